@@ -1,0 +1,39 @@
+# Test programs run under Wine through the cross-compiling emulator
+# (scripts/wine-run.sh); each gets the label of its top folder, and
+# `window` when it needs a display.
+enable_testing()
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/scripts/wine-run.sh;--prefix;${CMAKE_BINARY_DIR}/wineprefix;--path;${KELVARIN_BIN}"
+  CACHE STRING "" FORCE)
+
+# Wine sees the Unix root as drive Z:.
+function(kelvarin_windows_path out unix_path)
+  string(REPLACE "/" "\\\\" p "${unix_path}")
+  set(${out} "Z:${p}" PARENT_SCOPE)
+endfunction()
+kelvarin_windows_path(KELVARIN_FIXTURES_WIN "${KELVARIN_FIXTURES}")
+kelvarin_windows_path(KELVARIN_BIN_WIN "${KELVARIN_BIN}")
+kelvarin_windows_path(KELVARIN_SOURCE_WIN "${CMAKE_SOURCE_DIR}")
+
+# kelvarin_test(NAME name LABEL label [WINDOW] [TIMEOUT s] SOURCES ... LIBS ...)
+function(kelvarin_test)
+  cmake_parse_arguments(T "WINDOW" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KELVARIN_TEST_BIN}")
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    "KELVARIN_FIXTURES_DIR=L\"${KELVARIN_FIXTURES_WIN}\""
+    "KELVARIN_BIN_DIR=L\"${KELVARIN_BIN_WIN}\""
+    "KELVARIN_SOURCE_DIR=L\"${KELVARIN_SOURCE_WIN}\"")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set(labels ${T_LABEL})
+  if(T_WINDOW)
+    list(APPEND labels window)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "KELVARIN_BIN=${KELVARIN_BIN}")
+  # Tests load sqlite3.dll and our libraries from the deliverable folder.
+  add_dependencies(${T_NAME} sqlite3)
+endfunction()

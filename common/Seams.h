@@ -1,0 +1,30 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Points where tests replace what the system would otherwise do for real:
+// a message box that would block a test, debugger output a test wants to
+// read, and the current time.
+namespace seams {
+
+using MessageBoxHandler = std::function<int(HWND owner, const std::wstring& text,
+                                            const std::wstring& caption, UINT flags)>;
+using DebugOutputHandler = std::function<void(const std::wstring& text)>;
+using ClockHandler = std::function<std::int64_t()>;
+
+// Shows a message box, or hands it to the installed handler.
+int ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags);
+// OutputDebugStringW, or the installed handler.
+void WriteDebugOutput(const std::wstring& text);
+// Seconds since 1970 (UTC), or the installed clock.
+std::int64_t CurrentUnixTime();
+
+// An empty handler restores the real behaviour.
+void SetMessageBoxHandler(MessageBoxHandler handler);
+void SetDebugOutputHandler(DebugOutputHandler handler);
+void SetClock(ClockHandler clock);
+
+}  // namespace seams
