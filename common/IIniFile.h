@@ -8,9 +8,13 @@ class IIniFile {
 public:
     virtual std::wstring GetString(const std::wstring& section, const std::wstring& key,
                                    const std::wstring& defaultValue) = 0;
-    // Returns the result of the flush (non-zero on success).
+    // Stores the value and flushes the file. Non-zero when the value was
+    // written: the flush call itself answers 0 on Windows and under Wine
+    // whether or not it worked, so it cannot carry the result.
     virtual int WriteString(const std::wstring& section, const std::wstring& key,
                             const std::wstring& value) = 0;
+    // Removes the section and flushes; non-zero unless the file could not be
+    // written (a missing section is no failure).
     virtual int DeleteSection(const std::wstring& section) = 0;
     virtual ~IIniFile() = default;
 };

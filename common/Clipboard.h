@@ -1,0 +1,9 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Replaces the clipboard's content with the text as CF_UNICODETEXT, the
+// given window as owner. False when the clipboard cannot be opened or the
+// text cannot be placed; the clipboard is closed again in every case.
+bool CopyTextToClipboard(const std::wstring& text, HWND owner);

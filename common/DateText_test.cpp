@@ -1,0 +1,101 @@
+#include "DateText.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+#include "SeamFakes.h"
+
+namespace {
+
+constexpr std::int64_t kDay = 86400;
+// 2024-03-10 00:00:00 in Japan (UTC+9, no daylight saving).
+constexpr std::int64_t kMidnightJapan = 1709996400;
+
+// The C runtime's zone for one test; the Unix TZ of the test run means
+// nothing to it.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) {
+        _putenv_s("TZ", zone);
+        _tzset();
+    }
+    ~LocalZone() {
+        _putenv("TZ=");
+        _tzset();
+    }
+};
+
+struct DaysCase {
+    std::int64_t now;
+    std::int64_t time;
+    std::int64_t expected;
+    const char* what;
+};
+
+TEST(DaysSince, CountsLocalDaysBackFromTheEndOfToday) {
+    LocalZone japan("JST-9");
+    const std::int64_t noon = kMidnightJapan + 12 * 3600;
+    const std::int64_t lastSecond = kMidnightJapan + kDay - 1;
+    const DaysCase cases[] = {
+        {noon, noon, 0, "now"},
+        {noon, noon - 3 * 3600, 0, "earlier today"},
+        {noon, kMidnightJapan, 0, "today's midnight belongs to today"},
+        {noon, kMidnightJapan - 1, 1, "last second of yesterday"},
+        {noon, noon - kDay, 1, "one day ago"},
+        {noon, kMidnightJapan - kDay, 1, "yesterday's midnight"},
+        {noon, kMidnightJapan - kDay - 1, 2, "last second of the day before"},
+        {noon, kMidnightJapan + kDay, 0, "tomorrow's midnight"},
+        {noon, noon + 2 * kDay, -1, "two days ahead"},
+        {kMidnightJapan, kMidnightJapan, 0, "now, exactly at midnight"},
+        {kMidnightJapan, kMidnightJapan - kDay, 1, "one day ago, exactly at midnight"},
+        {kMidnightJapan, kMidnightJapan + 2 * kDay, -1, "two days ahead, at midnight"},
+        {kMidnightJapan + 1, kMidnightJapan + 1 + 2 * kDay, -1, "two days ahead, just after midnight"},
+        {lastSecond, lastSecond, 0, "now, last second of the day"},
+        {lastSecond, lastSecond - kDay, 1, "one day ago, last second of the day"},
+        {lastSecond, lastSecond + 2 * kDay, -1, "two days ahead, last second of the day"},
+    };
+    testsupport::FixedClock clock(0);
+    for (const auto& c : cases) {
+        clock.Set(c.now);
+        EXPECT_EQ(DaysSince(static_cast<std::uint32_t>(c.time)), c.expected) << c.what;
+    }
+}
+
+TEST(DaysSince, TheDayBoundaryFollowsTheLocalZone) {
+    // 2024-03-10 03:00 UTC: noon on the 10th in Japan, 22:00 on the 9th in
+    // New York (fixed UTC-5 here). The time is 06:00 UTC on the 9th.
+    const std::int64_t now = 1710039600;
+    const std::uint32_t time = 1709964000;
+    testsupport::FixedClock clock(now);
+    {
+        LocalZone japan("JST-9");
+        EXPECT_EQ(DaysSince(time), 1);
+    }
+    {
+        LocalZone newYork("EST5");
+        EXPECT_EQ(DaysSince(time), 0);
+    }
+}
+
+TEST(FormatDateTime, LocalTime) {
+    LocalZone japan("JST-9");
+    EXPECT_EQ(FormatDateTime(0), L"1970-01-01 09:00:00");
+    EXPECT_EQ(FormatDateTime(1710046800), L"2024-03-10 14:00:00");
+    EXPECT_EQ(FormatDateTime(-400000000000LL), L"");
+}
+
+TEST(FormatLongDate, DayMonthNameYearInTheUserLocale) {
+    LocalZone japan("JST-9");
+    wchar_t march[128] = {};
+    ASSERT_NE(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME3, march, 128), 0);
+    std::wstring text = FormatLongDate(1710046800);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(text, std::wstring(L"10 ") + march + L" 2024");
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+// Full file name of the module that holds this code: the plug-in library
+// when linked into it, the program itself when linked into an executable.
+std::wstring GetModulePath();
+
+// Keeps the drive and folder of a path, with the trailing separator ("\" or
+// "/"), so a file name can be appended directly: "C:\a\b.ini" -> "C:\a\".
+// A bare file name becomes empty; "C:b.ini" becomes "C:".
+void RemoveFileName(std::wstring& path);
