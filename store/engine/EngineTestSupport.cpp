@@ -1,0 +1,101 @@
+#include "EngineTestSupport.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <sstream>
+
+#include "HistoryConnection.h"
+#include "Nardwell.h"
+#include "StoreSeams.h"
+#include "TempDir.h"
+#include "Trace.h"
+
+namespace enginetest {
+
+std::wstring BinFolder() { return std::wstring(KELVARIN_BIN_DIR) + L"\\"; }
+
+std::wstring TestBinFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+OpenStore::OpenStore(const std::wstring& path) { OpenHistoryDb(path, BinFolder()); }
+OpenStore::~OpenStore() { UnLoadNardwell(); }
+
+RecordedPauses::RecordedPauses() {
+    seams::SetPauseHandler([this](unsigned milliseconds) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pauses.push_back(milliseconds);
+    });
+}
+RecordedPauses::~RecordedPauses() { seams::SetPauseHandler(nullptr); }
+std::vector<unsigned> RecordedPauses::Pauses() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pauses;
+}
+
+RecordedQueries::RecordedQueries() {
+    seams::SetQueryObserver([this](const std::wstring& query) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_queries.push_back(query);
+    });
+}
+RecordedQueries::~RecordedQueries() { seams::SetQueryObserver(nullptr); }
+std::vector<std::wstring> RecordedQueries::Queries() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_queries;
+}
+std::vector<std::wstring> RecordedQueries::StartingWith(const std::wstring& prefix) const {
+    std::vector<std::wstring> found;
+    for (const auto& query : Queries())
+        if (query.rfind(prefix, 0) == 0) found.push_back(query);
+    return found;
+}
+
+StderrCapture::StderrCapture() {
+    wchar_t dir[MAX_PATH + 1] = {};
+    wchar_t name[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH, dir);
+    GetTempFileNameW(dir, L"kve", 0, name);
+    m_file = name;
+    std::fflush(stderr);
+    m_saved = _dup(_fileno(stderr));
+    int fd = _wopen(m_file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
+    _dup2(fd, _fileno(stderr));
+    _close(fd);
+}
+
+StderrCapture::~StderrCapture() {
+    std::fflush(stderr);
+    _dup2(m_saved, _fileno(stderr));
+    _close(m_saved);
+    DeleteFileW(m_file.c_str());
+}
+
+std::string StderrCapture::Text() {
+    std::fflush(stderr);
+    return testsupport::ReadFileBytes(m_file);
+}
+
+std::vector<std::string> StderrCapture::LinesWith(const std::string& fragment) {
+    return enginetest::LinesWith(Text(), fragment);
+}
+
+TraceOn::TraceOn() { SetTraceEnabled(true); }
+TraceOn::~TraceOn() { SetTraceEnabled(false); }
+
+std::vector<std::string> LinesWith(const std::string& text, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find(fragment) != std::string::npos) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace enginetest

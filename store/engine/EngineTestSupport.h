@@ -1,0 +1,77 @@
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Helpers shared by the engine's tests.
+namespace enginetest {
+
+// The deliverable folder, which holds sqlite3.dll and splash.png; ends with
+// a backslash.
+std::wstring BinFolder();
+// The test programs' folder, which holds incomplete_sqlite3.dll.
+std::wstring TestBinFolder();
+
+// Opens the history store on `path` with the deliverable sqlite3.dll and
+// closes it again at the end of the scope.
+class OpenStore {
+public:
+    explicit OpenStore(const std::wstring& path);
+    ~OpenStore();
+    OpenStore(const OpenStore&) = delete;
+    OpenStore& operator=(const OpenStore&) = delete;
+};
+
+// Retry pauses are recorded instead of slept.
+class RecordedPauses {
+public:
+    RecordedPauses();
+    ~RecordedPauses();
+    std::vector<unsigned> Pauses() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<unsigned> m_pauses;
+};
+
+// Every statement RunQuery is given, in order.
+class RecordedQueries {
+public:
+    RecordedQueries();
+    ~RecordedQueries();
+    std::vector<std::wstring> Queries() const;
+    // Those that start with `prefix`.
+    std::vector<std::wstring> StartingWith(const std::wstring& prefix) const;
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<std::wstring> m_queries;
+};
+
+// Points the C runtime's standard error at a file for the object's life.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    std::string Text();
+    // Lines of the text that contain `fragment`.
+    std::vector<std::string> LinesWith(const std::string& fragment);
+
+private:
+    std::wstring m_file;
+    int m_saved = -1;
+};
+
+// Tracing on for the scope.
+class TraceOn {
+public:
+    TraceOn();
+    ~TraceOn();
+};
+
+// Lines of `text` that contain `fragment`.
+std::vector<std::string> LinesWith(const std::string& text, const std::string& fragment);
+
+}  // namespace enginetest

@@ -1,0 +1,36 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "SqliteFunctions.h"
+
+// The process-wide state of the history database: one connection through
+// one sqlite3.dll loaded at run time. Touch it only while holding DbLock.
+struct HistoryConnection {
+    sqlite3* connection = nullptr;
+    HMODULE module = nullptr;
+    // As last given to OpenHistoryDb; kept for reopening.
+    std::wstring databasePath;
+    std::wstring libraryFolder;
+    SqliteFunctions functions;
+};
+
+HistoryConnection& TheHistoryConnection();
+
+// Loads folder + "sqlite3.dll" by its full path and resolves the entry
+// points. 0 on success; -1 (nothing loaded, one trace line) when the folder
+// is not an absolute path, the file does not load, or it lacks an entry point.
+int LoadSqliteLibrary(const std::wstring& folder);
+
+// Opens the connection unless one is open. -1 when the library cannot be
+// loaded, else 0; callers judge success by IsHistoryDbOpen().
+int OpenHistoryDb(const std::wstring& path, const std::wstring& folder);
+
+// Closes the connection and frees the library; nothing when closed.
+void CloseHistoryDb();
+
+bool IsHistoryDbOpen();
+
+// folder + file, with a separator between them when the folder lacks one.
+std::wstring JoinFolderFile(const std::wstring& folder, const std::wstring& file);

@@ -1,0 +1,142 @@
+#include "Nardwell.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <comdef.h>
+
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "HistoryConnection.h"
+#include "HistoryDb.h"
+#include "MessengerConversations.h"
+#include "SeamFakes.h"
+#include "SqlText.h"
+#include "StorePaths.h"
+#include "TempDir.h"
+
+namespace {
+
+using testsupport::QueryHistoryValue;
+using testsupport::TempDir;
+
+// The messenger account's conversations; fails like the account object at
+// the given index when asked to.
+class FakeAccount : public MessengerConversations {
+public:
+    explicit FakeAccount(std::vector<MessengerConversation> conversations, long failAt = 0)
+        : m_conversations(std::move(conversations)), m_failAt(failAt) {}
+    long Count() override { return static_cast<long>(m_conversations.size()); }
+    MessengerConversation Item(long index) override {
+        ++itemCalls;
+        if (index == m_failAt) throw _com_error(E_POINTER);
+        return m_conversations.at(static_cast<size_t>(index - 1));
+    }
+    int itemCalls = 0;
+
+private:
+    std::vector<MessengerConversation> m_conversations;
+    long m_failAt;
+};
+
+// A history database at the current version holding a few conversations.
+class LoadNardwellTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::CreateHistoryDb(Database(), 18);
+        testsupport::ExecuteHistorySql(Database(),
+                                       L"insert into Conversations (skype_id, identity, displayname) values "
+                                       L"(1, 'alice', 'Alice'), (2, 'bob', 'bob smith'), "
+                                       L"(3, '#carol/$dave;1', 'Carol and Dave'), (4, 'erin', 'Erin')");
+        SetDbPath(Database());
+        CheckSqliteLibrary(enginetest::BinFolder());
+    }
+    void TearDown() override { UnLoadNardwell(); }
+
+    std::wstring Database() const { return m_dir.File(L"tovralin.db"); }
+    std::wstring StoredName(const std::wstring& identity) const {
+        return QueryHistoryValue(Database(),
+                                 L"select displayname from Conversations where identity = " + QuoteSqlText(identity));
+    }
+
+    TempDir m_dir;
+    testsupport::FakeMessageBoxes m_boxes;
+};
+
+TEST_F(LoadNardwellTest, StoresTheMessengersNameWhereverItDiffers) {
+    struct Case {
+        MessengerConversation messenger;
+        bool expectUpdate;
+        std::wstring expectStored;  // "" when the conversation is not stored
+    };
+    const std::vector<Case> cases = {
+        {{L"alice", L"Alice"}, false, L"Alice"},                         // equal: no update
+        {{L"bob", L"Bob Smith"}, true, L"Bob Smith"},                    // differs only in case
+        {{L"#carol/$dave;1", L"Carol's & Dave's"}, true, L"Carol's & Dave's"},  // quotes survive
+        {{L"frank", L"Frank"}, true, L""},                               // not stored: the update finds no row
+    };
+    std::vector<MessengerConversation> conversations;
+    for (const auto& c : cases) conversations.push_back(c.messenger);
+    FakeAccount account(conversations);
+
+    enginetest::RecordedQueries queries;
+    LoadNardwell(&account);
+
+    EXPECT_TRUE(IsHistoryDbOpen());
+    EXPECT_EQ(account.itemCalls, static_cast<int>(cases.size()));
+    const auto updates = queries.StartingWith(L"update Conversations");
+    size_t expectedUpdates = 0;
+    for (const auto& c : cases) {
+        expectedUpdates += c.expectUpdate;
+        EXPECT_EQ(StoredName(c.messenger.handle), c.expectStored) << c.messenger.handle;
+    }
+    EXPECT_EQ(updates.size(), expectedUpdates);
+    EXPECT_EQ(StoredName(L"erin"), L"Erin") << "a conversation the messenger does not list keeps its name";
+    EXPECT_TRUE(m_boxes.Calls().empty());
+}
+
+TEST_F(LoadNardwellTest, WithoutAccountOpensAndUpgradesOnly) {
+    TempDir fresh;
+    SetDbPath(fresh.File(L"tovralin.db"));
+    LoadNardwell(nullptr);
+    EXPECT_TRUE(IsHistoryDbOpen());
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryValue(fresh.File(L"tovralin.db"), L"select dbversion from info"), L"18");
+    EXPECT_TRUE(m_boxes.Calls().empty());
+}
+
+TEST_F(LoadNardwellTest, WithoutUsableLibraryTellsOnceAndStillWalksTheMessenger) {
+    TempDir library;
+    CopyFileW((enginetest::TestBinFolder() + L"incomplete_sqlite3.dll").c_str(),
+              library.File(L"sqlite3.dll").c_str(), FALSE);
+    CheckSqliteLibrary(library.Path());
+    FakeAccount account({{L"alice", L"Alice"}, {L"bob", L"Bob"}, {L"erin", L"Erin"}});
+
+    enginetest::StderrCapture errors;
+    LoadNardwell(&account);
+
+    EXPECT_FALSE(IsHistoryDbOpen());
+    const auto boxes = m_boxes.Calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Init DB function failed.");
+    EXPECT_EQ(boxes[0].caption, L"Kelvarin");
+    EXPECT_EQ(account.itemCalls, 3);
+    // Nothing is stored, so every messenger name differs: three updates,
+    // each logged as failed, after the failed read of the stored names.
+    EXPECT_EQ(errors.LinesWith("SQL QUERY ERROR: 21. Query: \"update Conversations").size(), 3u) << errors.Text();
+    EXPECT_EQ(errors.LinesWith("SQL QUERY ERROR: 21").size(), 4u) << errors.Text();
+}
+
+TEST_F(LoadNardwellTest, AccountErrorReachesTheCallerAfterTheUpgrade) {
+    TempDir fresh;
+    SetDbPath(fresh.File(L"tovralin.db"));
+    FakeAccount account({{L"alice", L"A"}, {L"bob", L"B"}}, 2);
+    enginetest::RecordedQueries queries;
+    EXPECT_THROW(LoadNardwell(&account), _com_error);
+    EXPECT_EQ(account.itemCalls, 2);
+    EXPECT_EQ(queries.StartingWith(L"update Conversations").size(), 1u) << "the first conversation was handled";
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryValue(fresh.File(L"tovralin.db"), L"select dbversion from info"), L"18");
+}
+
+}  // namespace

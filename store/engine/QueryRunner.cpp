@@ -1,0 +1,82 @@
+#include "QueryRunner.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "DbCriticalSection.h"
+#include "HistoryConnection.h"
+#include "StoreSeams.h"
+#include "Trace.h"
+#include "Utf8Text.h"
+
+namespace {
+
+void WriteQueryError(int code, const std::wstring& query) {
+    // One call per line; UTF-8 so any text survives into the log.
+    const std::string line =
+        "SQL QUERY ERROR: " + std::to_string(code) + ". Query: \"" + Utf16ToUtf8(query) + "\"\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+class FinalizeOnExit {
+public:
+    FinalizeOnExit(const SqliteFunctions& sqlite, sqlite3_stmt* statement)
+        : m_sqlite(sqlite), m_statement(statement) {}
+    ~FinalizeOnExit() { m_sqlite.finalize(m_statement); }
+    FinalizeOnExit(const FinalizeOnExit&) = delete;
+    FinalizeOnExit& operator=(const FinalizeOnExit&) = delete;
+
+private:
+    const SqliteFunctions& m_sqlite;
+    sqlite3_stmt* m_statement;
+};
+
+}  // namespace
+
+int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
+    DbLock lock;
+    seams::ObserveQuery(query);
+    HistoryConnection& db = TheHistoryConnection();
+    if (!db.connection) {
+        WriteQueryError(SQLITE_MISUSE, query);
+        return 0;
+    }
+    const SqliteFunctions& sqlite = db.functions;
+    const size_t bytes = query.size() * sizeof(wchar_t);
+    const int length = bytes > INT_MAX ? -1 : static_cast<int>(bytes);
+    sqlite3_stmt* statement = nullptr;
+    const int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+    if (prepared != SQLITE_OK) {
+        WriteQueryError(prepared, query);
+        return 0;
+    }
+    // Blank text or only a comment compiles to no statement: nothing to run.
+    if (!statement) return 0;
+    FinalizeOnExit finalize(sqlite, statement);
+
+    int busyRetries = 0;
+    for (;;) {
+        const int code = sqlite.step(statement);
+        switch (code) {
+            case SQLITE_ROW:
+                if (callback) callback(context, statement);
+                continue;
+            case SQLITE_BUSY:
+                if (busyRetries == kRunQueryBusyRetries) {
+                    PluginTraceW(L"RunQuery: database still busy after %d retries, given up: %ls",
+                                 kRunQueryBusyRetries, query.c_str());
+                    return SQLITE_BUSY;
+                }
+                ++busyRetries;
+                seams::RetryPause(10);
+                continue;
+            case SQLITE_DONE:
+                return 0;
+            case SQLITE_ERROR:
+                return sqlite.reset(statement);
+            default:
+                return code;
+        }
+    }
+}

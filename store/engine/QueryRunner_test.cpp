@@ -1,0 +1,93 @@
+#include "QueryRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "HistoryDb.h"
+#include "RowCallbacks.h"
+#include "StdoutCapture.h"
+#include "TempDir.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+class RunQueryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::ExecuteHistorySql(Database(), L"create table words(word text unique); "
+                                                   L"insert into words values('one'), ('two');");
+    }
+    std::wstring Database() const { return m_dir.File(L"tovralin.db"); }
+
+    TempDir m_dir;
+};
+
+TEST_F(RunQueryTest, ResultsRowsAndErrorLines) {
+    struct Case {
+        const char* name;
+        std::wstring query;
+        int expectedResult;
+        TextList expectedRows;
+        bool expectErrorLine;
+    };
+    const std::vector<Case> cases = {
+        {"only the first of two selects", L"select word from words where word = 'one'; select 'other';", 0,
+         {L"one"}, false},
+        {"missing table", L"select word from missing", 0, {}, true},
+        {"unique violation", L"insert into words values('one')", 19, {}, false},
+        {"nothing but a comment", L"  -- nothing to run", 0, {}, false},
+        {"every row", L"select word from words order by word", 0, {L"one", L"two"}, false},
+    };
+    enginetest::OpenStore store(Database());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextList rows;
+        enginetest::StderrCapture errors;
+        EXPECT_EQ(RunQuery(c.query, RowToTextList, &rows), c.expectedResult);
+        EXPECT_EQ(rows, c.expectedRows);
+        const std::string text = errors.Text();
+        if (c.expectErrorLine)
+            EXPECT_EQ(text, "SQL QUERY ERROR: 1. Query: \"select word from missing\"\n");
+        else
+            EXPECT_EQ(text, "");
+    }
+    EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"2");
+}
+
+TEST_F(RunQueryTest, WithoutConnectionRunsNothingAndLogsMisuse) {
+    int calls = 0;
+    enginetest::StderrCapture errors;
+    EXPECT_EQ(RunQuery(L"select 1", [](void* context, sqlite3_stmt*) { return ++*static_cast<int*>(context); },
+                       &calls),
+              0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(errors.Text(), "SQL QUERY ERROR: 21. Query: \"select 1\"\n");
+}
+
+TEST_F(RunQueryTest, BusyDatabaseIsGivenUpAfterTheBound) {
+    enginetest::OpenStore store(Database());
+    int count = 0;
+    ASSERT_EQ(RunQuery(L"select count(*) from words", RowToInt, &count), 0);  // schema read before the lock
+    enginetest::RecordedPauses pauses;
+    std::string traced;
+    int result;
+    {
+        testsupport::HistoryDbLock lock(Database(), testsupport::HistoryDbLock::Kind::Reserved);
+        enginetest::TraceOn trace;
+        testsupport::StdoutCapture capture;
+        result = RunQuery(L"insert into words values('three')", nullptr, nullptr);
+        traced = capture.Text();
+    }
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(kRunQueryBusyRetries, 10u));
+    EXPECT_EQ(enginetest::LinesWith(traced, "still busy").size(), 1u) << traced;
+    // Once the lock is gone the same statement runs.
+    EXPECT_EQ(RunQuery(L"insert into words values('three')", nullptr, nullptr), 0);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"3");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "SchemaUpgrade.h"
+
+#include <memory>
+
+#include "GdiplusSession.h"
+#include "HistoryConnection.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "SplashScreen.h"
+#include "SqlText.h"
+
+// The texts are part of the file format: a half-finished upgrade re-runs
+// earlier steps, which either say "if not exists" or fail to compile and
+// count as done.
+const std::array<UpgradeStep, kHistorySchemaVersion> DbUpgradeStatements = {{
+    {L"create table if not exists info(id integer primary key autoincrement, dbversion integer, owner varchar(100))"},
+    {L"create table Messages(id integer primary key autoincrement, body text, conv_id integer, sender_id integer, "
+     L"skype_id integer, skype_timestamp integer, skype_date integer, type integer, skype_time integer)"},
+    {L"create table Users(id integer primary key autoincrement, skype_id integer, displayname varchar(100), "
+     L"name varchar(100), lastmessagetime real)"},
+    {L"create table Conversations(id integer primary key autoincrement, skype_id integer, identity text, "
+     L"displayname text, type integer, date integer)"},
+    {L"create table ConversationsToUsers(user_id integer, convo_id integer, primary key(user_id, convo_id))"},
+    {L"create table if not exists Bookmarks(id integer primary key autoincrement, message_id integer UNIQUE, "
+     L"body varchar(50));"},
+    {L"create table if not exists UsersAllowHistory(id integer primary key autoincrement, name varchar(100), "
+     L"is_allowed integer);"},
+    {L"insert into info(dbversion) values(0)"},
+    {L"create index if not exists chat_id_index on Messages (conv_id)"},
+    {L"create index if not exists messages_skypetimestamp_index on Messages (skype_timestamp)"},
+    {L"create index if not exists skype_date_index on Messages (skype_date)"},
+    {L"create unique index IndName on UsersAllowHistory (name);"},
+    // Two statements: RunQuery compiles only the first of a text, so each
+    // is given on its own.
+    {L"create index if not exists conversations_identity_index on Conversations(identity);",
+     L"create index if not exists users_name_index on users(name);"},
+    {L"create index if not exists users_skype_id on users (skype_id);"},
+    {L"create index if not exists messages_skype_id on Messages (skype_id);"},
+    {L"create index if not exists conversations_skype_id on Conversations (skype_id);"},
+    {L"alter table Users add column isauthorized integer;"},
+    {L"alter table Messages add column isdeleted integer;"},
+}};
+
+namespace {
+
+bool RunStep(const UpgradeStep& step) {
+    bool allDone = true;
+    for (const std::wstring& statement : step)
+        if (RunQuery(statement, nullptr, nullptr) != 0) allDone = false;
+    return allDone;
+}
+
+}  // namespace
+
+void UpgradeHistoryDb(const std::wstring& folder) {
+    int version = 0;
+    RunQuery(L"select max(dbversion) from info;", RowToInt, &version);
+    if (static_cast<unsigned>(version) >= kHistorySchemaVersion) return;
+
+    GdiplusSession gdiplus;
+    std::unique_ptr<Gdiplus::Image> picture;
+    // Without GDI+ there is no picture to show; the steps run all the same.
+    if (gdiplus.Started())
+        picture = std::make_unique<Gdiplus::Image>(JoinFolderFile(folder, L"splash.png").c_str());
+    SplashScreen splash(std::move(picture));
+    splash.Start();
+
+    for (unsigned step = static_cast<unsigned>(version); step < kHistorySchemaVersion; ++step) {
+        // A failed step keeps the version; a later step's update passes it.
+        if (RunStep(DbUpgradeStatements[step]))
+            RunQuery(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step + 1)) + L";", nullptr,
+                     nullptr);
+    }
+    splash.Stop();
+}

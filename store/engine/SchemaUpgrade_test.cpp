@@ -1,0 +1,105 @@
+#include "SchemaUpgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "EngineTestSupport.h"
+#include "HistoryDb.h"
+#include "SeamFakes.h"
+#include "SqlText.h"
+#include "TempDir.h"
+
+namespace {
+
+using testsupport::DescribeSchema;
+using testsupport::QueryHistoryValue;
+
+const std::wstring kNineIndexes[] = {
+    L"chat_id_index",        L"messages_skypetimestamp_index", L"skype_date_index",
+    L"IndName",              L"conversations_identity_index",  L"users_name_index",
+    L"users_skype_id",       L"messages_skype_id",             L"conversations_skype_id",
+};
+
+struct UpgradeCase {
+    const char* name;
+    std::optional<int> startVersion;  // none: a new, empty file
+    bool isDeletedAlready;
+    unsigned firstStep;   // first step expected to run; 18 when none
+    int finalVersion;
+};
+
+class Upgrade : public testing::TestWithParam<UpgradeCase> {};
+
+TEST_P(Upgrade, RunsTheMissingStepsAndEndsWithTheCurrentSchema) {
+    const UpgradeCase& c = GetParam();
+    testsupport::TempDir dir;
+    testsupport::TempDir noPicture;
+    const std::wstring database = dir.File(L"tovralin.db");
+    if (c.startVersion) testsupport::CreateHistoryDb(database, *c.startVersion, c.isDeletedAlready);
+    const std::wstring expected = dir.File(L"expected.db");
+    testsupport::CreateHistoryDb(expected, c.finalVersion);
+
+    testsupport::FakeMessageBoxes boxes;
+    enginetest::RecordedQueries queries;
+    {
+        enginetest::OpenStore store(database);
+        UpgradeHistoryDb(noPicture.Path());
+    }
+
+    // Exactly the version query, then each missing step followed by its
+    // version update.
+    std::vector<std::wstring> expectedQueries = {L"select max(dbversion) from info;"};
+    for (unsigned step = c.firstStep; step < kHistorySchemaVersion; ++step) {
+        for (const auto& statement : DbUpgradeStatements[step]) expectedQueries.push_back(statement);
+        expectedQueries.push_back(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step) + 1) + L";");
+    }
+    EXPECT_EQ(queries.Queries(), expectedQueries);
+
+    EXPECT_EQ(QueryHistoryValue(database, L"select group_concat(dbversion) from info"),
+              std::to_wstring(c.finalVersion));
+    EXPECT_EQ(DescribeSchema(database), DescribeSchema(expected));
+    for (const auto& index : kNineIndexes)
+        EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where type = 'index' and name = " +
+                                                  QuoteSqlText(index)),
+                  L"1")
+            << std::string(index.begin(), index.end());
+    EXPECT_TRUE(boxes.Calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, Upgrade,
+    testing::Values(UpgradeCase{"NewFile", std::nullopt, false, 0, 18},
+                    UpgradeCase{"Version8", 8, false, 8, 18},
+                    UpgradeCase{"Version16", 16, false, 16, 18},
+                    UpgradeCase{"Version17", 17, false, 17, 18},
+                    UpgradeCase{"Version17WithIsDeleted", 17, true, 17, 18},
+                    UpgradeCase{"Version18", 18, false, 18, 18},
+                    UpgradeCase{"Version25", 25, false, 18, 25}),
+    [](const testing::TestParamInfo<UpgradeCase>& info) { return info.param.name; });
+
+// A step that fails while running keeps the version, the next step's update
+// passes it, and the failed step is not tried again.
+TEST(UpgradeFailedStep, IsSkippedAndNotRetried) {
+    testsupport::TempDir dir;
+    testsupport::TempDir noPicture;
+    const std::wstring database = dir.File(L"tovralin.db");
+    testsupport::CreateHistoryDb(database, 11);
+    testsupport::ExecuteHistorySql(database,
+                                   L"insert into UsersAllowHistory (name, is_allowed) values ('bob', 1), ('bob', 0)");
+    enginetest::RecordedQueries queries;
+    for (int run = 0; run < 2; ++run) {
+        enginetest::OpenStore store(database);
+        UpgradeHistoryDb(noPicture.Path());
+    }
+    const auto updates = queries.StartingWith(L"update info");
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), L"update info set dbversion = 12;"), 0);
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), L"update info set dbversion = 18;"), 1);
+    EXPECT_EQ(QueryHistoryValue(database, L"select dbversion from info"), L"18");
+    EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name = 'IndName'"), L"0");
+    EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name = 'users_name_index'"),
+              L"1");
+}
+
+}  // namespace

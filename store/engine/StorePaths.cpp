@@ -1,0 +1,41 @@
+#include "StorePaths.h"
+
+#include <windows.h>
+
+#include <mutex>
+#include <sys/stat.h>
+
+#include "HistoryConnection.h"
+#include "Seams.h"
+
+namespace {
+std::mutex g_lock;
+std::wstring g_dbPath;
+std::wstring g_sqliteFolder;
+}  // namespace
+
+std::wstring GetDbPath() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_dbPath;
+}
+
+void SetDbPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_dbPath = path;
+}
+
+std::wstring GetSqliteFolder() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_sqliteFolder;
+}
+
+void CheckSqliteLibrary(const std::wstring& folder) {
+    const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
+    struct _stat info {};
+    if (_wstat(file.c_str(), &info) != 0) {
+        seams::ShowMessageBox(nullptr, L"File not found: " + file, L"Kelvarin", MB_OK);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_sqliteFolder = folder;
+}

@@ -1,0 +1,140 @@
+#include "HistoryDb.h"
+
+#include <sqlite3.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+#include <stdexcept>
+
+#include "HistoryDbSchema.h"
+
+namespace testsupport {
+namespace {
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using DbHandle = std::unique_ptr<sqlite3, CloseDb>;
+
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+std::string Narrow(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
+    out.resize(out.empty() ? 0 : out.size() - 1);
+    return out;
+}
+
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw std::runtime_error("history fixture: " + what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
+}
+
+DbHandle Open(const std::wstring& path) {
+    sqlite3* raw = nullptr;
+    int code = sqlite3_open16(path.c_str(), &raw);
+    DbHandle db(raw);
+    if (code != SQLITE_OK) Fail(raw, "cannot open " + Narrow(path));
+    return db;
+}
+
+// Every row of `sql`; `parameter`, when given, is bound to its one "?".
+HistoryRows Query(sqlite3* db, const std::wstring& sql, const std::wstring* parameter = nullptr) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+        Fail(db, "cannot prepare " + Narrow(sql));
+    StatementHandle statement(raw);
+    if (parameter) sqlite3_bind_text16(raw, 1, parameter->c_str(), -1, SQLITE_TRANSIENT);
+    HistoryRows rows;
+    int code;
+    while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
+        std::vector<std::wstring> row;
+        for (int column = 0; column < sqlite3_column_count(raw); ++column) {
+            const void* text = sqlite3_column_text16(raw, column);
+            row.push_back(sqlite3_column_type(raw, column) == SQLITE_NULL ? L"<null>"
+                                                                          : static_cast<const wchar_t*>(text));
+        }
+        rows.push_back(std::move(row));
+    }
+    if (code != SQLITE_DONE) Fail(db, "query failed: " + Narrow(sql));
+    return rows;
+}
+
+std::wstring Lower(std::wstring text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+}  // namespace
+
+void CreateHistoryDb(const std::wstring& path, int version, bool isDeletedAlready) {
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        throw std::runtime_error("history fixture: the file exists already");
+    DbHandle db = Open(path);
+    WriteHistorySchema(db.get(), version, isDeletedAlready);
+}
+
+void ExecuteHistorySql(const std::wstring& path, const std::wstring& sql) {
+    DbHandle db = Open(path);
+    char* message = nullptr;
+    if (sqlite3_exec(db.get(), Narrow(sql).c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : "unknown error";
+        sqlite3_free(message);
+        throw std::runtime_error("history fixture: " + text);
+    }
+}
+
+HistoryRows QueryHistoryDb(const std::wstring& path, const std::wstring& sql) {
+    DbHandle db = Open(path);
+    return Query(db.get(), sql);
+}
+
+std::wstring QueryHistoryValue(const std::wstring& path, const std::wstring& sql) {
+    HistoryRows rows = QueryHistoryDb(path, sql);
+    return rows.empty() || rows.front().empty() ? std::wstring() : rows.front().front();
+}
+
+std::vector<std::wstring> DescribeSchema(const std::wstring& path) {
+    DbHandle db = Open(path);
+    std::vector<std::wstring> lines;
+    for (const auto& table : Query(db.get(), L"select name from sqlite_master where type = 'table'")) {
+        std::wstring line = L"table " + table[0] + L"(";
+        const auto columns = Query(db.get(), L"select name, type, pk from pragma_table_info(?)", &table[0]);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            if (i) line += L", ";
+            line += columns[i][0] + L" " + columns[i][1];
+            if (columns[i][2] != L"0") line += L" pk" + columns[i][2];
+        }
+        lines.push_back(Lower(line + L")"));
+    }
+    const auto indexes = Query(db.get(),
+                               L"select m.name, m.tbl_name, l.[unique] from sqlite_master m "
+                               L"join pragma_index_list(m.tbl_name) l on l.name = m.name where m.type = 'index'");
+    for (const auto& index : indexes) {
+        std::wstring line = (index[2] == L"1" ? L"unique index " : L"index ") + index[0] + L" on " + index[1] + L"(";
+        const auto columns = Query(db.get(), L"select name from pragma_index_info(?) order by seqno", &index[0]);
+        for (size_t i = 0; i < columns.size(); ++i) line += (i ? L", " : L"") + columns[i][0];
+        lines.push_back(Lower(line + L")"));
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+HistoryDbLock::HistoryDbLock(const std::wstring& path, Kind kind) {
+    DbHandle db = Open(path);
+    const char* begin = kind == Kind::Exclusive ? "begin exclusive" : "begin immediate";
+    if (sqlite3_exec(db.get(), begin, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db.get(), "cannot lock");
+    m_db = db.release();
+}
+
+HistoryDbLock::~HistoryDbLock() {
+    sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+}
+
+}  // namespace testsupport

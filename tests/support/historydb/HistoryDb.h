@@ -1,0 +1,45 @@
+#pragma once
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace testsupport {
+
+// Creates a history database file at `path` as the store leaves it after
+// `version` upgrade steps: the tables, columns and indexes of that version
+// and, from version 8 on, the one info row holding the version. Versions
+// above 18 have the tables of 18. isDeletedAlready adds Messages.isdeleted
+// to an older version, as a run that stopped before saving its version did.
+// Throws std::runtime_error when SQLite refuses.
+void CreateHistoryDb(const std::wstring& path, int version, bool isDeletedAlready = false);
+
+// Runs fixed SQL written by a test on the file.
+void ExecuteHistorySql(const std::wstring& path, const std::wstring& sql);
+
+// Every row of a query, each value as text; NULL reads as "<null>".
+using HistoryRows = std::vector<std::vector<std::wstring>>;
+HistoryRows QueryHistoryDb(const std::wstring& path, const std::wstring& sql);
+// The first value of the first row, "" when there is none.
+std::wstring QueryHistoryValue(const std::wstring& path, const std::wstring& sql);
+
+// One lower-case line per table (its columns with declared types and key
+// positions) and per index (its table, columns and uniqueness), sorted: two
+// files with the same lines have the same schema.
+std::vector<std::wstring> DescribeSchema(const std::wstring& path);
+
+// Keeps a second connection holding a lock on the file until it goes:
+// Reserved lets others read but not write, Exclusive shuts out both.
+class HistoryDbLock {
+public:
+    enum class Kind { Reserved, Exclusive };
+    HistoryDbLock(const std::wstring& path, Kind kind);
+    ~HistoryDbLock();
+    HistoryDbLock(const HistoryDbLock&) = delete;
+    HistoryDbLock& operator=(const HistoryDbLock&) = delete;
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+}  // namespace testsupport
