@@ -1,0 +1,18 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace winlib {
+
+// The lock count of the module this library is linked into: every live
+// object and every IClassFactory::LockServer(TRUE) holds one.
+void LockModule() noexcept;
+void UnlockModule() noexcept;
+long ModuleLockCount() noexcept;
+
+// The module (DLL or program) that contains this code, and its full path.
+HMODULE CodeModule() noexcept;
+std::wstring CodeModulePath();
+
+}  // namespace winlib
