@@ -37,7 +37,9 @@ std::string Narrow(const std::wstring& text) {
 
 DbHandle Open(const std::wstring& path) {
     sqlite3* raw = nullptr;
-    int code = sqlite3_open16(path.c_str(), &raw);
+    // UTF-8 like the store's own open: SQLite attaches only databases of
+    // the same text encoding, and the mirror attaches main.db to this file.
+    int code = sqlite3_open(Narrow(path).c_str(), &raw);
     DbHandle db(raw);
     if (code != SQLITE_OK) Fail(raw, "cannot open " + Narrow(path));
     return db;

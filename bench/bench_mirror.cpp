@@ -1,0 +1,208 @@
+// The history mirror: what one synchronisation costs as the history grows,
+// and the first copy of a large main.db against the bare insert ... select
+// it runs inside SQLite.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "BenchSupport.h"
+#include "CDBTableMessage.h"
+#include "DbConnection.h"
+#include "HistoryCopySql.h"
+#include "HistoryDbSchema.h"
+#include "MainDb.h"
+#include "Utf8Text.h"
+
+namespace {
+
+// An account folder as the mirror finds it: main.db (a copy of a generated
+// one), the plug-in's settings naming the history folder, and tovralin.db.
+struct Account {
+    explicit Account(const std::wstring& root) : root(root) {
+        std::filesystem::remove_all(std::filesystem::path(root));
+        std::filesystem::create_directories(std::filesystem::path(folder + L"Kelvarin"));
+        std::filesystem::create_directories(std::filesystem::path(data));
+        std::filesystem::create_directories(std::filesystem::path(historyFolder));
+        WriteText(folder + L"Kelvarin\\PluginSettings.ini",
+                  "[HistoryApplication]\r\nSettingsPath=" + EncodeUtf8(data) + "\r\n");
+        WriteText(data + L"HistoryApplicationSettings.ini", "[DB]\r\nPath=" + EncodeUtf8(historyFolder) + "\r\n");
+    }
+    ~Account() {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(root), ignored);
+    }
+
+    void UseMainDb(const std::wstring& generated) const {
+        if (!CopyFileW(generated.c_str(), mainDb.c_str(), FALSE)) throw std::runtime_error("cannot copy main.db");
+    }
+
+    static void WriteText(const std::wstring& path, const std::string& text) {
+        FILE* file = _wfopen(path.c_str(), L"wb");
+        if (!file) throw std::runtime_error("cannot write a settings file");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+
+    std::wstring root;
+    std::wstring folder = root + L"\\Account\\";
+    std::wstring data = root + L"\\Data\\";
+    std::wstring historyFolder = root + L"\\History\\";
+    std::wstring mainDb = folder + L"main.db";
+    std::wstring history = historyFolder + L"tovralin.db";
+};
+
+struct Db {
+    explicit Db(const std::wstring& path, int flags = SQLITE_OPEN_READWRITE) {
+        if (sqlite3_open_v2(EncodeUtf8(path).c_str(), &handle, flags, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot open a database");
+    }
+    ~Db() { sqlite3_close_v2(handle); }
+    void Exec(const std::string& sql) const {
+        char* message = nullptr;
+        if (sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+            std::string text = message ? message : "?";
+            sqlite3_free(message);
+            throw std::runtime_error(text);
+        }
+    }
+    long long Number(const std::string& sql) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        long long value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return value;
+    }
+    std::string Text(const std::string& sql) const {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        std::string value;
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return value;
+    }
+    sqlite3* handle = nullptr;
+};
+
+// An empty history database of the current schema, UTF-8 like the store's.
+void NewHistory(const std::wstring& path) {
+    DeleteFileW(path.c_str());
+    Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    testsupport::WriteHistorySchema(db.handle, 18, false);
+}
+
+// The history as a long-running mirror leaves it: every eligible message,
+// contact, conversation and member of main.db copied.
+void MirrorEverything(const Account& account) {
+    NewHistory(account.history);
+    const std::string mainDb = EncodeUtf8(account.mainDb);
+    Db main(account.mainDb, SQLITE_OPEN_READONLY);
+    const long long contacts = main.Number("select max(id) from Contacts");
+    const long long conversations = main.Number("select max(id) from Conversations");
+    Db history(account.history);
+    history.Exec(history_sql::NewContacts(mainDb, 0, contacts));
+    history.Exec(history_sql::NewConversations(mainDb, 0, conversations));
+    history.Exec(history_sql::NewMessages(mainDb, history_sql::kKeySeconds, 0, std::nullopt, {}));
+}
+
+double SyncOneNewMessage(const bench::Context& context, long long historyMessages, int repeats) {
+    maindbgen::GeneratorOptions options;
+    options.messages = historyMessages;
+    const std::wstring generated = bench::CachedMainDb(context, options);
+    Account account(context.CacheDir() + L"\\mirror-sync");
+    account.UseMainDb(generated);
+    MirrorEverything(account);
+
+    CDBTableMessage table;
+    DbConnection mainConnection(EncodeUtf8(account.mainDb));
+    if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
+
+    testsupport::MainDb writer = testsupport::MainDb::Open(account.mainDb);
+    Db reader(account.mainDb, SQLITE_OPEN_READONLY);
+    const std::string author = reader.Text("select skypename from Contacts where skypename is not null order by id desc");
+    const long long convoId = reader.Number("select id from Conversations order by id desc");
+    long long nextId = reader.Number("select max(id) from Messages") + 1;
+    long long timestamp = std::max(reader.Number("select max(timestamp) from Messages"), 1500000000LL) + 60;
+
+    Db history(account.history, SQLITE_OPEN_READONLY);
+    const long long before = history.Number("select count(*) from Messages");
+    const double ms = bench::MedianMs(
+        repeats, [&] { table.SincData(mainConnection); },
+        [&] {
+            writer.AddMessage({.id = nextId++, .convoId = convoId, .author = author, .timestamp = timestamp,
+                               .bodyXml = std::string("one more")});
+            timestamp += 60;
+        });
+    if (history.Number("select count(*) from Messages") != before + repeats)
+        throw std::runtime_error("a synchronisation did not copy its message");
+    return ms;
+}
+
+void FirstCopy(const bench::Context& context, long long messages, int repeats) {
+    maindbgen::GeneratorOptions options;
+    options.messages = messages;
+    const std::wstring generated = bench::CachedMainDb(context, options);
+    Account account(context.CacheDir() + L"\\mirror-first");
+    account.UseMainDb(generated);
+    const std::string mainDb = EncodeUtf8(account.mainDb);
+
+    const double mirror = bench::MedianMs(
+        repeats,
+        [&] {
+            CDBTableMessage table;
+            DbConnection mainConnection(mainDb);
+            if (!table.SincData(mainConnection)) throw std::runtime_error("the first copy failed");
+        },
+        [&] { NewHistory(account.history); });
+    const long long copied = Db(account.history, SQLITE_OPEN_READONLY).Number("select count(*) from Messages");
+
+    // The same message statement, once, straight on SQLite.
+    const long long newest =
+        Db(account.mainDb, SQLITE_OPEN_READONLY).Number("select max(timestamp__ms) from Messages");
+    const std::string statement = history_sql::NewMessages(
+        mainDb, history_sql::kKeyMilliseconds, newest - CDBTableMessage::kFirstCopyWindowMs, std::nullopt, {});
+    const double raw = bench::MedianMs(
+        repeats,
+        [&] {
+            Db history(account.history);
+            history.Exec(statement);
+        },
+        [&] { NewHistory(account.history); });
+    if (Db(account.history, SQLITE_OPEN_READONLY).Number("select count(*) from Messages") != copied)
+        throw std::runtime_error("the bare statement copied another number of messages");
+
+    const std::string name = "first_copy_" + std::to_string(messages) + "_messages";
+    bench::PrintRatio(name, mirror, raw);
+    bench::PrintValue(name + "_copied", static_cast<double>(copied), "messages");
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    try {
+        bench::Context context = bench::Context::FromArgs(argc, argv);
+        const int repeats = context.Repeats(5);
+        const long long sizes[] = {0, context.Number(L"--medium", 100000), context.Number(L"--large", 1000000)};
+        double smallest = 0;
+        double largest = 0;
+        for (long long size : sizes) {
+            const double ms = SyncOneNewMessage(context, size, repeats);
+            bench::PrintValue("sync_1_new_message_history_" + std::to_string(size), ms, "ms");
+            if (size == sizes[0]) smallest = ms;
+            largest = ms;
+        }
+        bench::PrintRatio("sync_1_new_message_largest_vs_smallest_history", largest, smallest);
+        FirstCopy(context, sizes[2], std::min(repeats, 3));
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_mirror: %s\n", error.what());
+        return 1;
+    }
+}

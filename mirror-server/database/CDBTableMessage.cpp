@@ -1,0 +1,231 @@
+#include "CDBTableMessage.h"
+
+#include <optional>
+
+#include "CDBCache2.h"
+#include "DbConnection.h"
+#include "DebugTrace.h"
+#include "DeliveryQueue.h"
+#include "HistoryCopySql.h"
+#include "HistoryDatabasePath.h"
+#include "ISpecificEvent.h"
+#include "Seams.h"
+#include "ServerLocks.h"
+#include "SqlText.h"
+
+namespace {
+
+// A single number from a query: false when the query failed; value stays
+// as it was when no row came back. A NULL reads as 0.
+bool QueryNumber(DbConnection& connection, const std::string& sql, std::int64_t& value) {
+    std::string text;
+    if (connection.Execute(sql, ScalarCollector, &text) != SQLITE_OK) return false;
+    if (!text.empty()) value = LeadingInteger(text);
+    return true;
+}
+
+std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::string& sql) {
+    std::int64_t value = 0;
+    if (!QueryNumber(connection, sql, value)) return std::nullopt;
+    return value;
+}
+
+bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
+
+std::string NewestQuery(const char* column, std::optional<std::int64_t> fromSecond = std::nullopt) {
+    std::string query = "select max(" + std::string(column) + ") from [main].[Messages]";
+    if (fromSecond) query += " where timestamp >= " + SqlNumber(*fromSecond);
+    return query;
+}
+
+// The newest key of main.db's messages; nothing when the query failed.
+// main.db indexes the seconds column but not the millisecond one, so the
+// newest milliseconds are looked for among the messages from a given second
+// on (the messenger writes both columns from the same clock): from the
+// history's newest second, or for a first copy from main.db's newest one.
+// Only when those messages have no millisecond time is the whole table read.
+std::optional<std::int64_t> NewestKey(DbConnection& mainConnection, const std::string& keyColumn,
+                                      std::int64_t historyNewestSecond) {
+    if (keyColumn == history_sql::kKeySeconds) return QueryNumber(mainConnection, NewestQuery(history_sql::kKeySeconds));
+    if (historyNewestSecond > 0) {
+        return QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds, historyNewestSecond));
+    }
+    const auto newestSecond = QueryNumber(mainConnection, NewestQuery(history_sql::kKeySeconds));
+    if (!newestSecond) return std::nullopt;
+    if (*newestSecond > 0) {
+        const auto newest = QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds, *newestSecond));
+        if (!newest || *newest != 0) return newest;
+    }
+    return QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds));
+}
+
+}  // namespace
+
+CDBTableMessage::CDBTableMessage() : CDBTable(CDBCache2::kMessagesTable), m_keyColumn(history_sql::kKeyMilliseconds) {}
+
+void CDBTableMessage::SetSpecificEvent(ISpecificEvent* events) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_events = events;
+}
+
+std::string CDBTableMessage::KeyColumn() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_keyColumn;
+}
+
+long CDBTableMessage::LastCopiedId() const {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_lastCopiedId;
+}
+
+// Only raises a flag: the copy that may be running keeps its path, the next
+// one reads the settings again.
+void CDBTableMessage::ResetPath() { m_forgetPath = true; }
+
+bool CDBTableMessage::SincData(DbConnection& mainConnection) {
+    DebugTrace("Start SINC for CDBTableMessage\n");
+    bool copied = false;
+    {
+        ServerLockScope<std::mutex> lock(m_mutex);
+        copied = CopyNewRows(mainConnection);
+    }
+    // The trigger reaches the account once no lock of the server is held.
+    Deliveries().Deliver();
+    return copied;
+}
+
+bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
+    if (m_forgetPath.exchange(false)) m_historyPath.clear();
+    if (m_historyPath.empty()) {
+        const std::string path = HistoryDatabasePath(mainConnection.Path());
+        if (path.empty()) {
+            DebugTrace("No history database folder in the settings\n");
+            return false;
+        }
+        m_historyPath = path;
+        DebugTrace("History.dbPath = %s\n", m_historyPath.c_str());
+    }
+    const std::string& mainDbPath = mainConnection.Path();
+    const long previousId = m_lastCopiedId;
+
+    DbConnection history(m_historyPath);
+    if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
+    const std::int64_t now = seams::CurrentUnixTime();
+
+    const auto usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
+    const auto historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
+    std::vector<std::string> excluded;
+    history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
+    const auto copiedIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
+    // The newest second the history holds (not counting times ahead of the clock).
+    const auto historyNewest = QueryNumber(
+        history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
+
+    if (FAILED(mainConnection.Connect(DbConnection::kOpenReadOnly))) return false;
+    const auto newest = ReadNewestKey(mainConnection, historyNewest.value_or(0));
+    if (!newest) {
+        mainConnection.Close();
+        return false;
+    }
+    const bool milliseconds = m_keyColumn == history_sql::kKeyMilliseconds;
+
+    // The bound: the newest copied time in the key's unit.
+    std::optional<std::int64_t> bound;
+    if (historyNewest) bound = milliseconds ? *historyNewest * 1000 : *historyNewest;
+    if (bound && milliseconds && *newest < *bound) {
+        std::int64_t refined = *bound;
+        if (QueryNumber(mainConnection,
+                        "select timestamp__ms from [main].[Messages] where timestamp >= " +
+                            SqlNumber(history_sql::SecondOf(*bound)) + " order by timestamp__ms limit 1 ",
+                        refined))
+            bound = refined;
+    }
+    const auto contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
+    const auto conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
+    const auto messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
+    mainConnection.Close();
+
+    if (history.Execute(history_sql::AuthorisationRefresh(mainDbPath)) != SQLITE_OK) {
+        history.Execute("DETACH DATABASE skypeDb;");
+    }
+    if (usersMax && contactsMax && *usersMax != *contactsMax) {
+        history.Execute(history_sql::NewContacts(mainDbPath, *usersMax, *contactsMax));
+    }
+
+    if (bound) {
+        std::int64_t since = *bound;
+        const std::int64_t window = milliseconds ? kFirstCopyWindowMs : kFirstCopyWindowSeconds;
+        if (since == 0 && *newest > window) since = *newest - window;
+        // Once the history holds mirrored messages, ids above the highest
+        // one copied are new whatever their time.
+        const bool historyHasMessages = copiedIdMax && *copiedIdMax > 0;
+        const bool lateMessages = historyHasMessages && messageIdMax && *messageIdMax > *copiedIdMax;
+        // The newest message's own second counts as new: messages of that
+        // second may have been written, or got their body, after the last copy.
+        if (*newest >= since || lateMessages) {
+            history.Execute(history_sql::NewMessages(mainDbPath, m_keyColumn, since,
+                                                     historyHasMessages ? copiedIdMax : std::nullopt, excluded));
+        }
+    }
+
+    if (historyConversationsMax && conversationsMax && *historyConversationsMax != *conversationsMax) {
+        history.Execute(history_sql::NewConversations(mainDbPath, *historyConversationsMax, *conversationsMax));
+    }
+
+    if (const auto newId = QueryNumber(history, "select max(skype_id) from [main].[Messages]")) {
+        m_lastCopiedId = static_cast<long>(*newId);
+    }
+    if (previousId != -1 && previousId < m_lastCopiedId) {
+        DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(previousId),
+                   static_cast<int>(m_lastCopiedId));
+        if (ISpecificEvent* events = m_events) {
+            const long first = previousId;
+            const long last = m_lastCopiedId;
+            Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
+        }
+    }
+    DebugTrace("End SINC for CDBTableMessage\n");
+    return true;
+}
+
+std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest) {
+    auto newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
+    if (newest) return newest;
+    // Only a main.db without the millisecond column changes the key; a busy
+    // or unreadable one ends this synchronisation.
+    if (!IsMissingColumn(mainConnection.LastError())) return std::nullopt;
+    m_keyColumn = history_sql::kKeySeconds;
+    newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
+    if (!newest) newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
+    return newest;
+}
+
+bool CDBTableMessage::GetRows(const std::vector<std::string>& columns, const std::vector<CDBCondition>& conditions,
+                              ColumnValues& result) {
+    bool found = false;
+    bool synchronised = false;
+    for (const CDBCondition& condition : conditions) {
+        ColumnValues rows;
+        bool matched = CDBTable::GetRows(columns, {condition}, rows);
+        // One synchronisation per call at most: the copy does not fill the
+        // cached rows, so looking again and again would find nothing more.
+        if (!matched && Owner() && !synchronised) {
+            synchronised = true;
+            DbConnection connection(Owner()->Path());
+            if (FAILED(connection.Connect(DbConnection::kOpenReadOnly))) {
+                DebugTrace("Cannot connect to DB in cached\n");
+                return false;
+            }
+            const bool copied = SincData(connection);
+            connection.Close();
+            if (copied) matched = CDBTable::GetRows(columns, {condition}, rows);
+        }
+        if (!matched) continue;
+        found = true;
+        for (auto& [column, values] : rows) {
+            auto& target = result[column];
+            target.insert(target.end(), values.begin(), values.end());
+        }
+    }
+    return found;
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "CDBTable.h"
+
+class ISpecificEvent;
+
+// The cache's message table. Its synchronisation copies what is new in
+// main.db into the history database tovralin.db: contacts, chat messages,
+// conversations with their members, and every user's authorisation. The
+// mirror creates nothing: it writes into a history database that the
+// plug-in's store has made.
+class CDBTableMessage : public CDBTable {
+public:
+    // The first copy into an empty history takes the last five days before
+    // the messenger's newest message.
+    static constexpr std::int64_t kFirstCopyWindowMs = 432000000;
+    static constexpr std::int64_t kFirstCopyWindowSeconds = 432000;
+
+    CDBTableMessage();
+
+    // Copies, then tells the account's ISpecificEvent the range of new
+    // history message ids (not after the first copy of this object). False
+    // when the settings name no database folder, or when the history
+    // database or main.db cannot be opened or read.
+    bool SincData(DbConnection& mainConnection) override;
+    // Looks each condition up in the cached rows; when one finds nothing,
+    // synchronises once and looks again.
+    bool GetRows(const std::vector<std::string>& columns, const std::vector<CDBCondition>& conditions,
+                 ColumnValues& result) override;
+    // The next synchronisation reads the database folder from the settings
+    // again (after the folder was moved).
+    void ResetPath() override;
+
+    // The account object; not owned.
+    void SetSpecificEvent(ISpecificEvent* events);
+
+    // The column of main.db's Messages that orders messages:
+    // "timestamp__ms", or "timestamp" once main.db turned out to lack it.
+    std::string KeyColumn() const;
+    // The highest history message id after the last synchronisation; -1
+    // before the first.
+    long LastCopiedId() const;
+
+private:
+    bool CopyNewRows(DbConnection& mainConnection);
+    // The newest key of main.db's messages; switches the key to seconds when
+    // main.db has no millisecond column. Nothing when main.db cannot be read.
+    std::optional<std::int64_t> ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewestSecond);
+
+    mutable std::mutex m_mutex;  // held over a whole copy
+    std::string m_historyPath;
+    std::atomic<bool> m_forgetPath{false};
+    std::string m_keyColumn;
+    long m_lastCopiedId = -1;
+    ISpecificEvent* m_events = nullptr;
+};

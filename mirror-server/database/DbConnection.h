@@ -1,0 +1,98 @@
+#pragma once
+#include <windows.h>
+#include <oleauto.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "QueryText.h"
+#include "RowCollectors.h"
+
+// A value bound to a statement parameter: NULL, an integer, a real or a
+// UTF-8 text.
+using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// One short-lived connection of the server to main.db or tovralin.db, owned
+// by the thread that made it. Every pause of its retries goes through
+// db_pauses::Pause, and every retry loop ends.
+class DbConnection {
+public:
+    static constexpr int kOpenReadOnly = SQLITE_OPEN_READONLY;
+    // Read and write an existing file; the server never creates a database.
+    static constexpr int kOpenReadWrite = SQLITE_OPEN_READWRITE;
+
+    static constexpr int kConnectAttempts = 11;
+    static constexpr unsigned kConnectPauseMs = 2000;
+    static constexpr int kSelectAttempts = 20;
+    static constexpr unsigned kSelectPauseMs = 100;
+    static constexpr int kExecuteAttempts = 6;
+    static constexpr unsigned kBusyPauseMs = 1000;
+    static constexpr unsigned kErrorPauseMs = 500;
+
+    // path: UTF-8, as SQLite's open call takes it.
+    explicit DbConnection(std::string path);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the file with SQLite's open flags, closing an open handle
+    // first. A file that cannot be opened (SQLITE_CANTOPEN) is tried again
+    // after pauses; any other error ends at once. S_OK or E_FAIL.
+    HRESULT Connect(int openFlags);
+    int Close();
+
+    bool Connected() const { return m_connected; }
+    sqlite3* Handle() const { return m_db; }
+    const std::string& Path() const { return m_path; }
+    // SQLite's error text of the last failed attempt; empty after success.
+    const std::string& LastError() const { return m_lastError; }
+
+    // Runs the select that QueryText builds from the lists and appends its
+    // rows. With connectAndClose it opens read-only first and closes
+    // afterwards. 0 on success, 1 without a connection or when the
+    // statement still fails after its retries (rows then stay as they were).
+    int Select(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+               const std::vector<std::string>& conditions, DbRows& rows, bool connectAndClose);
+
+    // Single values of a Select with connect-and-close: the first column of
+    // the first row. E_POINTER for a missing out-pointer, otherwise S_OK.
+    HRESULT GetText(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+                    const std::vector<std::string>& conditions, std::string* text);
+    HRESULT GetString(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+                      const std::vector<std::string>& conditions, BSTR* text);
+    // The value when lowest <= value <= highest, else 0.
+    HRESULT GetLong(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+                    const std::vector<std::string>& conditions, long lowest, long highest, long* value);
+    HRESULT GetDouble(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+                      const std::vector<std::string>& conditions, double* value);
+    HRESULT GetDate(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
+                    const std::vector<std::string>& conditions, DATE* value);
+
+    // Runs a statement text (one or several statements) with an optional
+    // row callback; up to kExecuteAttempts attempts. Returns SQLite's code
+    // of the last attempt. A failed attempt that left a transaction open is
+    // rolled back, and an attach script's alias skypeDb is detached, before
+    // the next attempt.
+    int Execute(const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr);
+
+    // Runs one statement with its parameters bound in order (?1, ?2, ...)
+    // and, when rows is given, collects its rows as texts. A busy or locked
+    // database is tried again up to kExecuteAttempts times; other errors end
+    // at once. Returns SQLite's code (SQLITE_OK when every row was read).
+    int Run(std::string_view statement, std::span<const SqlValue> values, DbRows* rows = nullptr);
+
+private:
+    void TakeError(char*& message);
+    void RunDetachGuard(const std::string& guard);
+
+    std::string m_path;
+    sqlite3* m_db = nullptr;
+    bool m_connected = false;
+    QueryText m_query;
+    std::string m_lastError;
+};

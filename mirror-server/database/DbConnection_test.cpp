@@ -1,0 +1,375 @@
+#include "DbConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "HistoryDb.h"
+#include "RecordedPauses.h"
+#include "SeamFakes.h"
+#include "TempDir.h"
+#include "Utf8Text.h"
+
+using testsupport::CapturedDebugOutput;
+using testsupport::ExecuteHistorySql;
+using testsupport::HistoryDbLock;
+using testsupport::QueryHistoryValue;
+using testsupport::TempDir;
+
+namespace {
+
+std::size_t CountLines(const CapturedDebugOutput& output, const std::wstring& line) {
+    const auto lines = output.Lines();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+std::size_t CountContaining(const CapturedDebugOutput& output, const std::wstring& fragment) {
+    const auto lines = output.Lines();
+    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::wstring& line) {
+        return line.find(fragment) != std::wstring::npos;
+    }));
+}
+
+// A small database: People(id, name, born) with three rows.
+struct SmallDb {
+    SmallDb() {
+        ExecuteHistorySql(path, L"create table People (id integer primary key, name text, born integer, height real);"
+                                L"insert into People values (1, 'Ann', 86400, 1.75);"
+                                L"insert into People values (2, 'J\x00F6rg', -5, NULL);"
+                                L"insert into People values (3, NULL, 3000000000, 2.5);"
+                                L"create table Empty (id integer);");
+    }
+    TempDir dir;
+    std::wstring path = dir.File(L"small.db");
+    std::string utf8 = EncodeUtf8(path);
+};
+
+}  // namespace
+
+TEST(DbConnection, AFileThatCannotBeOpenedIsTriedElevenTimes) {
+    TempDir dir;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    DbConnection connection(EncodeUtf8(dir.File(L"missing.db")));
+
+    EXPECT_EQ(connection.Connect(DbConnection::kOpenReadOnly), E_FAIL);
+    EXPECT_EQ(CountLines(output, L"\nERROR TO TRY CONNECT : 14\n"), 11u);
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(10, 2000));
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.Handle(), nullptr);
+}
+
+TEST(DbConnection, AnyOtherOpenErrorEndsAtOnce) {
+    SmallDb db;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+
+    EXPECT_EQ(connection.Connect(0), E_FAIL);  // neither read-only nor read-write: misuse
+    EXPECT_EQ(CountContaining(output, L"ERROR TO TRY CONNECT"), 1u);
+    EXPECT_TRUE(pauses.Pauses().empty());
+}
+
+TEST(DbConnection, OpeningForWritingNeverCreatesAFile) {
+    TempDir dir;
+    RecordedPauses pauses;
+    const std::wstring path = dir.File(L"tovralin.db");
+    DbConnection connection(EncodeUtf8(path));
+
+    EXPECT_EQ(connection.Connect(DbConnection::kOpenReadWrite), E_FAIL);
+    EXPECT_FALSE(testsupport::FileExists(path));
+}
+
+TEST(DbConnection, ConnectsAndReconnects) {
+    SmallDb db;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+    EXPECT_NE(connection.Handle(), nullptr);
+    EXPECT_TRUE(connection.Connected());
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadOnly), S_OK);
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(sqlite3_db_readonly(connection.Handle(), "main"), 1);
+    EXPECT_EQ(connection.Close(), 0);
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(connection.Handle(), nullptr);
+}
+
+TEST(DbConnection, SelectCollectsRowsAndClosesWhenAsked) {
+    SmallDb db;
+    DbConnection connection(db.utf8);
+    DbRows rows;
+    ASSERT_EQ(connection.Select({"id", "name"}, {"People"}, {"id >= 2"}, rows, true), 0);
+    EXPECT_EQ(rows, (DbRows{{"2", "J\xC3\xB6rg"}, {"3", ""}}));
+    EXPECT_FALSE(connection.Connected());
+}
+
+TEST(DbConnection, SelectWithoutConnectionReportsIt) {
+    SmallDb db;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+    DbRows rows;
+    EXPECT_EQ(connection.Select({"id"}, {"People"}, {}, rows, false), 1);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(CountLines(output, L"\nExecute ERROR not connected.\n"), 1u);
+}
+
+// Waiting cannot mend a missing table or column: only a busy database is
+// tried again.
+TEST(DbConnection, AFailingSelectIsReportedAtOnce) {
+    SmallDb db;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+    DbRows rows{{"kept"}};
+    EXPECT_EQ(connection.Select({"id"}, {"Nope"}, {}, rows, true), 1);
+    EXPECT_EQ(connection.Select({"nosuchcolumn"}, {"People"}, {}, rows, true), 1);
+    EXPECT_EQ(rows, (DbRows{{"kept"}}));
+    EXPECT_TRUE(pauses.Pauses().empty());
+    EXPECT_EQ(CountLines(output, L"SQL error: no such table: Nope\n"), 1u);
+}
+
+TEST(DbConnection, ASelectStillBusyAfterEveryAttemptIsReported) {
+    SmallDb db;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+    DbConnection connection(db.utf8);
+    DbRows rows;
+    EXPECT_EQ(connection.Select({"id"}, {"People"}, {}, rows, true), 1);
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(DbConnection::kSelectAttempts - 1, 100));
+}
+
+TEST(DbConnection, ASelectOnABusyDatabaseGoesThroughOnceItIsFree) {
+    SmallDb db;
+    RecordedPauses pauses;
+    auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);
+    pauses.OnPause([&](std::size_t number) {
+        if (number == 3) lock.reset();
+    });
+    DbConnection connection(db.utf8);
+    DbRows rows;
+    EXPECT_EQ(connection.Select({"id"}, {"People"}, {}, rows, true), 0);
+    EXPECT_EQ(rows, (DbRows{{"1"}, {"2"}, {"3"}}));
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(3, 100));
+}
+
+// A statement that fails after some rows came back leaves the caller's
+// rows as they were: no partial result arrives.
+TEST(DbConnection, RowsOfAFailedAttemptAreNotKept) {
+    SmallDb db;
+    RecordedPauses pauses;
+    // abs() of the smallest integer fails, here on the third row only.
+    const std::string failsOnRowThree = "case when born > 2000000000 then abs(-9223372036854775807 - 1) else born end";
+    DbConnection connection(db.utf8);
+
+    DbRows rows{{"kept"}};
+    EXPECT_EQ(connection.Select({"id", failsOnRowThree}, {"People"}, {}, rows, true), 1);
+    EXPECT_EQ(rows, (DbRows{{"kept"}}));
+
+    ExecuteHistorySql(db.path, L"update People set born = 3000000000 where id = 3");
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadOnly), S_OK);
+    DbRows bound;
+    EXPECT_EQ(connection.Run("select id, " + failsOnRowThree + " from People", {}, &bound), SQLITE_ERROR);
+    EXPECT_TRUE(bound.empty());
+}
+
+TEST(DbConnection, SingleValues) {
+    SmallDb db;
+    DbConnection connection(db.utf8);
+    const std::vector<std::string> people{"People"};
+
+    std::string text = "old";
+    EXPECT_EQ(connection.GetText({"name"}, people, {"id = 1"}, &text), S_OK);
+    EXPECT_EQ(text, "Ann");
+    EXPECT_EQ(connection.GetText({"name"}, people, {"id = 99"}, &text), S_OK);
+    EXPECT_EQ(text, "");
+
+    BSTR name = nullptr;
+    ASSERT_EQ(connection.GetString({"name"}, people, {"id = 2"}, &name), S_OK);
+    EXPECT_STREQ(name, L"J\x00F6rg");
+    SysFreeString(name);
+    ASSERT_EQ(connection.GetString({"name"}, people, {"id = 99"}, &name), S_OK);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(SysStringLen(name), 0u);
+    SysFreeString(name);
+
+    struct LongCase {
+        const char* condition;
+        long lowest, highest, expected;
+    };
+    const LongCase longs[] = {
+        {"id = 1", 0, 100000, 86400},
+        {"id = 1", 0, 1000, 0},          // above the range
+        {"id = 2", 0, 1000, 0},          // below the range
+        {"id = 2", -10, 10, -5},
+        {"id = 3", -2147483647 - 1, 2147483647, 0},  // beyond 32 bits
+        {"id = 99", -10, 10, 0},         // no row
+    };
+    for (const LongCase& c : longs) {
+        long value = 12345;
+        EXPECT_EQ(connection.GetLong({"born"}, people, {c.condition}, c.lowest, c.highest, &value), S_OK);
+        EXPECT_EQ(value, c.expected) << c.condition;
+    }
+
+    double height = -1;
+    EXPECT_EQ(connection.GetDouble({"height"}, people, {"id = 1"}, &height), S_OK);
+    EXPECT_DOUBLE_EQ(height, 1.75);
+    EXPECT_EQ(connection.GetDouble({"height"}, people, {"id = 2"}, &height), S_OK);
+    EXPECT_DOUBLE_EQ(height, 0.0);
+
+    DATE date = 0;
+    EXPECT_EQ(connection.GetDate({"born"}, people, {"id = 1"}, &date), S_OK);
+    EXPECT_DOUBLE_EQ(date, 25570.125);
+    EXPECT_EQ(connection.GetDate({"born"}, people, {"id = 99"}, &date), S_OK);
+    EXPECT_DOUBLE_EQ(date, 25569.125);
+
+    EXPECT_EQ(connection.GetText({"name"}, people, {}, nullptr), E_POINTER);
+    EXPECT_EQ(connection.GetString({"name"}, people, {}, nullptr), E_POINTER);
+    EXPECT_EQ(connection.GetLong({"born"}, people, {}, 0, 1, nullptr), E_POINTER);
+    EXPECT_EQ(connection.GetDouble({"height"}, people, {}, nullptr), E_POINTER);
+    EXPECT_EQ(connection.GetDate({"born"}, people, {}, nullptr), E_POINTER);
+}
+
+TEST(DbConnection, ExecuteWithTheCollectors) {
+    SmallDb db;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadOnly), S_OK);
+
+    std::string scalar = "untouched";
+    EXPECT_EQ(connection.Execute("select max(id) from Empty", ScalarCollector, &scalar), SQLITE_OK);
+    EXPECT_EQ(scalar, "0");
+    EXPECT_EQ(connection.Execute("select id from Empty", ScalarCollector, &scalar), SQLITE_OK);
+    EXPECT_EQ(scalar, "0");  // no row leaves the text as it was
+    EXPECT_EQ(connection.Execute("select max(id) from People", ScalarCollector, &scalar), SQLITE_OK);
+    EXPECT_EQ(scalar, "3");
+
+    std::vector<std::string> names;
+    EXPECT_EQ(connection.Execute("select name from People order by id", ListCollector, &names), SQLITE_OK);
+    EXPECT_EQ(names, (std::vector<std::string>{"Ann", "J\xC3\xB6rg"}));
+
+    DbRows rows;
+    EXPECT_EQ(connection.Execute("select id, name from People where id = 3", RowsCollector, &rows), SQLITE_OK);
+    EXPECT_EQ(rows, (DbRows{{"3", ""}}));
+}
+
+TEST(DbConnection, ExecuteWithoutConnectionReportsIt) {
+    SmallDb db;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+    EXPECT_EQ(connection.Execute("select 1"), 1);
+    EXPECT_EQ(CountLines(output, L"\nExecute ERROR not connected.\n"), 1u);
+}
+
+// Each failed attempt of an attach script detaches skypeDb, so the next
+// attempt fails for the script's own reason, not for the alias in use.
+TEST(DbConnection, AFailedAttachScriptIsDetachedAfterEachAttempt) {
+    SmallDb db;
+    TempDir other;
+    const std::wstring attached = other.File(L"other's.db");
+    ExecuteHistorySql(attached, L"create table Contacts (id integer)");
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    std::string path = EncodeUtf8(attached);
+    std::string quoted;
+    for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    const std::string script = "attach DATABASE '" + quoted +
+                               "' as skypeDb; insert into Nope select id from skypeDb.Contacts; DETACH DATABASE skypeDb;";
+    EXPECT_EQ(connection.Execute(script), SQLITE_ERROR);
+
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(6, 500));
+    EXPECT_EQ(CountLines(output, L"no such table: Nope\n"), 6u);
+    EXPECT_EQ(CountContaining(output, L"already in use"), 0u);
+    std::string databases;
+    connection.Execute("select count(*) from pragma_database_list where name = 'skypeDb'", ScalarCollector, &databases);
+    EXPECT_EQ(databases, "0");
+}
+
+TEST(DbConnection, AStatementWithoutAnAttachRunsNoDetachGuard) {
+    SmallDb db;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    EXPECT_EQ(connection.Execute("select 1 as skypedb from Nope"), SQLITE_ERROR);
+    EXPECT_EQ(CountContaining(output, L"detach database skypedb;"), 0u);
+
+    // With an attach that itself fails, the guard runs and reports that
+    // there was nothing to detach.
+    EXPECT_NE(connection.Execute("attach DATABASE 'Z:\\no\\such\\folder\\x.db' as skypeDb; select 1;"), SQLITE_OK);
+    EXPECT_EQ(CountContaining(output, L"detach database skypedb;\n"), 6u);
+}
+
+TEST(DbConnection, ABusyDatabaseIsTriedSixTimes) {
+    SmallDb db;
+    RecordedPauses pauses;
+    CapturedDebugOutput output;
+    HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    EXPECT_EQ(connection.Execute("insert into People (name) values ('late')"), SQLITE_BUSY);
+    std::vector<unsigned> expected;
+    for (int i = 0; i < 6; ++i) expected.insert(expected.end(), {1000, 500});
+    EXPECT_EQ(pauses.Pauses(), expected);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(CountLines(output, L" Attempt " + std::to_wstring(i) + L" :\n"), 1u);
+}
+
+// A script that fails inside its own transaction leaves nothing behind, and
+// the next attempt starts clean.
+TEST(DbConnection, AFailedScriptDoesNotLeaveItsTransactionOpen) {
+    SmallDb db;
+    RecordedPauses pauses;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    EXPECT_EQ(connection.Execute("begin; insert into People (name) values ('half'); insert into Nope values (1); commit;"),
+              SQLITE_ERROR);
+    EXPECT_EQ(sqlite3_get_autocommit(connection.Handle()), 1);
+    EXPECT_EQ(connection.Execute("insert into People (name) values ('after')"), SQLITE_OK);
+    connection.Close();
+    EXPECT_EQ(QueryHistoryValue(db.path, L"select group_concat(name) from People where id > 3"), L"after");
+}
+
+TEST(DbConnection, RunBindsValues) {
+    SmallDb db;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    const SqlValue insert[] = {std::int64_t{10}, std::string("x'); drop table People; --"), nullptr, 1.25};
+    EXPECT_EQ(connection.Run("insert into People (id, name, born, height) values (?1, ?2, ?3, ?4)", insert), SQLITE_OK);
+
+    DbRows rows{{"kept"}};
+    const SqlValue query[] = {std::string("x'); drop table People; --")};
+    EXPECT_EQ(connection.Run("select id, name, born, height from People where name = ?", query, &rows), SQLITE_OK);
+    EXPECT_EQ(rows, (DbRows{{"kept"}, {"10", "x'); drop table People; --", "", "1.25"}}));
+
+    EXPECT_EQ(connection.Run("select 1; select 2", {}, nullptr), SQLITE_MISUSE);
+    EXPECT_EQ(connection.Run("select * from Nope", {}, nullptr), SQLITE_ERROR);
+}
+
+TEST(DbConnection, RunRetriesABusyDatabaseAndEnds) {
+    SmallDb db;
+    RecordedPauses pauses;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+    const SqlValue values[] = {std::string("late")};
+    {
+        HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+        EXPECT_EQ(connection.Run("insert into People (name) values (?)", values), SQLITE_BUSY);
+        EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(DbConnection::kExecuteAttempts - 1, 1000));
+    }
+    pauses.Clear();
+    auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);
+    pauses.OnPause([&](std::size_t) { lock.reset(); });
+    DbRows rows;
+    EXPECT_EQ(connection.Run("select name from People where id = 1", {}, &rows), SQLITE_OK);
+    EXPECT_EQ(rows, (DbRows{{"Ann"}}));
+    EXPECT_EQ(pauses.Pauses().size(), 1u);
+}

@@ -1,0 +1,148 @@
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "DbConnection.h"
+#include "DebugTrace.h"
+#include "RetryPauses.h"
+
+namespace {
+
+// An attach script ("attach DATABASE '...' as skypeDb; ...") may fail after
+// the attach; its alias must go before the next attempt attaches it again.
+std::string DetachGuardFor(const std::string& statement) {
+    std::string lower = statement;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const auto database = lower.find("database ");
+    if (database == std::string::npos) return {};
+    if (lower.find(" as skypedb", database) == std::string::npos) return {};
+    return "detach database skypedb;";
+}
+
+bool OnlyBlanksAndSemicolons(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isspace(c) || c == ';'; });
+}
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+int Bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
+    return std::visit(
+        [&](const auto& v) -> int {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                return sqlite3_bind_null(statement, index);
+            } else if constexpr (std::is_same_v<T, std::int64_t>) {
+                return sqlite3_bind_int64(statement, index, v);
+            } else if constexpr (std::is_same_v<T, double>) {
+                return sqlite3_bind_double(statement, index, v);
+            } else {
+                return sqlite3_bind_text(statement, index, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            }
+        },
+        value);
+}
+
+}  // namespace
+
+int DbConnection::Execute(const std::string& statement, sqlite3_callback callback, void* data) {
+    if (!m_db) {
+        DebugTrace("\nExecute ERROR not connected.\n");
+        return 1;
+    }
+    const std::string guard = DetachGuardFor(statement);
+    int result = SQLITE_OK;
+    int attempts = 0;
+    do {
+        char* message = nullptr;
+        result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
+        if (result == SQLITE_OK) {
+            m_lastError.clear();
+            break;
+        }
+        m_lastError = message ? message : sqlite3_errmsg(m_db);
+        // A script stopped inside its own transaction leaves it open; the
+        // next attempt must start from the state before the script.
+        if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
+        if (result == SQLITE_BUSY) {
+            if (message) DebugTrace("%s", message);
+            sqlite3_free(message);
+            message = nullptr;
+            db_pauses::Pause(kBusyPauseMs);
+            DebugTrace(" Attempt %d :\n", attempts);
+            RunDetachGuard(guard);
+        }
+        ++attempts;
+        if (message) DebugTrace("%s\n", message);
+        sqlite3_free(message);
+        RunDetachGuard(guard);
+        db_pauses::Pause(kErrorPauseMs);
+    } while (attempts < kExecuteAttempts);
+    return result;
+}
+
+void DbConnection::RunDetachGuard(const std::string& guard) {
+    if (guard.empty()) return;
+    char* message = nullptr;
+    if (sqlite3_exec(m_db, guard.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        DebugTrace("%s\n%s\n", guard.c_str(), message ? message : "");
+    }
+    sqlite3_free(message);
+}
+
+int DbConnection::Run(std::string_view statement, std::span<const SqlValue> values, DbRows* rows) {
+    if (!m_db) {
+        DebugTrace("\nExecute ERROR not connected.\n");
+        return 1;
+    }
+    const std::size_t rowsBefore = rows ? rows->size() : 0;
+    int result = SQLITE_OK;
+    for (int attempt = 1; attempt <= kExecuteAttempts; ++attempt) {
+        if (rows) rows->resize(rowsBefore);
+        sqlite3_stmt* raw = nullptr;
+        const char* tail = nullptr;
+        result = sqlite3_prepare_v2(m_db, statement.data(), static_cast<int>(statement.size()), &raw, &tail);
+        StatementHandle prepared(raw);
+        if (result == SQLITE_OK && !prepared) result = SQLITE_MISUSE;  // no statement in the text
+        // One statement per call, so every value lands where it is meant.
+        if (result == SQLITE_OK && tail &&
+            !OnlyBlanksAndSemicolons(std::string_view(tail, statement.data() + statement.size() - tail)))
+            result = SQLITE_MISUSE;
+        for (std::size_t i = 0; result == SQLITE_OK && i < values.size(); ++i) {
+            result = Bind(prepared.get(), static_cast<int>(i + 1), values[i]);
+        }
+        while (result == SQLITE_OK) {
+            const int step = sqlite3_step(prepared.get());
+            if (step == SQLITE_DONE) break;
+            if (step != SQLITE_ROW) {
+                result = step;
+                break;
+            }
+            if (rows) {
+                DbRow& row = rows->emplace_back();
+                const int columns = sqlite3_column_count(prepared.get());
+                for (int c = 0; c < columns; ++c) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(prepared.get(), c));
+                    row.emplace_back(text ? text : "");
+                }
+            }
+        }
+        if (result == SQLITE_OK) {
+            m_lastError.clear();
+            return result;
+        }
+        m_lastError = result == SQLITE_MISUSE ? "one statement expected" : sqlite3_errmsg(m_db);
+        DebugTrace("SQL error: %s\n", m_lastError.c_str());
+        prepared.reset();
+        if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || attempt == kExecuteAttempts) break;
+        db_pauses::Pause(kBusyPauseMs);
+    }
+    if (rows) rows->resize(rowsBefore);
+    return result;
+}

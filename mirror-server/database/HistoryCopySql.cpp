@@ -1,0 +1,85 @@
+#include "HistoryCopySql.h"
+
+#include "SqlText.h"
+
+namespace history_sql {
+namespace {
+
+std::string Attached(const std::string& mainDbPath, const std::string& body) {
+    return "attach DATABASE " + QuoteSqlText(mainDbPath) + " as skypeDb; " + body + " DETACH DATABASE skypeDb;";
+}
+
+}  // namespace
+
+std::int64_t SecondOf(std::int64_t milliseconds) {
+    const std::int64_t second = milliseconds / 1000;
+    return second * 1000 > milliseconds ? second - 1 : second;
+}
+
+std::string AuthorisationRefresh(const std::string& mainDbPath) {
+    return Attached(mainDbPath,
+                    "update Users set isauthorized = (select skypeDb.Contacts.isauthorized from skypeDb.Contacts "
+                    "where Users.skype_id = skypeDb.Contacts.id);");
+}
+
+std::string NewContacts(const std::string& mainDbPath, std::int64_t usersMax, std::int64_t contactsMax) {
+    return Attached(mainDbPath,
+                    "insert into Users (skype_id, displayname, name, isauthorized) select id, displayname, "
+                    "coalesce(skypename, displayname), isauthorized from skypeDb.Contacts where id > " +
+                        SqlNumber(usersMax) + " and id <= " + SqlNumber(contactsMax) + ";");
+}
+
+std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) {
+    if (excludedIdentities.empty()) return {};
+    std::string clause = " and conv.identity NOT in (";
+    for (std::size_t i = 0; i < excludedIdentities.size(); ++i) {
+        if (i > 0) clause += ", ";
+        clause += QuoteSqlText(excludedIdentities[i]);
+    }
+    return clause + ") ";
+}
+
+std::string NewMessages(const std::string& mainDbPath, const std::string& keyColumn, std::int64_t bound,
+                        std::optional<std::int64_t> aboveId, const std::vector<std::string>& excludedIdentities) {
+    const std::string key = keyColumn == kKeySeconds ? kKeySeconds : kKeyMilliseconds;
+    // ">=": a message written after a synchronisation in the same second as
+    // the newest copied one is still new. The id bound catches messages
+    // that reach main.db after newer ones (delivered late, older time).
+    std::string since = "mess.[" + key + "] >= " + SqlNumber(bound);
+    if (key == kKeyMilliseconds) {
+        // main.db indexes only the seconds column: the same bound in whole
+        // seconds lets SQLite read just the newest messages.
+        since = "(mess.[timestamp] >= " + SqlNumber(SecondOf(bound)) + " and " + since + ")";
+    }
+    if (aboveId) since = "(" + since + " or mess.[id] > " + SqlNumber(*aboveId) + ")";
+    return Attached(
+        mainDbPath,
+        "insert into Messages (body, conv_id, sender_id, skype_timestamp, skype_id, type, skype_date, skype_time)  "
+        "select mess.body_xml, mess.convo_id, sender.[id], mess.[timestamp],  mess.[id], conv.[type], "
+        "CAST((mess.[timestamp]/86400)*86400 as integer), CAST(mess.[timestamp]%86400 as integer) "
+        "from skypeDb.Messages mess inner join skypeDb.Contacts sender on sender.[skypename] = mess.[author] "
+        "inner join skypeDb.[Conversations] conv on conv.[id] = mess.[convo_id]  "
+        "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0 "
+        "where " + since +
+            " and not exists (select id from Messages histMess where histMess.[skype_id] = mess.id) "
+            "and mess.[body_xml] is not null and length([body_xml]) > 0" +
+            ExclusionClause(excludedIdentities) + ";");
+}
+
+std::string NewConversations(const std::string& mainDbPath, std::int64_t historyMax, std::int64_t messengerMax) {
+    const std::string range = " > " + SqlNumber(historyMax) + " and ";
+    return Attached(
+        mainDbPath,
+        "begin; "
+        "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
+        "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
+        "from skypeDb.[Conversations] conv where conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
+            " and not exists (select id from Conversations histConv where histConv.[skype_id] = conv.[id]); "
+            "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
+            "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
+            "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
+            "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
+            "commit;");
+}
+
+}  // namespace history_sql

@@ -1,0 +1,351 @@
+#include "CDBTableMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "AccountCache.h"
+#include "CDBCache2.h"
+#include "DbConnection.h"
+#include "FakeSpecificEvent.h"
+#include "MirrorWorld.h"
+#include "RecordedPauses.h"
+
+using testsupport::HistoryDbLock;
+using testsupport::MainDbSchema;
+using Ids = std::vector<std::int64_t>;
+using Calls = std::vector<FakeSpecificEvent::Call>;
+
+namespace {
+
+constexpr std::int64_t T = MirrorWorld::kNewest;
+constexpr std::int64_t kDay = MirrorWorld::kDay;
+
+// What one scenario works on: the account and the mirror's message table.
+struct Mirror {
+    MirrorWorld& world;
+    CDBTableMessage& table;
+    std::unique_ptr<HistoryDbLock> mainDbLock;
+};
+using Step = std::function<void(Mirror&)>;
+
+// Messages 10 (ten days old), 11 (four days old, in the group) and 12 (the newest).
+void ThreeMessages(Mirror& run) {
+    run.world.AddMessage(10, T - 10 * kDay);
+    run.world.AddMessage(11, T - 4 * kDay, std::string("<b>hello</b> team"), 2, "carol");
+    run.world.AddMessage(12, T);
+}
+
+Step Steps(std::initializer_list<Step> steps) {
+    std::vector<Step> all(steps);
+    return [all](Mirror& run) {
+        for (const Step& step : all) step(run);
+    };
+}
+
+void Nothing(Mirror&) {}
+
+std::wstring History(Mirror& run, const wchar_t* sql) { return run.world.HistoryValue(sql); }
+
+struct Scenario {
+    const char* name;
+    MirrorWorld::Options options;
+    // Each step changes the world, then one synchronisation runs.
+    std::vector<Step> steps;
+    std::vector<bool> results;
+    Ids historyIds;
+    Calls triggers;
+    Step check = Nothing;
+};
+
+MirrorWorld::Options Options(MainDbSchema schema, bool withTimestampMs) {
+    MirrorWorld::Options options;
+    options.schema = schema;
+    options.withTimestampMs = withTimestampMs;
+    return options;
+}
+
+const MirrorWorld::Options kMs = Options(MainDbSchema::V70, true);
+const MirrorWorld::Options kSeconds = Options(MainDbSchema::V70, false);
+const MirrorWorld::Options kV66 = Options(MainDbSchema::V66, false);
+
+MirrorWorld::Options WithSetting(MirrorWorld::DbSetting setting) {
+    MirrorWorld::Options options = kMs;
+    options.dbSetting = setting;
+    return options;
+}
+
+MirrorWorld::Options WithoutHistory() {
+    MirrorWorld::Options options = kMs;
+    options.createHistory = false;
+    return options;
+}
+
+MirrorWorld::Options InFolder(const wchar_t* folder) {
+    MirrorWorld::Options options = kMs;
+    options.accountFolder = folder;
+    return options;
+}
+
+void ExpectFirstCopyOfUsersConversationsAndMembers(Mirror& run) {
+    EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || name || ':' || ifnull(isauthorized, 'null'), ' ') "
+                           L"from (select * from Users order by skype_id)"),
+              L"1:kv.owner:1 2:bob:1 3:carol:1 4:Phone Friend:1");
+    EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || identity || ':' || type, ' ') "
+                           L"from (select * from Conversations order by skype_id)"),
+              L"1:bob:1 2:#kv.owner/$carol;1234abcd:2");
+    EXPECT_EQ(History(run, L"select group_concat(convo_id || '-' || user_id, ' ') from "
+                           L"(select * from ConversationsToUsers order by convo_id, user_id)"),
+              L"1-1 1-2 2-1 2-2 2-3 2-4");
+    EXPECT_EQ(History(run, L"select body || '|' || conv_id || '|' || sender_id || '|' || skype_timestamp || '|' || "
+                           L"type || '|' || skype_date || '|' || skype_time from Messages where skype_id = 11"),
+              L"<b>hello</b> team|2|3|" + std::to_wstring(T - 4 * kDay) + L"|2|" +
+                  std::to_wstring((T - 4 * kDay) / 86400 * 86400) + L"|" + std::to_wstring((T - 4 * kDay) % 86400));
+}
+
+void ExpectKey(Mirror& run, const char* key) { EXPECT_EQ(run.table.KeyColumn(), key); }
+
+void RunScenario(const Scenario& scenario) {
+    SCOPED_TRACE(scenario.name);
+    RecordedPauses pauses;
+    MirrorWorld world(scenario.options);
+    world.AddStandardRows();
+    CDBTableMessage table;
+    FakeSpecificEvent events;
+    table.SetSpecificEvent(&events);
+    Mirror run{world, table, nullptr};
+    DbConnection mainConnection(world.MainDbPathUtf8());
+
+    std::vector<bool> results;
+    for (const Step& step : scenario.steps) {
+        step(run);
+        results.push_back(table.SincData(mainConnection));
+    }
+    run.mainDbLock.reset();
+    EXPECT_EQ(results, scenario.results);
+    if (testsupport::FileExists(world.HistoryPath())) {
+        EXPECT_EQ(world.HistoryMessageIds(), scenario.historyIds);
+    }
+    EXPECT_EQ(events.Calls(), scenario.triggers);
+    scenario.check(run);
+}
+
+}  // namespace
+
+TEST(HistoryMirror, Scenarios) {
+    const Scenario scenarios[] = {
+        {"first synchronisation copies the last five days and raises nothing", kMs, {ThreeMessages}, {true}, {11, 12},
+         {}, Steps({ExpectFirstCopyOfUsersConversationsAndMembers, [](Mirror& run) { ExpectKey(run, "timestamp__ms"); }})},
+        {"first synchronisation, main.db without timestamp__ms", kSeconds, {ThreeMessages}, {true}, {11, 12}, {},
+         Steps({ExpectFirstCopyOfUsersConversationsAndMembers, [](Mirror& run) { ExpectKey(run, "timestamp"); }})},
+        {"first synchronisation, version 66 main.db", kV66, {ThreeMessages}, {true}, {11, 12}, {},
+         Steps({ExpectFirstCopyOfUsersConversationsAndMembers, [](Mirror& run) { ExpectKey(run, "timestamp"); }})},
+        {"the window counts from the newest message in seconds too", kSeconds,
+         {Steps({ThreeMessages, [](Mirror& run) {
+              run.world.AddMessage(13, T - 5 * kDay - 1);
+              run.world.AddMessage(14, T - 5 * kDay + 1);
+          }})},
+         {true}, {11, 12, 14}, {}},
+        {"first copy when the newest message has no millisecond time", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) { run.world.Main().SetColumn("Messages", 12, "timestamp__ms", nullptr); }})},
+         {true}, {11}, {}},
+        {"an empty main.db copies nothing", kMs, {Nothing, Nothing}, {true, true}, {}, {}},
+        {"second synchronisation after new messages", kMs,
+         {ThreeMessages, [](Mirror& run) {
+              run.world.AddMessage(13, T + 60);
+              run.world.AddMessage(14, T + 120, std::string("again"), 2, "kv.owner");
+          }},
+         {true, true}, {11, 12, 13, 14}, {{12, 14}}},
+        {"no change, no trigger; the window's old message stays out", kMs, {ThreeMessages, Nothing}, {true, true},
+         {11, 12}, {}},
+        {"excluded conversations get no messages", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) {
+                     run.world.Main().AddConversation({.id = 3, .identity = "#kv.owner/$o'neil;5678", .type = 2});
+                     run.world.AddMessage(13, T - kDay, std::string("quoted"), 3);
+                     run.world.HistorySql(L"insert into UsersAllowHistory (name, is_allowed) values "
+                                          L"('#kv.owner/$carol;1234abcd', 0), ('#kv.owner/$o''neil;5678', 0), "
+                                          L"('bob', 1)");
+                 }}),
+          [](Mirror& run) {
+              run.world.AddMessage(14, T + 10, std::string("still out"), 2, "carol");
+              run.world.AddMessage(15, T + 20);
+          }},
+         {true, true}, {12, 15}, {{12, 15}}},
+        {"NULL and empty bodies are never copied", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) {
+                     run.world.AddMessage(13, T - 60, std::nullopt);
+                     run.world.AddMessage(14, T - 30, std::string(""));
+                 }}),
+          [](Mirror& run) {
+              run.world.AddMessage(15, T + 30, std::nullopt);
+              run.world.AddMessage(16, T + 40, std::string(""));
+          }},
+         {true, true}, {11, 12}, {}},
+        {"messages of unknown authors or conversations are not copied", kMs,
+         {Steps({ThreeMessages, [](Mirror& run) {
+              run.world.AddMessage(13, T - 60, std::string("stranger"), 1, "nobody");
+              run.world.AddMessage(14, T - 50, std::string("lost"), 77);
+          }})},
+         {true}, {11, 12}, {}},
+        {"soft-deleted messages are never copied again", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.HistorySql(L"update Messages set isdeleted = 1 where skype_id = 12");
+              run.world.AddMessage(13, T + 60);
+          },
+          Nothing},
+         {true, true, true}, {11, 12, 13}, {{12, 13}},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select count(*) || ':' || max(isdeleted) from Messages where skype_id = 12"),
+                       L"1:1");
+         }},
+        {"authorisation is refreshed for every user; new contacts are added", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.Main().SetColumn("Contacts", 3, "isauthorized", std::int64_t{0});
+              run.world.Main().SetColumn("Contacts", 2, "displayname", std::string("Robert"));
+              run.world.Main().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin", .isauthorized = 0});
+          }},
+         {true, true}, {11, 12}, {},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || displayname || ':' || isauthorized, ' ') "
+                                    L"from (select * from Users order by skype_id)"),
+                       L"1:Alex Owner:1 2:Bob:1 3:Carol:0 4:Phone Friend:1 5:Erin:0");
+         }},
+        {"values read from the history reach SQL as numbers", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) { run.world.HistorySql(L"insert into Users (skype_id, name) values ('2 or 1=1', 'odd')"); }})},
+         {true}, {11, 12}, {},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select group_concat(skype_id, ' ') from (select skype_id from Users order by rowid)"),
+                       L"2 or 1=1 3 4");
+         }},
+        {"Path without a trailing backslash joins the file name to it",
+         WithSetting(MirrorWorld::DbSetting::FolderWithoutBackslash), {ThreeMessages}, {true}, {11, 12}, {}},
+        {"main.db in a folder whose name has a quote", InFolder(L"O'Neil"), {ThreeMessages}, {true}, {11, 12}, {}},
+        {"same second, key in seconds: a message written after the copy", kSeconds,
+         {ThreeMessages, [](Mirror& run) { run.world.AddMessage(13, T); }}, {true, true}, {11, 12, 13}, {{12, 13}}},
+        {"same second, key in seconds: a message that got its body after the copy", kSeconds,
+         {[](Mirror& run) {
+              run.world.AddMessage(11, T - kDay);
+              run.world.AddMessage(12, T, std::string(""));  // being sent: no body yet
+              run.world.AddMessage(13, T);
+          },
+          [](Mirror& run) { run.world.Main().SetColumn("Messages", 12, "body_xml", std::string("sent")); }},
+         {true, true}, {11, 12, 13}, {}},
+        {"same second, key in milliseconds: a message on the second's first millisecond", kMs,
+         {[](Mirror& run) {
+              run.world.AddMessage(11, T - kDay);
+              run.world.AddMessage(12, T, std::string(""), 1, "bob", T * 1000);
+              run.world.AddMessage(13, T, std::string("later in the second"), 1, "bob", T * 1000 + 500);
+          },
+          [](Mirror& run) { run.world.Main().SetColumn("Messages", 12, "body_xml", std::string("sent")); }},
+         {true, true}, {11, 12, 13}, {}},
+        {"late messages with older times, key in milliseconds", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.AddMessage(20, T - 3600);
+              run.world.AddMessage(21, T - 30 * kDay);
+          }},
+         {true, true}, {11, 12, 20, 21}, {{12, 21}}},
+        {"late messages with older times, key in seconds", kSeconds,
+         {ThreeMessages, [](Mirror& run) { run.world.AddMessage(20, T - 3600); }}, {true, true}, {11, 12, 20}, {{12, 20}}},
+        {"a busy main.db ends the step and keeps the key", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.AddMessage(13, T + 60);
+              run.mainDbLock = std::make_unique<HistoryDbLock>(run.world.MainDbPath(), HistoryDbLock::Kind::Exclusive);
+          },
+          [](Mirror& run) {
+              ExpectKey(run, "timestamp__ms");
+              run.mainDbLock.reset();
+          }},
+         {true, false, true}, {11, 12, 13}, {{12, 13}}, [](Mirror& run) { ExpectKey(run, "timestamp__ms"); }},
+        {"no database folder in the settings: nothing copied, no path kept",
+         WithSetting(MirrorWorld::DbSetting::None),
+         {ThreeMessages,
+          [](Mirror& run) {
+              EXPECT_EQ(run.world.HistoryValue(L"select count(*) from Users"), L"0");
+              run.world.WriteDbSetting(run.world.HistoryPath().substr(0, run.world.HistoryPath().size() - 11));
+          }},
+         {false, true}, {11, 12}, {}},
+        {"a missing history database is not created", WithoutHistory(), {ThreeMessages}, {false}, {}, {},
+         [](Mirror& run) { EXPECT_FALSE(testsupport::FileExists(run.world.HistoryPath())); }},
+        {"members already present do not duplicate the conversation", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) { run.world.HistorySql(L"insert into ConversationsToUsers (convo_id, user_id) values (2, 3)"); }})},
+         {true}, {11, 12}, {},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select count(*) from Conversations where skype_id = 2"), L"1");
+             EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 2"), L"4");
+         }},
+        {"conversations and members are copied together or not at all", kMs,
+         {Steps({ThreeMessages,
+                 [](Mirror& run) {
+                     run.world.HistorySql(L"create trigger refuse_members before insert on ConversationsToUsers "
+                                          L"begin select raise(ABORT, 'members refused'); end;");
+                 }}),
+          [](Mirror& run) {
+              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"0");
+              run.world.HistorySql(L"drop trigger refuse_members");
+          }},
+         {true, true}, {11, 12}, {},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"2");
+             EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers"), L"6");
+         }},
+    };
+    for (const Scenario& scenario : scenarios) RunScenario(scenario);
+}
+
+// After the database folder moved, the next synchronisation follows it once
+// told to read the settings again.
+TEST(HistoryMirror, ResetPathReadsTheDatabaseFolderAgain) {
+    RecordedPauses pauses;
+    MirrorWorld world;
+    world.AddStandardRows();
+    world.AddMessage(12, T);
+    CDBTableMessage table;
+    DbConnection mainConnection(world.MainDbPathUtf8());
+    ASSERT_TRUE(table.SincData(mainConnection));
+
+    testsupport::TempDir moved;
+    CreateStoreHistoryDb(moved.File(L"tovralin.db"));
+    world.WriteDbSetting(moved.Path());
+    world.AddMessage(13, T + 1);
+    ASSERT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(testsupport::QueryHistoryValue(moved.File(L"tovralin.db"), L"select count(*) from Messages"), L"0");
+
+    table.ResetPath();
+    ASSERT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(testsupport::QueryHistoryValue(moved.File(L"tovralin.db"), L"select group_concat(skype_id) from Messages"),
+              L"12,13");
+}
+
+// The message table keeps no rows: a lookup synchronises once and then
+// gives up.
+TEST(HistoryMirror, GetRowsSynchronisesOnceAndFindsNothing) {
+    RecordedPauses pauses;
+    MirrorWorld world;
+    world.AddStandardRows();
+    world.AddMessage(12, T);
+    ChangeLog log;
+    auto cache = MakeAccountCache(world.MainDbPathUtf8(), log);
+    testsupport::CapturedDebugOutput output;
+
+    ColumnValues rows;
+    EXPECT_FALSE(MessageTable(*cache).GetRows(
+        {"id", "body_xml"},
+        {CDBCondition("id", CDBCondition::Equal, winlib::Variant(12L)),
+         CDBCondition("id", CDBCondition::Equal, winlib::Variant(13L))},
+        rows));
+    const auto lines = output.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Start SINC for CDBTableMessage\n"), 1);
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12}));
+    EXPECT_FALSE(MessageTable(*cache).GetRows({"nope"}, {CDBCondition("id", CDBCondition::Equal, winlib::Variant(12L))},
+                                              rows));
+}
