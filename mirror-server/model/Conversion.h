@@ -1,0 +1,43 @@
+#pragma once
+#include "NotImplementedObject.h"
+#include "RelvabindLib.h"
+
+class Conversion : public NotImplementedObject<Conversion, IConversion> {
+public:
+    KV_NOT_IMPLEMENTED(OnlineStatusToText, TOnlineStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToOnlineStatus, BSTR, TOnlineStatus*)
+    KV_NOT_IMPLEMENTED(BuddyStatusToText, TBuddyStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToBuddyStatus, BSTR, TBuddyStatus*)
+    KV_NOT_IMPLEMENTED(CallStatusToText, TCallStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToCallStatus, BSTR, TCallStatus*)
+    KV_NOT_IMPLEMENTED(CallTypeToText, TCallType, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToCallType, BSTR, TCallType*)
+    KV_NOT_IMPLEMENTED(UserSexToText, TUserSex, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToUserSex, BSTR, TUserSex*)
+    KV_NOT_IMPLEMENTED(ConnectionStatusToText, TConnectionStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToConnectionStatus, BSTR, TConnectionStatus*)
+    KV_NOT_IMPLEMENTED(UserStatusToText, TUserStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToUserStatus, BSTR, TUserStatus*)
+    KV_NOT_IMPLEMENTED(CallFailureReasonToText, TCallFailureReason, BSTR*)
+    KV_NOT_IMPLEMENTED(AttachmentStatusToText, TAttachmentStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(ChatLeaveReasonToText, TChatLeaveReason, BSTR*)
+    KV_NOT_IMPLEMENTED(ChatStatusToText, TChatStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(VoicemailTypeToText, TVoicemailType, BSTR*)
+    KV_NOT_IMPLEMENTED(VoicemailStatusToText, TVoicemailStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToVoicemailStatus, BSTR, TVoicemailStatus*)
+    KV_NOT_IMPLEMENTED(VoicemailFailureReasonToText, TVoicemailFailureReason, BSTR*)
+    KV_NOT_IMPLEMENTED(ChatMessageStatusToText, TChatMessageStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToChatMessageStatus, BSTR, TChatMessageStatus*)
+    KV_NOT_IMPLEMENTED(ChatMessageTypeToText, TChatMessageType, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToChatMessageType, BSTR, TChatMessageType*)
+    KV_NOT_IMPLEMENTED(TextToAttachmentStatus, BSTR, TAttachmentStatus*)
+    KV_NOT_IMPLEMENTED(GroupTypeToText, TGroupType, BSTR*)
+    KV_NOT_IMPLEMENTED(TextToGroupType, BSTR, TGroupType*)
+    KV_NOT_IMPLEMENTED(CallVideoStatusToText, TCallVideoStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(CallVideoSendStatusToText, TCallVideoSendStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(get_Language, BSTR*)
+    KV_NOT_IMPLEMENTED(put_Language, BSTR)
+    KV_NOT_IMPLEMENTED(SmsMessageStatusToText, TSmsMessageStatus, BSTR*)
+    KV_NOT_IMPLEMENTED(SmsMessageTypeToText, TSmsMessageType, BSTR*)
+    KV_NOT_IMPLEMENTED(SmsTargetStatusToText, TSmsTargetStatus, BSTR*)
+};
