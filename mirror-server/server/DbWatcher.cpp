@@ -1,0 +1,128 @@
+#include "DbWatcher.h"
+
+#include <objbase.h>
+
+#include <cstring>
+#include <vector>
+
+#include "CDBCache2.h"
+#include "DebugTrace.h"
+#include "Seams.h"
+#include "Utf8Text.h"
+
+namespace {
+
+constexpr DWORD kNotifyFilter = FILE_NOTIFY_CHANGE_LAST_WRITE;
+constexpr wchar_t kMainDb[] = L"main.db";
+constexpr size_t kMainDbLength = 7;
+
+std::wstring FolderOf(const std::wstring& mainDbPath) {
+    return mainDbPath.size() >= 8 ? mainDbPath.substr(0, mainDbPath.size() - 8) : std::wstring();
+}
+
+}  // namespace
+
+bool RecordsNameMainDb(const void* records, DWORD bytes) {
+    const auto* base = static_cast<const BYTE*>(records);
+    DWORD offset = 0;
+    while (offset + offsetof(FILE_NOTIFY_INFORMATION, FileName) <= bytes) {
+        const auto* record = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + offset);
+        const DWORD nameBytes = record->FileNameLength;
+        if (offset + offsetof(FILE_NOTIFY_INFORMATION, FileName) + nameBytes > bytes) return false;
+        if (nameBytes == kMainDbLength * sizeof(wchar_t) &&
+            std::memcmp(record->FileName, kMainDb, nameBytes) == 0)
+            return true;
+        if (record->NextEntryOffset == 0) return false;
+        offset += record->NextEntryOffset;
+    }
+    return false;
+}
+
+DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, UniqueHandle stopEvent,
+                     UniqueHandle stopSyncEvent)
+    : m_mainDbPath(std::move(mainDbPath)),
+      m_folder(FolderOf(m_mainDbPath)),
+      m_cache(std::move(cache)),
+      m_stopEvent(std::move(stopEvent)),
+      m_stopSyncEvent(std::move(stopSyncEvent)) {
+    m_directory.Reset(CreateFileW(m_folder.c_str(), FILE_LIST_DIRECTORY,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+}
+
+DbWatcher::~DbWatcher() = default;
+
+DbWatcher::Wake DbWatcher::WaitFor(HANDLE handle) const {
+    const HANDLE handles[] = {handle, m_stopEvent.Get()};
+    for (;;) {
+        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (result == WAIT_OBJECT_0) return Wake::Change;
+        if (result == WAIT_OBJECT_0 + 1) return Wake::Stop;
+        if (result == WAIT_FAILED) return Wake::Failed;
+    }
+}
+
+void DbWatcher::Synchronise() {
+    m_busy.store(true);
+    DebugTrace("CHANGE MAIN.DB in %s\n", EncodeUtf8(m_mainDbPath).c_str());
+    DebugTrace("BEFORE SINC\n");
+    m_cache->SincData();
+    DebugTrace("AFTER SINC\n");
+    m_busy.store(false);
+}
+
+void DbWatcher::Run() {
+    DebugTrace("Start run for %s\n", EncodeUtf8(m_mainDbPath).c_str());
+    UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    // DWORD elements keep the records aligned as the system writes them.
+    std::vector<DWORD> buffer(kBufferBytes / sizeof(DWORD));
+    OVERLAPPED overlapped{};
+    overlapped.hEvent = readDone.Get();
+    // One read stays armed all the time, so a write made while the thread
+    // synchronises is reported by the next completion.
+    auto arm = [&] {
+        ResetEvent(readDone.Get());
+        return ReadDirectoryChangesW(m_directory.Get(), buffer.data(), kBufferBytes, FALSE, kNotifyFilter, nullptr,
+                                     &overlapped, nullptr) != FALSE;
+    };
+    bool armed = m_directory && readDone && arm();
+    while (armed) {
+        if (WaitFor(readDone.Get()) != Wake::Change) break;
+        DWORD bytes = 0;
+        bool mainDbChanged = false;
+        if (GetOverlappedResult(m_directory.Get(), &overlapped, &bytes, FALSE)) {
+            // 0 bytes: the records did not fit; main.db may be among them.
+            mainDbChanged = bytes == 0 || RecordsNameMainDb(buffer.data(), bytes);
+        } else if (GetLastError() == ERROR_NOTIFY_ENUM_DIR) {
+            mainDbChanged = true;
+        } else {
+            break;
+        }
+        armed = arm();
+        if (!mainDbChanged) continue;
+        if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) break;
+        Synchronise();
+    }
+    if (armed) {
+        // The system writes into the buffer until the read is over.
+        CancelIoEx(m_directory.Get(), &overlapped);
+        DWORD ignored = 0;
+        GetOverlappedResult(m_directory.Get(), &overlapped, &ignored, TRUE);
+    }
+    m_directory.Reset();
+    seams::WriteDebugOutput(L"EXIT FROM FILE WATCHER " + m_mainDbPath + L"\n");
+}
+
+DWORD WINAPI DbWatcherThread(void* param) {
+    std::unique_ptr<std::shared_ptr<DbWatcher>> watcher(static_cast<std::shared_ptr<DbWatcher>*>(param));
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    try {
+        (*watcher)->Run();
+    } catch (...) {
+        // Nothing may leave the thread; the watcher simply ends.
+    }
+    // The last reference may be this one: the cache and handles go here.
+    watcher.reset();
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}

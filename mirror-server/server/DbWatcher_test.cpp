@@ -1,0 +1,238 @@
+#include "DbWatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include "AccountFolder.h"
+#include "EventDispids.h"
+#include "EventRecorder.h"
+#include "SeamFakes.h"
+#include "Skype.h"
+#include "StopSyncEvent.h"
+#include "TestThreads.h"
+
+using namespace servertest;
+
+namespace {
+
+// Records of one change each, as the system lays them out.
+std::vector<DWORD> Records(std::initializer_list<std::wstring> names) {
+    std::vector<BYTE> bytes;
+    for (auto it = names.begin(); it != names.end(); ++it) {
+        const size_t start = bytes.size();
+        const size_t size = (offsetof(FILE_NOTIFY_INFORMATION, FileName) + it->size() * sizeof(wchar_t) + 3) & ~size_t{3};
+        bytes.resize(start + size);
+        auto* record = reinterpret_cast<FILE_NOTIFY_INFORMATION*>(bytes.data() + start);
+        record->Action = FILE_ACTION_MODIFIED;
+        record->FileNameLength = static_cast<DWORD>(it->size() * sizeof(wchar_t));
+        memcpy(record->FileName, it->data(), record->FileNameLength);
+        record->NextEntryOffset = std::next(it) == names.end() ? 0 : static_cast<DWORD>(size);
+    }
+    std::vector<DWORD> aligned((bytes.size() + 3) / 4);
+    memcpy(aligned.data(), bytes.data(), bytes.size());
+    return aligned;
+}
+
+TEST(ChangeRecordsTest, OnlyMainDbItselfCounts) {
+    struct Case {
+        std::initializer_list<std::wstring> names;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{L"main.db"}, true},
+        {{L"main.db-journal"}, false},
+        {{L"Main.db"}, false},
+        {{L"main.d"}, false},
+        {{L"main.db-journal", L"other.txt", L"main.db"}, true},
+    };
+    for (const Case& c : cases) {
+        const auto records = Records(c.names);
+        EXPECT_EQ(RecordsNameMainDb(records.data(), static_cast<DWORD>(records.size() * 4)), c.expected)
+            << c.names.begin()->c_str();
+    }
+}
+
+// An account followed by a live account object, with its own pause event.
+class WatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincWatcherTests" + std::to_wstring(GetCurrentProcessId()));
+        for (int id = 1; id <= 3; ++id) account.AddMessage(id, Account::kNewest - 100 + id);
+        ASSERT_HRESULT_SUCCEEDED(winlib::CreateObject<Skype>(skype));
+        recorder = NewEventRecorder();
+        ASSERT_HRESULT_SUCCEEDED(recorder->Advise(skype->Unknown(), DIID__ISkypeEvents));
+        const winlib::BStr name(L"kv.owner"), path(account.MainDbPath());
+        ASSERT_HRESULT_SUCCEEDED(skype->InitializeSkype(name.Get(), path.Get()));
+        ASSERT_HRESULT_SUCCEEDED(skype->StartSincMessage());
+        pause = stop_sync_event::OpenOrCreate();
+    }
+    void TearDown() override {
+        if (pause) SetEvent(pause.Get());
+        if (skype) skype->StopDbWatcher();
+        recorder->Unadvise();
+        stop_sync_event::SetNameForTests(L"");
+    }
+    // Appends a message from a writer thread of its own, as the messenger would.
+    void WriteMessage(std::int64_t id) {
+        const std::wstring path = account.MainDbPath();
+        std::thread([&] {
+            auto writer = testsupport::MainDb::Open(path);
+            writer.AddMessage({.id = id, .convoId = 1, .author = "bob", .timestamp = Account::kNewest + id,
+                               .bodyXml = std::string("later ") + std::to_string(id)});
+        }).join();
+    }
+
+    MessengerFolder folder;
+    Account account{folder, L"kv.owner"};
+    winlib::ObjectPtr<Skype> skype;
+    EventRecorderPtr recorder;
+    UniqueHandle pause;
+};
+
+TEST_F(WatcherTest, FirstCopyRaisesNothingAndAMainDbWriteGivesNewMessagesOnTheWatcherThread) {
+    EXPECT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_TRUE(recorder->EventsOf(skype_events::NewMessages).empty());
+
+    WriteMessage(4);
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    const ReceivedEvent event = recorder->EventsOf(skype_events::NewMessages).at(0);
+    EXPECT_EQ(IntArg(event, 0), 3);
+    EXPECT_EQ(IntArg(event, 1), 4);
+    EXPECT_EQ(event.threadId, skype->WatcherThreadId());
+    EXPECT_NE(event.threadId, GetCurrentThreadId());
+    EXPECT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+TEST_F(WatcherTest, AJournalWriteAloneStartsNoSynchronisation) {
+    testsupport::CapturedDebugOutput output;
+    testsupport::WriteFileBytes(account.MainDbPath() + L"-journal", "journal");
+    WriteMessage(4);
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    size_t syncs = 0;
+    for (const std::wstring& line : output.Lines())
+        if (line.find(L"CHANGE MAIN.DB") != std::wstring::npos) ++syncs;
+    EXPECT_EQ(syncs, 1u);
+}
+
+TEST_F(WatcherTest, ThePauseHoldsSynchronisationUntilSet) {
+    ResetEvent(pause.Get());
+    WriteMessage(4);
+    Sleep(300);  // room for a wrong synchronisation to show
+    EXPECT_TRUE(recorder->EventsOf(skype_events::NewMessages).empty());
+    EXPECT_EQ(account.HistoryMessageIds().size(), 3u);
+    SetEvent(pause.Get());
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+}
+
+TEST_F(WatcherTest, StopWhilePausedReturns) {
+    ResetEvent(pause.Get());
+    WriteMessage(4);
+    EXPECT_TRUE(FinishesWithin([&] { skype->StopDbWatcher(); }));
+    VARIANT_BOOL busy = VARIANT_TRUE;
+    EXPECT_HRESULT_SUCCEEDED(skype->SincInProgress(&busy));
+    EXPECT_EQ(busy, VARIANT_FALSE);
+    // Stopping again, without a watcher, does nothing.
+    EXPECT_EQ(skype->StopDbWatcher(), S_OK);
+}
+
+TEST_F(WatcherTest, RestartReadsTheDatabaseFolderAgain) {
+    ASSERT_EQ(skype->StopDbWatcher(), S_OK);
+    const std::wstring moved = account.MoveHistory(L"Moved");
+    ASSERT_EQ(skype->StartDbWatcher(), S_OK);
+    WriteMessage(4);
+    EXPECT_TRUE(Eventually([&] { return !account.HistoryMessageIds().empty(); }));
+    EXPECT_EQ(account.HistoryMessageIds().back(), 4);
+}
+
+TEST_F(WatcherTest, SincInProgressIsTrueOnlyDuringAWatcherSynchronisation) {
+    VARIANT_BOOL during = VARIANT_FALSE;
+    recorder->SetAction([&](const ReceivedEvent& event) {
+        if (event.dispid == skype_events::NewMessages) skype->SincInProgress(&during);
+    });
+    WriteMessage(4);
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    EXPECT_EQ(during, VARIANT_TRUE);
+    VARIANT_BOOL after = VARIANT_TRUE;
+    EXPECT_TRUE(Eventually([&] {
+        skype->SincInProgress(&after);
+        return after == VARIANT_FALSE;
+    }));
+}
+
+// A sink that takes its own lock while another thread, holding that lock,
+// synchronises: the events wait until the server's locks are released.
+TEST_F(WatcherTest, ASinkTakingItsOwnLockDoesNotDeadlockAgainstStartSincMessage) {
+    std::mutex clientLock;
+    UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    recorder->SetAction([&](const ReceivedEvent& event) {
+        if (event.dispid != skype_events::NewMessages) return;
+        SetEvent(entered.Get());
+        std::lock_guard<std::mutex> guard(clientLock);
+    });
+    UniqueHandle holding(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread client([&] {
+        std::lock_guard<std::mutex> guard(clientLock);
+        SetEvent(holding.Get());
+        WaitForSingleObject(release.Get(), 60000);
+    });
+    WaitForSingleObject(holding.Get(), INFINITE);
+    WriteMessage(4);
+    ASSERT_EQ(WaitForSingleObject(entered.Get(), 60000), WAIT_OBJECT_0);
+    // The client, still holding its lock, synchronises on its own thread.
+    WriteMessage(5);
+    EXPECT_TRUE(FinishesWithin([&] { skype->StartSincMessage(); }));
+    SetEvent(release.Get());
+    client.join();
+    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
+}
+
+LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) return 42;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A handler that sends to a window of the stopping thread can finish.
+TEST_F(WatcherTest, StopDispatchesMessagesOfAThreadThatOwnsWindows) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = &CountingWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = L"KelvarinWatcherTestWindow";
+    RegisterClassW(&windowClass);
+    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  windowClass.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    LRESULT answer = 0;
+    recorder->SetAction([&](const ReceivedEvent& event) {
+        if (event.dispid != skype_events::NewMessages) return;
+        SetEvent(entered.Get());
+        answer = SendMessageW(window, WM_APP, 0, 0);
+    });
+    WriteMessage(4);
+    ASSERT_EQ(WaitForSingleObject(entered.Get(), 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(skype->StopDbWatcher(), S_OK);
+    EXPECT_EQ(answer, 42);
+    DestroyWindow(window);
+}
+
+TEST_F(WatcherTest, AHandlerMayStopItsOwnWatcherAndReleaseTheLastReference) {
+    testsupport::CapturedDebugOutput output;
+    winlib::ComPtr<ISkype> held;
+    skype->QueryInterface(__uuidof(ISkype), reinterpret_cast<void**>(held.Out()));
+    recorder->SetAction([&](const ReceivedEvent& event) {
+        if (event.dispid != skype_events::NewMessages) return;
+        APTTYPE type{};
+        APTTYPEQUALIFIER qualifier{};
+        if (SUCCEEDED(CoGetApartmentType(&type, &qualifier)) && type == APTTYPE_MTA) held->StopDbWatcher();
+        held = nullptr;  // the last reference goes on the watcher thread
+    });
+    skype = nullptr;
+    WriteMessage(4);
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    EXPECT_TRUE(Eventually([&] { return output.Contains(L"EXIT FROM FILE WATCHER"); }));
+}
+
+}  // namespace

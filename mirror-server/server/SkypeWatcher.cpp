@@ -1,0 +1,64 @@
+#include "CDBCache2.h"
+#include "DbWatcher.h"
+#include "Guard.h"
+#include "Skype.h"
+#include "StopSyncEvent.h"
+#include "ThreadWait.h"
+
+STDMETHODIMP Skype::StartDbWatcher() {
+    return winlib::Guarded([&] {
+        if (!m_cache) return S_OK;
+        std::lock_guard<std::mutex> guard(m_watcherLock);
+        if (m_watcher) return S_OK;  // one watcher per account
+        m_cache->ResetPaths();
+        m_stopSyncEvent = stop_sync_event::OpenOrCreate();
+        if (m_stopSyncEvent) SetEvent(m_stopSyncEvent.Get());
+        m_stopEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        auto watcher = std::make_shared<DbWatcher>(m_dbPath, m_cache, m_stopEvent.Duplicate(),
+                                                   m_stopSyncEvent.Duplicate());
+        auto threadReference = std::make_unique<std::shared_ptr<DbWatcher>>(watcher);
+        DWORD threadId = 0;
+        HANDLE thread = CreateThread(nullptr, 0, &DbWatcherThread, threadReference.get(), 0, &threadId);
+        if (!thread) return S_OK;  // no watcher: the account is not followed until restarted
+        (void)threadReference.release();  // the thread owns it now
+        m_watcher = std::move(watcher);
+        m_watcherThread.Reset(thread);
+        m_watcherThreadId = threadId;
+        return S_OK;
+    });
+}
+
+void Skype::StopWatcher() {
+    std::shared_ptr<DbWatcher> watcher;
+    UniqueHandle thread;
+    DWORD threadId = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_watcherLock);
+        if (!m_watcher) return;
+        if (m_stopEvent) SetEvent(m_stopEvent.Get());
+        watcher = std::move(m_watcher);
+        thread = std::move(m_watcherThread);
+        threadId = std::exchange(m_watcherThreadId, 0);
+    }
+    // On the watcher's own thread (a handler stopping it, or the last
+    // release there) the thread ends by itself once it returns to its loop;
+    // it holds what it still needs.
+    if (threadId != GetCurrentThreadId() && thread) WaitDispatchingMessages(thread.Get());
+    std::lock_guard<std::mutex> guard(m_watcherLock);
+    m_stopEvent.Reset();
+    m_stopSyncEvent.Reset();
+}
+
+STDMETHODIMP Skype::StopDbWatcher() {
+    return winlib::Guarded([&] {
+        StopWatcher();
+        return S_OK;
+    });
+}
+
+STDMETHODIMP Skype::SincInProgress(VARIANT_BOOL* out) {
+    if (!out) return E_POINTER;
+    std::lock_guard<std::mutex> guard(m_watcherLock);
+    *out = m_watcher && m_watcher->Busy() ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}

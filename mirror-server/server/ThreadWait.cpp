@@ -1,0 +1,45 @@
+#include "ThreadWait.h"
+
+namespace {
+
+BOOL CALLBACK StopAtFirst(HWND, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+}  // namespace
+
+bool ThisThreadOwnsWindows() {
+    bool found = false;
+    EnumThreadWindows(GetCurrentThreadId(), &StopAtFirst, reinterpret_cast<LPARAM>(&found));
+    if (found) return true;
+    // Message-only windows are not enumerated with the others.
+    const DWORD thread = GetCurrentThreadId();
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        if (GetWindowThreadProcessId(window, nullptr) == thread) return true;
+    }
+    return false;
+}
+
+void WaitDispatchingMessages(HANDLE handle) {
+    if (!ThisThreadOwnsWindows()) {
+        WaitForSingleObject(handle, INFINITE);
+        return;
+    }
+    for (;;) {
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (result != WAIT_OBJECT_0 + 1) return;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Leave the quit for the thread's own loop.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                WaitForSingleObject(handle, INFINITE);
+                return;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+}

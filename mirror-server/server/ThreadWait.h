@@ -1,0 +1,10 @@
+#pragma once
+#include <windows.h>
+
+// Waits for a handle without time-out. On a thread that owns windows it
+// keeps dispatching their messages meanwhile, so work on another thread
+// that sends messages to those windows can finish.
+void WaitDispatchingMessages(HANDLE handle);
+
+// Whether the calling thread owns at least one window.
+bool ThisThreadOwnsWindows();
