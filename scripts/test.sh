@@ -6,8 +6,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVARIN_BUILD:-$root/build}
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-status=0
-"$root/scripts/with-display.sh" ctest --test-dir "$build" --output-on-failure \
-  -j "$(nproc)" "$@" || status=$?
-WINEPREFIX="$build/wineprefix" wineserver -k 2>/dev/null || true
-exit $status
+# The long soak runs only when asked for (-L soak).
+[ $# -gt 0 ] || set -- -LE soak
+# Wine's own processes end before the display does.
+"$root/scripts/with-display.sh" bash -c \
+  'ctest --test-dir "$0" --output-on-failure -j "$(nproc)" "$@"; status=$?; WINEPREFIX="$0/wineprefix" wineserver -k 2>/dev/null; exit $status' \
+  "$build" "$@"
