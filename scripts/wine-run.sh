@@ -17,7 +17,10 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # Unix TZ is misread by the C runtime inside Wine; tests set zones themselves.
-unset TZ
+# Wine takes its Windows time zone (summer time included) from the Unix TZ,
+# so a test that needs such a zone names it in KELVARIN_WINE_TZ and clears TZ
+# inside the process before it uses the C runtime's local time.
+if [ -n "${KELVARIN_WINE_TZ:-}" ]; then export TZ=$KELVARIN_WINE_TZ; else unset TZ; fi
 
 if [ ! -f "$prefix/.kelvarin-ready" ]; then
   mkdir -p "$(dirname "$prefix")"

@@ -2,15 +2,11 @@
 
 #include <windows.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <io.h>
 #include <sstream>
 
 #include "HistoryConnection.h"
 #include "Nardwell.h"
 #include "StoreSeams.h"
-#include "TempDir.h"
 #include "Trace.h"
 
 namespace enginetest {
@@ -55,35 +51,6 @@ std::vector<std::wstring> RecordedQueries::StartingWith(const std::wstring& pref
     for (const auto& query : Queries())
         if (query.rfind(prefix, 0) == 0) found.push_back(query);
     return found;
-}
-
-StderrCapture::StderrCapture() {
-    wchar_t dir[MAX_PATH + 1] = {};
-    wchar_t name[MAX_PATH + 1] = {};
-    GetTempPathW(MAX_PATH, dir);
-    GetTempFileNameW(dir, L"kve", 0, name);
-    m_file = name;
-    std::fflush(stderr);
-    m_saved = _dup(_fileno(stderr));
-    int fd = _wopen(m_file.c_str(), _O_WRONLY | _O_TRUNC | _O_BINARY);
-    _dup2(fd, _fileno(stderr));
-    _close(fd);
-}
-
-StderrCapture::~StderrCapture() {
-    std::fflush(stderr);
-    _dup2(m_saved, _fileno(stderr));
-    _close(m_saved);
-    DeleteFileW(m_file.c_str());
-}
-
-std::string StderrCapture::Text() {
-    std::fflush(stderr);
-    return testsupport::ReadFileBytes(m_file);
-}
-
-std::vector<std::string> StderrCapture::LinesWith(const std::string& fragment) {
-    return enginetest::LinesWith(Text(), fragment);
 }
 
 TraceOn::TraceOn() { SetTraceEnabled(true); }

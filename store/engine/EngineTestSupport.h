@@ -48,22 +48,6 @@ private:
     std::vector<std::wstring> m_queries;
 };
 
-// Points the C runtime's standard error at a file for the object's life.
-class StderrCapture {
-public:
-    StderrCapture();
-    ~StderrCapture();
-    StderrCapture(const StderrCapture&) = delete;
-    StderrCapture& operator=(const StderrCapture&) = delete;
-    std::string Text();
-    // Lines of the text that contain `fragment`.
-    std::vector<std::string> LinesWith(const std::string& fragment);
-
-private:
-    std::wstring m_file;
-    int m_saved = -1;
-};
-
 // Tracing on for the scope.
 class TraceOn {
 public:

@@ -6,10 +6,17 @@
 #include "HistoryConnection.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
+#include "SkypeConversations.h"
 #include "StorePaths.h"
 #include "Trace.h"
 
-void LoadNardwell(MessengerConversations* account) {
+void LoadNardwell(ISkype* account) {
+    // The adapter owns the reference from here on, whatever happens below.
+    SkypeConversations conversations(account);
+    LoadNardwellWithConversations(account ? &conversations : nullptr);
+}
+
+void LoadNardwellWithConversations(MessengerConversations* account) {
     TracePoint("LoadNardwell", 140);
     const std::wstring dbPath = GetDbPath();
     PluginTraceW(L"Database path: %ls", dbPath.c_str());

@@ -4,14 +4,17 @@
 #include <windows.h>
 #include <comdef.h>
 
+#include <functional>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "FakeMessenger.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "MessengerConversations.h"
 #include "SeamFakes.h"
 #include "SqlText.h"
+#include "StderrCapture.h"
 #include "StorePaths.h"
 #include "TempDir.h"
 
@@ -80,7 +83,7 @@ TEST_F(LoadNardwellTest, StoresTheMessengersNameWhereverItDiffers) {
     FakeAccount account(conversations);
 
     enginetest::RecordedQueries queries;
-    LoadNardwell(&account);
+    LoadNardwellWithConversations(&account);
 
     EXPECT_TRUE(IsHistoryDbOpen());
     EXPECT_EQ(account.itemCalls, static_cast<int>(cases.size()));
@@ -112,8 +115,8 @@ TEST_F(LoadNardwellTest, WithoutUsableLibraryTellsOnceAndStillWalksTheMessenger)
     CheckSqliteLibrary(library.Path());
     FakeAccount account({{L"alice", L"Alice"}, {L"bob", L"Bob"}, {L"erin", L"Erin"}});
 
-    enginetest::StderrCapture errors;
-    LoadNardwell(&account);
+    testsupport::StderrCapture errors;
+    LoadNardwellWithConversations(&account);
 
     EXPECT_FALSE(IsHistoryDbOpen());
     const auto boxes = m_boxes.Calls();
@@ -132,11 +135,62 @@ TEST_F(LoadNardwellTest, AccountErrorReachesTheCallerAfterTheUpgrade) {
     SetDbPath(fresh.File(L"tovralin.db"));
     FakeAccount account({{L"alice", L"A"}, {L"bob", L"B"}}, 2);
     enginetest::RecordedQueries queries;
-    EXPECT_THROW(LoadNardwell(&account), _com_error);
+    EXPECT_THROW(LoadNardwellWithConversations(&account), _com_error);
     EXPECT_EQ(account.itemCalls, 2);
     EXPECT_EQ(queries.StartingWith(L"update Conversations").size(), 1u) << "the first conversation was handled";
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(fresh.File(L"tovralin.db"), L"select dbversion from info"), L"18");
+}
+
+// The account object itself, through its automation interface.
+TEST_F(LoadNardwellTest, ReadsTheAccountObjectAndGivesBackItsReference) {
+    auto skype = fakemessenger::MakeSkype(
+        L"me", {{L"alice", L"Alice"}, {L"bob", L"Bob Smith"}, {L"#carol/$dave;1", L"Carol's & Dave's"}});
+    const ULONG before = fakemessenger::RefCount(skype->Unknown());
+    ISkype* handedOver = nullptr;
+    winlib::ComPtr<ISkype>(skype).CopyTo(&handedOver);  // the reference LoadNardwell takes over
+
+    LoadNardwell(handedOver);
+
+    EXPECT_EQ(fakemessenger::RefCount(skype->Unknown()), before);
+    EXPECT_EQ(StoredName(L"alice"), L"Alice");
+    EXPECT_EQ(StoredName(L"bob"), L"Bob Smith");
+    EXPECT_EQ(StoredName(L"#carol/$dave;1"), L"Carol's & Dave's");
+}
+
+TEST_F(LoadNardwellTest, AccountFailuresReachTheCallerAsComErrorsAndTheReferenceIsGivenBack) {
+    struct Case {
+        const char* name;
+        std::function<void(fakemessenger::FakeSkype&)> breakIt;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"Conversations fails", [](fakemessenger::FakeSkype& s) { s.failWith = E_UNEXPECTED; }, E_UNEXPECTED},
+        {"Count fails", [](fakemessenger::FakeSkype& s) { s.conversations->failWith = E_FAIL; }, E_FAIL},
+        {"an item is missing", [](fakemessenger::FakeSkype& s) { s.conversations->nullAt = 2; }, E_POINTER},
+        {"a conversation fails",
+         [](fakemessenger::FakeSkype& s) {
+             static_cast<fakemessenger::FakeConversation*>(s.conversations->items[0].Get())->failWith = E_ACCESSDENIED;
+         },
+         E_ACCESSDENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto skype = fakemessenger::MakeSkype(L"me", {{L"alice", L"A"}, {L"bob", L"B"}});
+        c.breakIt(*skype.Get());
+        const ULONG before = fakemessenger::RefCount(skype->Unknown());
+        ISkype* handedOver = nullptr;
+        winlib::ComPtr<ISkype>(skype).CopyTo(&handedOver);
+        HRESULT caught = S_OK;
+        try {
+            LoadNardwell(handedOver);
+        } catch (const _com_error& error) {
+            caught = error.Error();
+        }
+        EXPECT_EQ(caught, c.expected);
+        EXPECT_EQ(fakemessenger::RefCount(skype->Unknown()), before);
+        UnLoadNardwell();
+    }
 }
 
 }  // namespace

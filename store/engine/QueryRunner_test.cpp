@@ -8,6 +8,7 @@
 #include "EngineTestSupport.h"
 #include "HistoryDb.h"
 #include "RowCallbacks.h"
+#include "StderrCapture.h"
 #include "StdoutCapture.h"
 #include "TempDir.h"
 
@@ -46,7 +47,7 @@ TEST_F(RunQueryTest, ResultsRowsAndErrorLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextList rows;
-        enginetest::StderrCapture errors;
+        testsupport::StderrCapture errors;
         EXPECT_EQ(RunQuery(c.query, RowToTextList, &rows), c.expectedResult);
         EXPECT_EQ(rows, c.expectedRows);
         const std::string text = errors.Text();
@@ -60,7 +61,7 @@ TEST_F(RunQueryTest, ResultsRowsAndErrorLines) {
 
 TEST_F(RunQueryTest, WithoutConnectionRunsNothingAndLogsMisuse) {
     int calls = 0;
-    enginetest::StderrCapture errors;
+    testsupport::StderrCapture errors;
     EXPECT_EQ(RunQuery(L"select 1", [](void* context, sqlite3_stmt*) { return ++*static_cast<int*>(context); },
                        &calls),
               0);

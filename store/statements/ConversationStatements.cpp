@@ -1,0 +1,89 @@
+#include "ConversationStatements.h"
+
+#include <cwctype>
+
+#include "HistoryConnection.h"
+#include "HistoryTransaction.h"
+#include "QueryRunner.h"
+#include "SqlText.h"
+
+namespace {
+
+// " in('a', 'b')"
+std::wstring QuotedList(const std::vector<std::wstring>& values) {
+    std::wstring list = L" in(";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) list += L", ";
+        list += QuoteSqlText(values[i]);
+    }
+    return list + L")";
+}
+
+bool IsWholeNumber(const std::wstring& text) {
+    size_t start = !text.empty() && text[0] == L'-' ? 1 : 0;
+    if (start == text.size() || text.size() - start > 10) return false;
+    for (size_t i = start; i < text.size(); ++i)
+        if (!std::iswdigit(text[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+void SelectConversationType(const std::wstring& identity, std::wstring& out) {
+    RunQuery(L"select type from Conversations where identity = " + QuoteSqlText(identity), RowToText, &out);
+}
+
+void SelectConversationDisplayName(const std::wstring& identity, std::wstring& out) {
+    RunQuery(L"select displayname from Conversations where identity=" + QuoteSqlText(identity), RowToText, &out);
+}
+
+void SelectConversationDisplayNameById(int conversationId, std::wstring& out) {
+    out.clear();
+    RunQuery(L"select displayname from Conversations where skype_id= " + FormatDecimal(conversationId), RowToText,
+             &out);
+}
+
+void SelectConversationNames(const std::vector<int>& ids, std::wstring& out) {
+    RunQuery(L"select group_concat(displayName) from Conversations where skype_id " + MakeIdCondition(ids), RowToText,
+             &out);
+}
+
+void SelectConversationMemberNames(const std::wstring& id, TextList& out) {
+    out.clear();
+    // The id arrives as text; only a number may reach the statement.
+    if (!IsWholeNumber(id)) return;
+    RunQuery(L"select distinct u.name from ConversationsToUsers ctu inner join users u on  ctu.[user_id] = "
+             L"u.[skype_id] where ctu.[convo_id] = " +
+                 id + L";",
+             RowToTextList, &out);
+}
+
+void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out) {
+    out.clear();
+    std::wstring query =
+        L"select c.[skype_id], MAX(mess.[skype_timestamp]) from [Conversations] c left join [Messages] mess on "
+        L"mess.[conv_id] = c.[skype_id] where mess.[skype_timestamp] is not null";
+    if (!identities.empty()) query += L" and c.[identity]" + QuotedList(identities);
+    query += L" group by c.skype_id";
+    HistoryTransaction transaction;
+    RunQuery(query, RowToIdPairList, &out);
+}
+
+void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList& out) {
+    out.clear();
+    if (names.empty()) return;
+    const std::wstring list = QuotedList(names);
+    HistoryTransaction transaction;
+    RunQuery(L"select c.[skype_id] from [Conversations] c where c.[displayname] " + list + L" or c.[identity] " + list +
+                 L" order by date",
+             RowToIdList, &out);
+}
+
+void SelectLastMessageTimeByIdentity(TextTimeMap& out) {
+    out.clear();
+    if (!IsHistoryDbOpen()) return;
+    RunQuery(L"select conv.[identity], max(mess.skype_timestamp) as maxtst from Messages mess inner join "
+             L"[Conversations] conv on conv.[skype_id] = mess.[conv_id] and mess.isdeleted is null group by "
+             L"conv.[identity]",
+             RowToTextTimeMap, &out);
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RowCallbacks.h"
+
+// Conversations by identity or skype_id. UpdateConversationDisplayName
+// lives with the store's start-up (ConversationDisplayNames.h).
+
+// The type as text; `out` unchanged when there is no such conversation.
+void SelectConversationType(const std::wstring& identity, std::wstring& out);
+// `out` unchanged when there is no such conversation.
+void SelectConversationDisplayName(const std::wstring& identity, std::wstring& out);
+// "" when there is none.
+void SelectConversationDisplayNameById(int conversationId, std::wstring& out);
+// The display names of the conversations (empty list: all), joined by ",".
+void SelectConversationNames(const std::vector<int>& ids, std::wstring& out);
+// Member names of the conversation whose skype_id is `id`, given as decimal
+// text; text that is not a whole number finds nothing. `out` is cleared
+// first.
+void SelectConversationMemberNames(const std::wstring& id, TextList& out);
+
+// (skype_id, newest message time, deleted messages included) of the
+// conversations with these identities (none given: all of them) that have
+// messages; `out` is cleared first.
+void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out);
+
+// skype_ids of the conversations whose display name or identity is one of
+// the names, ordered by last activity; `out` is cleared first.
+void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList& out);
+
+// identity -> newest non-deleted message time; cleared first, and left
+// empty without a running query when the store is not open.
+void SelectLastMessageTimeByIdentity(TextTimeMap& out);

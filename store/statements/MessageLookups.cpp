@@ -1,0 +1,81 @@
+#include "MessageLookups.h"
+
+#include "MessageRows.h"
+#include "QueryRunner.h"
+#include "SqlText.h"
+
+namespace {
+
+std::wstring WithId(const wchar_t* head, std::int64_t id, const wchar_t* tail) {
+    std::wostringstream text = MakeCLocaleStream();
+    text << head << id << tail;
+    return text.str();
+}
+
+}  // namespace
+
+bool SelectMessageById(int messageId, MessageRecord& out) {
+    MessagePage found;
+    RunQuery(WithId(L"select mess.body, u.[name], mess.[skype_timestamp], mess.[conv_id], mess.[skype_id], "
+                    L"mess.[type], conv.[identity], mess.[skype_date] from Messages mess inner join [Users] u on "
+                    L"u.[skype_id] = mess.[sender_id] inner join [Conversations] conv on conv.[skype_id] = "
+                    L"mess.[conv_id] where mess.[skype_id] = ",
+                    messageId, L" and mess.isdeleted is null"),
+             RowToMessage, &found);
+    if (found.empty()) return false;
+    out = found.front();
+    return true;
+}
+
+void SelectMessageMemberNames(int messageId, TextList& out) {
+    RunQuery(WithId(L"select users.[name] from Messages mess inner join [ConversationsToUsers] conv on "
+                    L"mess.[conv_id] = conv.[convo_id] inner join [Users] users on users.[skype_id] = "
+                    L"conv.[user_id] where mess.[skype_id] =",
+                    messageId, L" and mess.[isdeleted] is null"),
+             RowToTextList, &out);
+}
+
+void SelectConversationIdsByMessageRange(int first, int last, IdList& out) {
+    std::wostringstream query = MakeCLocaleStream();
+    query << L"select DISTINCT conv_id from Messages where skype_id >" << first << L" and skype_id <= " << last
+          << L" and isdeleted is null";
+    RunQuery(query.str(), RowToIdList, &out);
+}
+
+std::wstring SelectConversationDisplayNameByMessage(int messageId) {
+    std::wstring name;
+    RunQuery(WithId(L"select conv.displayname from Messages mess inner join Conversations conv on conv.skype_id = "
+                    L"mess.conv_id where mess.skype_id = ",
+                    messageId, L" and mess.isdeleted is null"),
+             RowToText, &name);
+    return name;
+}
+
+std::wstring SelectConversationIdentityByMessage(int messageId) {
+    std::wstring identity;
+    RunQuery(WithId(L"select conv.identity from Messages mess inner join Conversations conv on conv.skype_id = "
+                    L"mess.conv_id where mess.skype_id = ",
+                    messageId, L" and mess.isdeleted is null"),
+             RowToText, &identity);
+    return identity;
+}
+
+int SelectConversationIdByMessage(int messageId) {
+    int id = -1;
+    RunQuery(WithId(L"select conv_id from Messages where skype_id = ", messageId, L" and isdeleted is null"),
+             RowToInt, &id);
+    return id;
+}
+
+int SelectConversationIdByTimestamp(std::int64_t time) {
+    int id = -1;
+    RunQuery(WithId(L"select conv_id from Messages where skype_timestamp = ", time, L" and isdeleted is null"),
+             RowToInt, &id);
+    return id;
+}
+
+std::int64_t SelectMessageTimestamp(int messageId) {
+    std::int64_t time = 0;
+    RunQuery(WithId(L"select skype_timestamp from Messages where skype_id = ", messageId, L""), RowToInt64, &time);
+    return time;
+}

@@ -1,0 +1,111 @@
+#include "MessageLookups.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PopulatedHistory.h"
+#include "StoreTestSupport.h"
+
+namespace {
+
+using statementstest::FixtureMessages;
+using statementstest::kDay;
+using statementstest::OpenedHistory;
+
+std::int64_t TimeOf(int messageId) {
+    for (const auto& m : FixtureMessages())
+        if (m.skypeId == messageId) return m.timestamp;
+    return -1;
+}
+
+class MessageLookupsTest : public testing::Test {
+protected:
+    OpenedHistory m_history;
+};
+
+TEST_F(MessageLookupsTest, SingleMessageWithItsConversationIdentity) {
+    MessageRecord record;
+    ASSERT_TRUE(SelectMessageById(3002, record));
+    EXPECT_EQ(record.messageId, 3002);
+    EXPECT_EQ(record.body, L"Group night 1 after");
+    EXPECT_EQ(record.sender, L"bob");
+    EXPECT_EQ(record.timestamp, TimeOf(3002));
+    EXPECT_EQ(record.conversationId, 12);
+    EXPECT_EQ(record.identity, L"#me/$alice;d'art");
+    EXPECT_EQ(record.rowId, 0);
+    EXPECT_EQ(record.flags, kFilledByStore);
+    EXPECT_EQ(record.direction, kDirectionUndecided);
+    EXPECT_EQ(record.day, TimeOf(3002) / kDay * kDay);
+
+    for (int missing : {1011, 4001, 9999}) {  // deleted, deleted, not stored
+        MessageRecord untouched;
+        untouched.body = L"as before";
+        EXPECT_FALSE(SelectMessageById(missing, untouched)) << missing;
+        EXPECT_EQ(untouched.body, L"as before");
+    }
+}
+
+TEST_F(MessageLookupsTest, LookupsByMessageAndTheirDefaults) {
+    struct Case {
+        int messageId;
+        std::wstring displayName;
+        std::wstring identity;
+        int conversationId;
+    };
+    const Case cases[] = {
+        {3005, L"Art d'Eco", L"#me/$alice;d'art", 12},
+        {2002, L"Bob O'Brien", L"bob", 11},
+        {5001, L"", L"carol", 14},
+        {1060, L"", L"", -1},  // deleted
+        {4003, L"", L"", -1},  // in a conversation of deleted messages only
+        {9999, L"", L"", -1},  // not stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messageId);
+        EXPECT_EQ(SelectConversationDisplayNameByMessage(c.messageId), c.displayName);
+        EXPECT_EQ(SelectConversationIdentityByMessage(c.messageId), c.identity);
+        EXPECT_EQ(SelectConversationIdByMessage(c.messageId), c.conversationId);
+        EXPECT_EQ(SelectConversationIdByTimestamp(TimeOf(c.messageId)), c.conversationId);
+    }
+}
+
+TEST_F(MessageLookupsTest, MemberNamesOfTheMessagesConversation) {
+    TextList names;
+    SelectMessageMemberNames(3001, names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (TextList{L"alice", L"bob", L"carol", L"me"}));
+    TextList none;
+    SelectMessageMemberNames(4001, none);
+    EXPECT_TRUE(none.empty());
+}
+
+TEST_F(MessageLookupsTest, ConversationsOfAnIdRange) {
+    struct Case {
+        int first;
+        int last;
+        IdList expected;
+    };
+    const Case cases[] = {
+        {1058, 2002, {10, 11}},  // 1059, (1060 deleted), 2001, 2002
+        {1059, 1060, {}},        // only the deleted 1060
+        {4000, 4005, {}},        // deleted conversation
+        {3019, 5001, {12, 14}},  // the first is excluded, the last included
+        {2001, 2001, {}},
+    };
+    for (const Case& c : cases) {
+        IdList ids;
+        SelectConversationIdsByMessageRange(c.first, c.last, ids);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.expected) << c.first << ".." << c.last;
+    }
+}
+
+TEST_F(MessageLookupsTest, TimestampIncludesDeletedMessages) {
+    EXPECT_EQ(SelectMessageTimestamp(1060), TimeOf(1060));
+    EXPECT_EQ(SelectMessageTimestamp(4001), TimeOf(4001));
+    EXPECT_EQ(SelectMessageTimestamp(2002), TimeOf(2002));
+    EXPECT_EQ(SelectMessageTimestamp(9999), 0);
+}
+
+}  // namespace
