@@ -1,5 +1,7 @@
 #include "Utf8Text.h"
 
+#include "Utf8Conversion.h"
+
 #include <windows.h>
 
 namespace {
@@ -53,12 +55,4 @@ std::wstring DecodeUtf8(std::string_view text) {
     return out;
 }
 
-std::string EncodeUtf8(std::wstring_view text) {
-    if (text.empty()) return {};
-    const int length = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return {};
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), bytes, nullptr, nullptr);
-    return out;
-}
+std::string EncodeUtf8(std::wstring_view text) { return Utf16ToUtf8(text); }

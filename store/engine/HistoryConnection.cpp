@@ -2,7 +2,7 @@
 
 #include "DbCriticalSection.h"
 #include "Trace.h"
-#include "Utf8Text.h"
+#include "Utf8Conversion.h"
 
 HistoryConnection& TheHistoryConnection() {
     static HistoryConnection state;

@@ -7,7 +7,7 @@
 #include "HistoryConnection.h"
 #include "StoreSeams.h"
 #include "Trace.h"
-#include "Utf8Text.h"
+#include "Utf8Conversion.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "Seams.h"
 #include "StoreSeams.h"
 #include "Trace.h"
-#include "Utf8Text.h"
+#include "Utf8Conversion.h"
 
 namespace {
 

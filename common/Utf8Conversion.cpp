@@ -1,10 +1,10 @@
-#include "Utf8Text.h"
+#include "Utf8Conversion.h"
 
 #include <windows.h>
 
 #include <climits>
 
-std::string Utf16ToUtf8(const std::wstring& text) {
+std::string Utf16ToUtf8(std::wstring_view text) {
     if (text.empty() || text.size() > INT_MAX) return {};
     const int length = static_cast<int>(text.size());
     int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
@@ -13,7 +13,7 @@ std::string Utf16ToUtf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring Utf8ToUtf16(const std::string& text) {
+std::wstring Utf8ToUtf16(std::string_view text) {
     if (text.empty() || text.size() > INT_MAX) return {};
     const int length = static_cast<int>(text.size());
     int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
