@@ -38,6 +38,15 @@ bool RecordsNameMainDb(const void* records, DWORD bytes) {
     return false;
 }
 
+ReadOutcome ClassifyRead(bool completed, DWORD error, const void* records, DWORD bytes) {
+    if (completed) {
+        // 0 bytes: the records did not fit; main.db may be among them.
+        return bytes == 0 || RecordsNameMainDb(records, bytes) ? ReadOutcome::MainDbChanged : ReadOutcome::OtherChange;
+    }
+    // An overflowed read lost its records: main.db may have changed.
+    return error == ERROR_NOTIFY_ENUM_DIR ? ReadOutcome::MainDbChanged : ReadOutcome::Failed;
+}
+
 DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, UniqueHandle stopEvent,
                      UniqueHandle stopSyncEvent)
     : m_mainDbPath(std::move(mainDbPath)),
@@ -89,17 +98,11 @@ void DbWatcher::Run() {
     while (armed) {
         if (WaitFor(readDone.Get()) != Wake::Change) break;
         DWORD bytes = 0;
-        bool mainDbChanged = false;
-        if (GetOverlappedResult(m_directory.Get(), &overlapped, &bytes, FALSE)) {
-            // 0 bytes: the records did not fit; main.db may be among them.
-            mainDbChanged = bytes == 0 || RecordsNameMainDb(buffer.data(), bytes);
-        } else if (GetLastError() == ERROR_NOTIFY_ENUM_DIR) {
-            mainDbChanged = true;
-        } else {
-            break;
-        }
+        const bool completed = GetOverlappedResult(m_directory.Get(), &overlapped, &bytes, FALSE) != FALSE;
+        const ReadOutcome outcome = ClassifyRead(completed, completed ? 0 : GetLastError(), buffer.data(), bytes);
+        if (outcome == ReadOutcome::Failed) break;
         armed = arm();
-        if (!mainDbChanged) continue;
+        if (outcome != ReadOutcome::MainDbChanged) continue;
         if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) break;
         Synchronise();
     }

@@ -52,3 +52,8 @@ DWORD WINAPI DbWatcherThread(void* param);
 // Whether a block of change records names the file main.db (exact, case
 // counts). bytes is what the read returned.
 bool RecordsNameMainDb(const void* records, DWORD bytes);
+
+// What one finished directory read means. completed: the read's result;
+// error: the last error when it failed.
+enum class ReadOutcome { MainDbChanged, OtherChange, Failed };
+ReadOutcome ClassifyRead(bool completed, DWORD error, const void* records, DWORD bytes);

@@ -54,6 +54,29 @@ TEST(ChangeRecordsTest, OnlyMainDbItselfCounts) {
     }
 }
 
+// An overflowed read has lost its records and counts as a change of main.db.
+TEST(ChangeRecordsTest, AnOverflowedReadCountsAsAChangeOfMainDb) {
+    const auto mainDb = Records({L"main.db"});
+    const auto journal = Records({L"main.db-journal"});
+    struct Case {
+        bool completed;
+        DWORD error;
+        const std::vector<DWORD>* records;
+        DWORD bytes;
+        ReadOutcome expected;
+    };
+    const Case cases[] = {
+        {true, 0, &mainDb, static_cast<DWORD>(mainDb.size() * 4), ReadOutcome::MainDbChanged},
+        {true, 0, &journal, static_cast<DWORD>(journal.size() * 4), ReadOutcome::OtherChange},
+        {true, 0, &journal, 0, ReadOutcome::MainDbChanged},  // nothing fitted the buffer
+        {false, ERROR_NOTIFY_ENUM_DIR, &journal, 0, ReadOutcome::MainDbChanged},
+        {false, ERROR_OPERATION_ABORTED, &mainDb, 0, ReadOutcome::Failed},
+        {false, ERROR_ACCESS_DENIED, &mainDb, 0, ReadOutcome::Failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyRead(c.completed, c.error, c.records->data(), c.bytes), c.expected) << c.error << " " << c.bytes;
+}
+
 // An account followed by a live account object, with its own pause event.
 class WatcherTest : public ::testing::Test {
 protected:
