@@ -8,6 +8,7 @@
 #include "EventDispids.h"
 #include "EventRecorder.h"
 #include "HistoryDb.h"
+#include "RecordedPauses.h"
 #include "Skype.h"
 #include "StopSyncEvent.h"
 
@@ -117,6 +118,8 @@ TEST_F(ConversationMembersTest, NewMembersAreAddedBesideThoseAlreadyPresent) {
 }
 
 TEST_F(ConversationMembersTest, ARealFailureIsReported) {
+    // The open of a missing file is retried with pauses that need not pass.
+    RecordedPauses pauses;
     Account account(folder, L"kv.owner");
     Follow(account);
     testsupport::ExecuteHistorySql(account.HistoryPath(), L"drop table ConversationsToUsers");
