@@ -117,6 +117,10 @@ int Run(const std::wstring& binFolder, const std::wstring& workFolder) {
     CheckSqliteLibrary(binFolder);
     SetDbPath(dataFolder + L"tovralin.db");
     LoadNardwell(nullptr);
+    // The history store closes on every way out, errors included.
+    struct StoreOpen {
+        ~StoreOpen() { UnLoadNardwell(); }
+    } storeOpen;
     std::wprintf(L"history database: %ls\n", GetDbPath().c_str());
 
     HMODULE server = LoadLibraryExW((binFolder + L"Relvabind.dll").c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -162,7 +166,6 @@ int Run(const std::wstring& binFolder, const std::wstring& workFolder) {
         sink->Unadvise(account.Get());
         account->StopDbWatcher();
     }
-    UnLoadNardwell();
     std::wprintf(failures ? L"the mirror missed messages\n" : L"the mirror delivered every message\n");
     return failures ? 1 : 0;
 }
