@@ -9,7 +9,11 @@
 #include <cstdio>
 #include <cwchar>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
+
+#include "HistoryDbSchema.h"
+#include "Utf8Text.h"
 
 namespace bench {
 
@@ -101,6 +105,46 @@ std::wstring CachedMainDb(const Context& context, const maindbgen::GeneratorOpti
         throw std::runtime_error("cannot move the generated database into the cache");
     }
     return path;
+}
+
+namespace {
+
+void WriteText(const std::wstring& path, const std::string& text) {
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) throw std::runtime_error("cannot write a settings file");
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write a settings file");
+}
+
+}  // namespace
+
+AccountFolder::AccountFolder(const std::wstring& root) : root(root) {
+    std::filesystem::remove_all(std::filesystem::path(root));
+    std::filesystem::create_directories(std::filesystem::path(folder + L"Kelvarin"));
+    std::filesystem::create_directories(std::filesystem::path(data));
+    std::filesystem::create_directories(std::filesystem::path(historyFolder));
+    WriteText(folder + L"Kelvarin\\PluginSettings.ini",
+              "[HistoryApplication]\r\nSettingsPath=" + EncodeUtf8(data) + "\r\n");
+    WriteText(data + L"HistoryApplicationSettings.ini", "[DB]\r\nPath=" + EncodeUtf8(historyFolder) + "\r\n");
+}
+
+AccountFolder::~AccountFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(root), ignored);
+}
+
+void AccountFolder::UseMainDb(const std::wstring& generated) const {
+    if (!CopyFileW(generated.c_str(), mainDb.c_str(), FALSE)) throw std::runtime_error("cannot copy main.db");
+}
+
+void NewHistoryDb(const std::wstring& path) {
+    DeleteFileW(path.c_str());
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open_v2(EncodeUtf8(path).c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // Closed on every path, a throwing schema writer included.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
+    if (opened != SQLITE_OK) throw std::runtime_error("cannot create a history database");
+    testsupport::WriteHistorySchema(db.get(), 18, false);
 }
 
 }  // namespace bench

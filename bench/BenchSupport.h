@@ -48,4 +48,27 @@ void PrintRatio(const std::string& name, double ms, double rawMs);
 // and kept on first use (an interrupted generation leaves no cached file).
 std::wstring CachedMainDb(const Context& context, const maindbgen::GeneratorOptions& options);
 
+// An account folder as the mirror finds it under root (emptied first and
+// removed at the end): main.db, the plug-in's settings naming the history
+// folder, and that folder, where tovralin.db belongs.
+struct AccountFolder {
+    explicit AccountFolder(const std::wstring& root);
+    ~AccountFolder();
+    AccountFolder(const AccountFolder&) = delete;
+    AccountFolder& operator=(const AccountFolder&) = delete;
+
+    // Makes main.db a copy of a generated database.
+    void UseMainDb(const std::wstring& generated) const;
+
+    std::wstring root;
+    std::wstring folder = root + L"\\Account\\";
+    std::wstring data = root + L"\\Data\\";
+    std::wstring historyFolder = root + L"\\History\\";
+    std::wstring mainDb = folder + L"main.db";
+    std::wstring history = historyFolder + L"tovralin.db";
+};
+
+// Replaces path with an empty history database of the current schema.
+void NewHistoryDb(const std::wstring& path);
+
 }  // namespace bench

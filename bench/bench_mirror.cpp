@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -14,52 +13,17 @@
 #include "CDBTableMessage.h"
 #include "DbConnection.h"
 #include "HistoryCopySql.h"
-#include "HistoryDbSchema.h"
 #include "MainDb.h"
 #include "Utf8Text.h"
 
 namespace {
 
-// An account folder as the mirror finds it: main.db (a copy of a generated
-// one), the plug-in's settings naming the history folder, and tovralin.db.
-struct Account {
-    explicit Account(const std::wstring& root) : root(root) {
-        std::filesystem::remove_all(std::filesystem::path(root));
-        std::filesystem::create_directories(std::filesystem::path(folder + L"Kelvarin"));
-        std::filesystem::create_directories(std::filesystem::path(data));
-        std::filesystem::create_directories(std::filesystem::path(historyFolder));
-        WriteText(folder + L"Kelvarin\\PluginSettings.ini",
-                  "[HistoryApplication]\r\nSettingsPath=" + EncodeUtf8(data) + "\r\n");
-        WriteText(data + L"HistoryApplicationSettings.ini", "[DB]\r\nPath=" + EncodeUtf8(historyFolder) + "\r\n");
-    }
-    ~Account() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(root), ignored);
-    }
-
-    void UseMainDb(const std::wstring& generated) const {
-        if (!CopyFileW(generated.c_str(), mainDb.c_str(), FALSE)) throw std::runtime_error("cannot copy main.db");
-    }
-
-    static void WriteText(const std::wstring& path, const std::string& text) {
-        FILE* file = _wfopen(path.c_str(), L"wb");
-        if (!file) throw std::runtime_error("cannot write a settings file");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-
-    std::wstring root;
-    std::wstring folder = root + L"\\Account\\";
-    std::wstring data = root + L"\\Data\\";
-    std::wstring historyFolder = root + L"\\History\\";
-    std::wstring mainDb = folder + L"main.db";
-    std::wstring history = historyFolder + L"tovralin.db";
-};
-
 struct Db {
     explicit Db(const std::wstring& path, int flags = SQLITE_OPEN_READWRITE) {
-        if (sqlite3_open_v2(EncodeUtf8(path).c_str(), &handle, flags, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(EncodeUtf8(path).c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+            sqlite3_close_v2(handle);  // a failed open still allocates the handle
             throw std::runtime_error("cannot open a database");
+        }
     }
     ~Db() { sqlite3_close_v2(handle); }
     void Exec(const std::string& sql) const {
@@ -91,17 +55,10 @@ struct Db {
     sqlite3* handle = nullptr;
 };
 
-// An empty history database of the current schema, UTF-8 like the store's.
-void NewHistory(const std::wstring& path) {
-    DeleteFileW(path.c_str());
-    Db db(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    testsupport::WriteHistorySchema(db.handle, 18, false);
-}
-
 // The history as a long-running mirror leaves it: every eligible message,
 // contact, conversation and member of main.db copied.
-void MirrorEverything(const Account& account) {
-    NewHistory(account.history);
+void MirrorEverything(const bench::AccountFolder& account) {
+    bench::NewHistoryDb(account.history);
     const std::string mainDb = EncodeUtf8(account.mainDb);
     Db main(account.mainDb, SQLITE_OPEN_READONLY);
     const long long contacts = main.Number("select max(id) from Contacts");
@@ -116,7 +73,7 @@ double SyncOneNewMessage(const bench::Context& context, long long historyMessage
     maindbgen::GeneratorOptions options;
     options.messages = historyMessages;
     const std::wstring generated = bench::CachedMainDb(context, options);
-    Account account(context.CacheDir() + L"\\mirror-sync");
+    bench::AccountFolder account(context.CacheDir() + L"\\mirror-sync");
     account.UseMainDb(generated);
     MirrorEverything(account);
 
@@ -149,7 +106,7 @@ void FirstCopy(const bench::Context& context, long long messages, int repeats) {
     maindbgen::GeneratorOptions options;
     options.messages = messages;
     const std::wstring generated = bench::CachedMainDb(context, options);
-    Account account(context.CacheDir() + L"\\mirror-first");
+    bench::AccountFolder account(context.CacheDir() + L"\\mirror-first");
     account.UseMainDb(generated);
     const std::string mainDb = EncodeUtf8(account.mainDb);
 
@@ -160,7 +117,7 @@ void FirstCopy(const bench::Context& context, long long messages, int repeats) {
             DbConnection mainConnection(mainDb);
             if (!table.SincData(mainConnection)) throw std::runtime_error("the first copy failed");
         },
-        [&] { NewHistory(account.history); });
+        [&] { bench::NewHistoryDb(account.history); });
     const long long copied = Db(account.history, SQLITE_OPEN_READONLY).Number("select count(*) from Messages");
 
     // The same message statement, once, straight on SQLite.
@@ -174,7 +131,7 @@ void FirstCopy(const bench::Context& context, long long messages, int repeats) {
             Db history(account.history);
             history.Exec(statement);
         },
-        [&] { NewHistory(account.history); });
+        [&] { bench::NewHistoryDb(account.history); });
     if (Db(account.history, SQLITE_OPEN_READONLY).Number("select count(*) from Messages") != copied)
         throw std::runtime_error("the bare statement copied another number of messages");
 

@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -21,7 +20,6 @@
 #include "BenchSupport.h"
 #include "EventDispids.h"
 #include "EventRecorder.h"
-#include "HistoryDbSchema.h"
 #include "MainDb.h"
 #include "Skype.h"
 #include "Utf8Text.h"
@@ -29,37 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// An account folder as the mirror finds it: main.db (a copy of a generated
-// one), the plug-in's settings naming the history folder, and an empty
-// history database of the current schema there.
-struct AccountFolder {
-    explicit AccountFolder(const std::wstring& root) : root(root) {
-        std::filesystem::remove_all(std::filesystem::path(root));
-        std::filesystem::create_directories(std::filesystem::path(folder + L"Kelvarin"));
-        std::filesystem::create_directories(std::filesystem::path(data));
-        std::filesystem::create_directories(std::filesystem::path(historyFolder));
-        WriteText(folder + L"Kelvarin\\PluginSettings.ini",
-                  "[HistoryApplication]\r\nSettingsPath=" + EncodeUtf8(data) + "\r\n");
-        WriteText(data + L"HistoryApplicationSettings.ini", "[DB]\r\nPath=" + EncodeUtf8(historyFolder) + "\r\n");
-    }
-    ~AccountFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(root), ignored);
-    }
-    static void WriteText(const std::wstring& path, const std::string& text) {
-        FILE* file = _wfopen(path.c_str(), L"wb");
-        if (!file) throw std::runtime_error("cannot write a settings file");
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::fclose(file);
-    }
-
-    std::wstring root;
-    std::wstring folder = root + L"\\Account\\";
-    std::wstring data = root + L"\\Data\\";
-    std::wstring historyFolder = root + L"\\History\\";
-    std::wstring mainDb = folder + L"main.db";
-};
 
 long long Number(sqlite3* db, const char* sql) {
     sqlite3_stmt* statement = nullptr;
@@ -110,15 +77,9 @@ int wmain(int argc, wchar_t** argv) {
         maindbgen::GeneratorOptions options;
         options.messages = context.Number(L"--size", 100000);
         const std::wstring generated = bench::CachedMainDb(context, options);
-        AccountFolder account(context.CacheDir() + L"\\watch");
-        if (!CopyFileW(generated.c_str(), account.mainDb.c_str(), FALSE)) throw std::runtime_error("cannot copy main.db");
-        {
-            sqlite3* history = nullptr;
-            sqlite3_open_v2(EncodeUtf8(account.historyFolder + L"tovralin.db").c_str(), &history,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-            testsupport::WriteHistorySchema(history, 18, false);
-            sqlite3_close_v2(history);
-        }
+        bench::AccountFolder account(context.CacheDir() + L"\\watch");
+        account.UseMainDb(generated);
+        bench::NewHistoryDb(account.history);
 
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         winlib::ObjectPtr<Skype> skype;

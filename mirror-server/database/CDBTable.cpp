@@ -103,7 +103,8 @@ DeliveryQueue& CDBTable::Deliveries() {
 bool CDBTable::SincData(DbConnection& connection) {
     DebugTrace("Start sync for CDBTable\n");
     if (!m_columns.empty()) {
-        connection.Connect(DbConnection::kOpenReadOnly);
+        // One open handle serves every table of a synchronisation.
+        if (!connection.Connected()) connection.Connect(DbConnection::kOpenReadOnly);
         DbRows fresh;
         if (ReadRows(connection, fresh)) {
             OwnerLock lock(m_owner);

@@ -1,5 +1,6 @@
 #include "DeliveryQueue.h"
 
+#include "DebugTrace.h"
 #include "ServerLocks.h"
 
 void DeliveryQueue::Post(Delivery delivery) {
@@ -29,6 +30,7 @@ void DeliveryQueue::Deliver() {
         try {
             next();
         } catch (...) {
+            DebugTrace("A delivered event's handler failed\n");
         }
     }
 }

@@ -43,6 +43,18 @@ HRESULT ChatMessage::SetConversation(long conversationId, const DbRow* row, cons
     return S_OK;
 }
 
+HRESULT ChatMessage::SetSender(const DbRow& row, std::size_t first) {
+    winlib::ObjectPtr<User> sender;
+    const HRESULT hr = winlib::CreateObject<User>(sender);
+    if (FAILED(hr)) return hr;
+    sender->SetPath(Path());
+    sender->SetCache(m_cache);
+    sender->SetTable(server_tables::kContacts);
+    sender->LoadUserFromRow(row, first);
+    m_sender = sender;
+    return S_OK;
+}
+
 HRESULT ChatMessage::LoadChatMessageFromRow(const DbRow& row, const DbRows* participantRows) {
     return winlib::Guarded([&] {
         SetRowId(static_cast<long>(LeadingInteger(RowValue(row, 0))));
@@ -52,14 +64,8 @@ HRESULT ChatMessage::LoadChatMessageFromRow(const DbRow& row, const DbRows* part
         m_editedTimestamp = DateOf(RowValue(row, 5));
         // The select has no chatmsg_type: Type reads it when asked.
         if (!RowValue(row, 9).empty()) {
-            winlib::ObjectPtr<User> sender;
-            const HRESULT hr = winlib::CreateObject<User>(sender);
+            const HRESULT hr = SetSender(row, 9);
             if (FAILED(hr)) return hr;
-            sender->SetPath(Path());
-            sender->SetCache(m_cache);
-            sender->SetTable(server_tables::kContacts);
-            sender->LoadUserFromRow(row, 9);
-            m_sender = sender;
         }
         if (!RowValue(row, 14).empty()) return SetConversation(0, &row, participantRows);
         return S_OK;
@@ -153,14 +159,8 @@ STDMETHODIMP ChatMessage::get_Sender(IUser** out) {
                 }
             }
             if (rows.empty()) return E_FAIL;
-            winlib::ObjectPtr<User> sender;
-            const HRESULT hr = winlib::CreateObject<User>(sender);
+            const HRESULT hr = SetSender(rows.front(), 0);
             if (FAILED(hr)) return hr;
-            sender->SetPath(Path());
-            sender->SetCache(m_cache);
-            sender->SetTable(server_tables::kContacts);
-            sender->LoadUserFromRow(rows.front(), 0);
-            m_sender = sender;
         }
         return m_sender.CopyTo(out);
     });

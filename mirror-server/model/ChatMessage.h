@@ -54,6 +54,9 @@ private:
     HRESULT CachedDate(DATE& cache, const char* column, DATE* out);
     void SetBodyFromXml(const std::string& bodyXmlUtf8);
     HRESULT SetConversation(long conversationId, const DbRow* row, const DbRows* participantRows);
+    // The sender from user columns id, skypename, fullname, displayname
+    // starting at column first.
+    HRESULT SetSender(const DbRow& row, std::size_t first);
 
     winlib::BStr m_chatName;
     winlib::BStr m_author;

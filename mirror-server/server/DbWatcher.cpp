@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "CDBCache2.h"
@@ -121,8 +122,11 @@ DWORD WINAPI DbWatcherThread(void* param) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     try {
         (*watcher)->Run();
+    } catch (const std::exception& error) {
+        // Nothing may leave the thread; the watcher ends, saying why.
+        DebugTrace("FILE WATCHER FAILED: %s\n", error.what());
     } catch (...) {
-        // Nothing may leave the thread; the watcher simply ends.
+        DebugTrace("FILE WATCHER FAILED\n");
     }
     // The last reference may be this one: the cache and handles go here.
     watcher.reset();

@@ -3,6 +3,7 @@
 #include <oleauto.h>
 
 #include <objbase.h>
+#include "ComPtr.h"
 #include "RelvabindLib.h"
 
 // oleauto.h does not declare the per-user forms; oleaut32 exports them.
@@ -54,15 +55,16 @@ public:
     HKEY handle = nullptr;
 };
 
-LONG SetDefault(HKEY key, const std::wstring& value) {
-    return RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+// name null: the key's default value.
+LONG SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
+    return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
 }
 
 LONG CreateWithDefault(HKEY parent, const wchar_t* name, const wchar_t* value, Key& key) {
     LONG rc = RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                               &key.handle, nullptr);
-    if (rc == ERROR_SUCCESS && value) rc = SetDefault(key.handle, value);
+    if (rc == ERROR_SUCCESS && value) rc = SetText(key.handle, nullptr, value);
     return rc;
 }
 
@@ -88,11 +90,7 @@ LONG WriteClass(HKEY root, const ClassRegistration& entry, const std::wstring& m
     if ((rc = CreateWithDefault(classKey.handle, L"InprocServer32", modulePath.c_str(), server)) != ERROR_SUCCESS)
         return rc;
     if (entry.apartment) {
-        const std::wstring apartment = L"Apartment";
-        rc = RegSetValueExW(server.handle, L"ThreadingModel", 0, REG_SZ,
-                            reinterpret_cast<const BYTE*>(apartment.c_str()),
-                            static_cast<DWORD>((apartment.size() + 1) * sizeof(wchar_t)));
-        if (rc != ERROR_SUCCESS) return rc;
+        if ((rc = SetText(server.handle, L"ThreadingModel", L"Apartment")) != ERROR_SUCCESS) return rc;
     }
     Key typeLib;
     if ((rc = CreateWithDefault(classKey.handle, L"TypeLib", kTypeLibText, typeLib)) != ERROR_SUCCESS) return rc;
@@ -101,14 +99,12 @@ LONG WriteClass(HKEY root, const ClassRegistration& entry, const std::wstring& m
 }
 
 HRESULT RegisterTypeLibrary(const std::wstring& modulePath, RegistrationScope scope) {
-    ITypeLib* typeLib = nullptr;
-    HRESULT hr = LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, &typeLib);
+    winlib::ComPtr<ITypeLib> typeLib;
+    HRESULT hr = LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, typeLib.Out());
     if (FAILED(hr)) return hr;
     std::wstring path = modulePath;
-    hr = scope == RegistrationScope::User ? RegisterTypeLibForUser(typeLib, path.data(), nullptr)
-                                          : RegisterTypeLib(typeLib, path.data(), nullptr);
-    typeLib->Release();
-    return hr;
+    return scope == RegistrationScope::User ? RegisterTypeLibForUser(typeLib.Get(), path.data(), nullptr)
+                                            : RegisterTypeLib(typeLib.Get(), path.data(), nullptr);
 }
 
 }  // namespace

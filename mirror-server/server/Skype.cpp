@@ -33,6 +33,11 @@ bool OnlineStatusOf(long status, long& online) {
     return false;
 }
 
+// The account's chat messages meeting the conditions.
+RowSelect MessagesWhere(std::vector<std::string> conditions) {
+    return {{"id", "body_xml", "chatname", "type", "timestamp"}, {"[main].[Messages]"}, std::move(conditions)};
+}
+
 template <int I>
 const IID& SecondaryIid();
 template <> const IID& SecondaryIid<0>() { return __uuidof(ISkypeCall); }
@@ -185,27 +190,19 @@ STDMETHODIMP Skype::get_Friends(IUserCollection** out) {
 }
 
 STDMETHODIMP Skype::get_Messages(BSTR, IChatMessageCollection** out) {
-    const RowSelect select{{"id", "body_xml", "chatname", "type", "timestamp"},
-                           {"[main].[Messages]"},
-                           {"chatmsg_type = " + SqlNumber(3)}};
-    return BuildChatMessages(select, m_dbPath, m_cache.get(), out);
+    return BuildChatMessages(MessagesWhere({"chatmsg_type = " + SqlNumber(3)}), m_dbPath, m_cache.get(), out);
 }
 
 STDMETHODIMP Skype::get_MissedMessages(IChatMessageCollection** out) {
-    const RowSelect select{{"id", "body_xml", "chatname", "type", "timestamp"},
-                           {"[main].[Messages]"},
-                           {"chatmsg_type = " + SqlNumber(3), "chatmsg_status = " + SqlNumber(3)}};
-    return BuildChatMessages(select, m_dbPath, m_cache.get(), out);
+    return BuildChatMessages(MessagesWhere({"chatmsg_type = " + SqlNumber(3), "chatmsg_status = " + SqlNumber(3)}),
+                             m_dbPath, m_cache.get(), out);
 }
 
 STDMETHODIMP Skype::get_Message(LONG id, IChatMessage** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    const RowSelect select{{"id", "body_xml", "chatname", "type", "timestamp"},
-                           {"[main].[Messages]"},
-                           {"id = " + SqlNumber(id >> 5)}};
     winlib::ComPtr<IChatMessageCollection> messages;
-    HRESULT hr = BuildChatMessages(select, m_dbPath, m_cache.get(), messages.Out());
+    HRESULT hr = BuildChatMessages(MessagesWhere({"id = " + SqlNumber(id >> 5)}), m_dbPath, m_cache.get(), messages.Out());
     if (FAILED(hr)) return hr;
     long count = 0;
     messages->get_Count(&count);

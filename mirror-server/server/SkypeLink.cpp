@@ -7,8 +7,12 @@
 
 namespace {
 
+unsigned long long AddressOf(const Skype* skype) {
+    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(skype));
+}
+
 unsigned long long AddressOf(const std::shared_ptr<SkypeLink>& link) {
-    return static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(link ? link->target.load() : nullptr));
+    return AddressOf(link ? link->target.load() : nullptr);
 }
 
 }  // namespace
@@ -31,6 +35,6 @@ SkypeChangeCallback::~SkypeChangeCallback() {
 
 void SkypeChangeCallback::OnChange(const ChangeReport& report) {
     Skype* skype = m_link->target.load();
-    DebugTrace("Call Callbacker for Skype 0x%llx\n", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(skype)));
+    DebugTrace("Call Callbacker for Skype 0x%llx\n", AddressOf(skype));
     if (skype) (skype->*m_handler)(report);
 }

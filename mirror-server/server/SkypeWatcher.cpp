@@ -1,5 +1,6 @@
 #include "CDBCache2.h"
 #include "DbWatcher.h"
+#include "DebugTrace.h"
 #include "Guard.h"
 #include "Skype.h"
 #include "StopSyncEvent.h"
@@ -19,7 +20,13 @@ STDMETHODIMP Skype::StartDbWatcher() {
         auto threadReference = std::make_unique<std::shared_ptr<DbWatcher>>(watcher);
         DWORD threadId = 0;
         HANDLE thread = CreateThread(nullptr, 0, &DbWatcherThread, threadReference.get(), 0, &threadId);
-        if (!thread) return S_OK;  // no watcher: the account is not followed until restarted
+        if (!thread) {
+            // No watcher: the account is not followed until restarted.
+            DebugTrace("cannot start the file watcher: error %lu\n", GetLastError());
+            m_stopEvent.Reset();
+            m_stopSyncEvent.Reset();
+            return S_OK;
+        }
         (void)threadReference.release();  // the thread owns it now
         m_watcher = std::move(watcher);
         m_watcherThread.Reset(thread);

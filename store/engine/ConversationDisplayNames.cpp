@@ -12,9 +12,10 @@ int UpdateConversationDisplayName(const std::wstring& identity, const std::wstri
 }
 
 void RefreshConversationDisplayNames(MessengerConversations* account) {
+    // Without an account there is nothing to compare the stored names with.
+    if (!account) return;
     NameMap stored;
     RunQuery(L"select identity, displayname from Conversations", RowToNameMap, &stored);
-    if (!account) return;
     const long count = account->Count();
     for (long index = 1; index <= count; ++index) {
         const MessengerConversation conversation = account->Item(index);

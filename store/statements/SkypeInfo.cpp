@@ -31,9 +31,8 @@ void SkypeInfo::LoadNames() {
         m_conversations.clear();
         m_users.clear();
         m_allowFlags.clear();
-        m_conversationCount = 0;
     }
-    const std::wstring ownName = GetUserHandle(CurrentUser().Get());
+    const std::wstring ownName = GetCurrentUserName();
     std::wstring ownIdText;
     SelectUserIdTextByName(ownName, ownIdText);
 
@@ -58,7 +57,6 @@ void SkypeInfo::LoadNames() {
         // A name keeps the display name cached first.
         m_displayNames.insert(storedNames.begin(), storedNames.end());
         if (auto own = m_displayNames.find(ownName); own != m_displayNames.end()) m_ownDisplayName = own->second;
-        m_conversationCount = static_cast<int>(conversations.size());
         m_conversations = std::move(conversations);
         m_users = std::move(users);
         m_allowFlags = std::move(storedFlags);
@@ -180,7 +178,7 @@ AllowMap SkypeInfo::AllowFlags() const {
 
 int SkypeInfo::ConversationCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_conversationCount;
+    return static_cast<int>(m_conversations.size());
 }
 
 GroupMembers SkypeInfo::Groups() const {

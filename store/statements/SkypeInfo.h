@@ -100,7 +100,6 @@ private:
     NameRecordList m_users;
     NameMap m_displayNames;
     AllowMap m_allowFlags;
-    int m_conversationCount = 0;
     GroupMembers m_groups;
     std::vector<std::wstring> m_groupNames;
     std::set<std::wstring> m_activeIdentities;
