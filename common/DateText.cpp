@@ -1,24 +1,13 @@
 #include "DateText.h"
 
-#include <clocale>
 #include <ctime>
-#include <cwchar>
 
-#include "MonthNames.h"
+#include "DateFormatter.h"
 #include "Seams.h"
 
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-
-std::wstring FormatLocal(std::int64_t unixTime, const wchar_t* format) {
-    __time64_t time = unixTime;
-    std::tm local{};
-    if (_localtime64_s(&local, &time) != 0) return std::wstring();
-    wchar_t text[256];
-    std::size_t length = std::wcsftime(text, sizeof text / sizeof text[0], format, &local);
-    return std::wstring(text, length);
-}
 
 // Local midnight at the start of tomorrow, or 0 when the calendar cannot
 // express it.
@@ -44,9 +33,8 @@ std::int64_t DaysSince(std::uint32_t unixTime) {
     return difference / kSecondsPerDay;  // truncates toward zero
 }
 
-std::wstring FormatDateTime(std::int64_t unixTime) { return FormatLocal(unixTime, L"%Y-%m-%d %H:%M:%S"); }
-
-std::wstring FormatLongDate(std::int64_t unixTime) {
-    _wsetlocale(LC_ALL, GetUserLocaleName().c_str());
-    return FormatLocal(unixTime, L"%d %B %Y");
+std::wstring FormatDateTime(std::int64_t unixTime) {
+    return UserDateFormatter().FormatLocal(unixTime, L"%Y-%m-%d %H:%M:%S");
 }
+
+std::wstring FormatLongDate(std::int64_t unixTime) { return UserDateFormatter().LongDate(unixTime); }

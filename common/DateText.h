@@ -10,6 +10,6 @@ std::int64_t DaysSince(std::uint32_t unixTime);
 // Local time as "%Y-%m-%d %H:%M:%S"; empty when the time cannot be converted.
 std::wstring FormatDateTime(std::int64_t unixTime);
 
-// Sets the process's whole C locale to the user's locale (GetUserLocaleName),
-// then formats the local date as "%d %B %Y", such as "05 July 2017".
+// The local date as "%d %B %Y" in the user's locale, such as "05 July 2017"
+// (UserDateFormatter: the process-wide C locale is left alone).
 std::wstring FormatLongDate(std::int64_t unixTime);
