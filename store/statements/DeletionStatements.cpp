@@ -5,6 +5,8 @@
 #include "RowCallbacks.h"
 #include "SqlText.h"
 
+#include <string>
+
 int DeleteConversation(int conversationId) {
     // One step for the plug-in's other threads: none sees the conversation
     // half deleted.
@@ -28,4 +30,31 @@ int DeleteMessage(int messageId) {
     if (remaining != 0) return remaining;
     DeleteConversation(conversationId);
     return 0;
+}
+
+int DeleteMessagesInPeriod(const std::vector<int>& conversationIds, std::int64_t start, std::int64_t end) {
+    if (conversationIds.empty() || start >= end) return 0;
+    DbLock lock;
+    const std::wstring visibleInPeriod = L"conv_id" + MakeIdCondition(conversationIds) +
+                                         L" and isdeleted is null and skype_timestamp >= " + std::to_wstring(start) +
+                                         L" and skype_timestamp < " + std::to_wstring(end);
+    IdList touched;
+    RunQuery(L"select distinct conv_id from Messages where " + visibleInPeriod + L";", RowToIdList,
+             &touched);
+    if (touched.empty()) return 0;
+    int count = 0;
+    RunQuery(L"select count(*) from Messages where " + visibleInPeriod + L";", RowToInt, &count);
+    RunQuery(L"delete from Bookmarks where message_id in (select skype_id from Messages where " + visibleInPeriod +
+                 L");",
+             nullptr, nullptr);
+    RunQuery(L"update Messages set isdeleted = 1 where " + visibleInPeriod + L";", nullptr, nullptr);
+    // Only a conversation this call emptied goes, as when deleting one message.
+    for (int conversationId : touched) {
+        int remaining = 0;
+        RunQuery(L"select count(*) from Messages where conv_id = " + FormatDecimal(conversationId) +
+                     L" and isdeleted is null;",
+                 RowToInt, &remaining);
+        if (remaining == 0) DeleteConversation(conversationId);
+    }
+    return count;
 }

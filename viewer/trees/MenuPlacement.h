@@ -1,0 +1,11 @@
+#pragma once
+#include <vector>
+
+#include <windows.h>
+
+// Where a context menu opens: at the cursor, with x moved onto the nearest
+// monitor when the cursor lies on none (a menu must not open off screen).
+POINT PlaceMenuPoint(POINT cursor, const std::vector<RECT>& monitors);
+
+// The monitors' rectangles as the system reports them now.
+std::vector<RECT> MonitorRectangles();
