@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "ColumnReaders.h"
 #include "HistoryConnection.h"
 #include "HistoryTransaction.h"
 #include "QueryRunner.h"
@@ -25,6 +26,13 @@ bool IsWholeNumber(const std::wstring& text) {
     for (size_t i = start; i < text.size(); ++i)
         if (!std::iswdigit(text[i])) return false;
     return true;
+}
+
+int RowToConversationKind(void* context, sqlite3_stmt* statement) {
+    ConversationKind& kind = (*static_cast<ConversationKindMap*>(context))[ColumnText(statement, 0)];
+    kind.type = ColumnInt(statement, 1);
+    kind.displayName = ColumnText(statement, 2);
+    return 0;
 }
 
 }  // namespace
@@ -86,4 +94,12 @@ void SelectLastMessageTimeByIdentity(TextTimeMap& out) {
              L"[Conversations] conv on conv.[skype_id] = mess.[conv_id] and mess.isdeleted is null group by "
              L"conv.[identity]",
              RowToTextTimeMap, &out);
+}
+
+void SelectConversationKinds(const std::vector<std::wstring>& identities, ConversationKindMap& out) {
+    out.clear();
+    if (identities.empty()) return;
+    RunQuery(L"select identity, type, displayname from Conversations where identity" + QuotedList(identities) +
+                 L" order by id;",
+             RowToConversationKind, &out);
 }

@@ -33,3 +33,14 @@ void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList
 // identity -> newest non-deleted message time; cleared first, and left
 // empty without a running query when the store is not open.
 void SelectLastMessageTimeByIdentity(TextTimeMap& out);
+
+// Type and display name of a conversation, for lists that show many.
+struct ConversationKind {
+    int type = 0;
+    std::wstring displayName;
+};
+using ConversationKindMap = std::map<std::wstring, ConversationKind>;
+
+// identity -> kind for each of the identities that names a conversation,
+// read with one statement; `out` is cleared first.
+void SelectConversationKinds(const std::vector<std::wstring>& identities, ConversationKindMap& out);

@@ -127,4 +127,19 @@ TEST(ConversationStatementsClosed, LastVisibleMessageTimeRunsNothingWithoutStore
     EXPECT_EQ(text, "");
 }
 
+TEST_F(ConversationStatementsTest, KindsOfManyConversationsInOneRead) {
+    ConversationKindMap kinds{{L"stale", {}}};
+    SelectConversationKinds({L"alice", kGroup, L"carol", L"nobody", L"bob"}, kinds);
+    ASSERT_EQ(kinds.size(), 4u) << "unknown identities are left out, old entries cleared";
+    EXPECT_EQ(kinds[L"alice"].type, 1);
+    EXPECT_EQ(kinds[L"alice"].displayName, L"Alice");
+    EXPECT_EQ(kinds[kGroup].type, 2);
+    EXPECT_EQ(kinds[kGroup].displayName, L"Art d'Eco");
+    EXPECT_EQ(kinds[L"carol"].displayName, L"");
+    EXPECT_EQ(kinds[L"bob"].displayName, L"Bob O'Brien");
+
+    SelectConversationKinds({}, kinds);
+    EXPECT_TRUE(kinds.empty());
+}
+
 }  // namespace
