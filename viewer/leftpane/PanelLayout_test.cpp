@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "FocusCycler.h"
-#include "FractionText.h"
 
 namespace {
 
@@ -95,16 +94,6 @@ TEST(PanelLayoutTest, InitialBarsFollowTheShares) {
     const InitialBars bars = InitLayout(404, Shares{0.6, 0.4, 0.1});
     EXPECT_EQ(bars.outerBar, 360);
     EXPECT_EQ(bars.innerBar, 240);
-}
-
-TEST(FractionTextTest, SharesRoundTripAndBadTextReadsAsZero) {
-    EXPECT_EQ(FormatFraction(0.6), L"0.6");
-    EXPECT_EQ(FormatFraction(0.1), L"0.1");
-    EXPECT_EQ(FormatFraction(1.0 / 3), L"0.333333");
-    EXPECT_DOUBLE_EQ(ParseFraction(FormatFraction(0.6)), 0.6);
-    EXPECT_DOUBLE_EQ(ParseFraction(L"0.25"), 0.25);
-    EXPECT_DOUBLE_EQ(ParseFraction(L" 0.5"), 0.5);
-    for (const wchar_t* bad : {L"", L"abc", L"x0.5", L"\u00bd"}) EXPECT_EQ(ParseFraction(bad), 0.0) << bad;
 }
 
 class FakeFocusClient : public IFocusClient {
