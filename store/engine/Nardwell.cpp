@@ -22,9 +22,10 @@ void LoadNardwellWithConversations(MessengerConversations* account) {
     PluginTraceW(L"Database path: %ls", dbPath.c_str());
     const std::wstring folder = GetSqliteFolder();
     OpenHistoryDb(dbPath, folder);
-    if (IsHistoryDbOpen())
+    if (IsHistoryDbOpen()) {
         UpgradeHistoryDb(folder);
-    else
+        EnsureMessageIndexes(folder);
+    } else
         seams::ShowMessageBox(nullptr, L"Init DB function failed.", L"Kelvarin", MB_OK);
     RefreshConversationDisplayNames(account);
 }

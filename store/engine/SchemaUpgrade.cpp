@@ -43,6 +43,20 @@ const std::array<UpgradeStep, kHistorySchemaVersion> DbUpgradeStatements = {{
 
 namespace {
 
+// Shows the picture folder + "splash.png" while `work` runs on this thread.
+template <class Work>
+void RunBehindSplash(const std::wstring& folder, Work work) {
+    GdiplusSession gdiplus;
+    std::unique_ptr<Gdiplus::Image> picture;
+    // Without GDI+ there is no picture to show; the work runs all the same.
+    if (gdiplus.Started())
+        picture = std::make_unique<Gdiplus::Image>(JoinFolderFile(folder, L"splash.png").c_str());
+    SplashScreen splash(std::move(picture));
+    splash.Start();
+    work();
+    splash.Stop();
+}
+
 bool RunStep(const UpgradeStep& step) {
     bool allDone = true;
     for (const std::wstring& statement : step)
@@ -57,19 +71,32 @@ void UpgradeHistoryDb(const std::wstring& folder) {
     RunQuery(L"select max(dbversion) from info;", RowToInt, &version);
     if (static_cast<unsigned>(version) >= kHistorySchemaVersion) return;
 
-    GdiplusSession gdiplus;
-    std::unique_ptr<Gdiplus::Image> picture;
-    // Without GDI+ there is no picture to show; the steps run all the same.
-    if (gdiplus.Started())
-        picture = std::make_unique<Gdiplus::Image>(JoinFolderFile(folder, L"splash.png").c_str());
-    SplashScreen splash(std::move(picture));
-    splash.Start();
+    RunBehindSplash(folder, [version] {
+        for (unsigned step = static_cast<unsigned>(version); step < kHistorySchemaVersion; ++step) {
+            // A failed step keeps the version; a later step's update passes it.
+            if (RunStep(DbUpgradeStatements[step]))
+                RunQuery(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step + 1)) + L";",
+                         nullptr, nullptr);
+        }
+    });
+}
 
-    for (unsigned step = static_cast<unsigned>(version); step < kHistorySchemaVersion; ++step) {
-        // A failed step keeps the version; a later step's update passes it.
-        if (RunStep(DbUpgradeStatements[step]))
-            RunQuery(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step + 1)) + L";", nullptr,
-                     nullptr);
-    }
-    splash.Stop();
+const std::array<std::wstring, 2> MessageIndexStatements = {
+    L"create index if not exists messages_conv_skype_id on Messages (conv_id, skype_id)",
+    L"create index if not exists messages_conv_timestamp on Messages (conv_id, skype_timestamp)",
+};
+
+void EnsureMessageIndexes(const std::wstring& folder) {
+    int present = 0;
+    RunQuery(L"select count(*) from sqlite_master where type = 'index' and name in "
+             L"('messages_conv_skype_id', 'messages_conv_timestamp')",
+             RowToInt, &present);
+    auto create = [] {
+        for (const std::wstring& statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
+    };
+    // Both there: the statements find them and return at once, no splash.
+    if (present == static_cast<int>(MessageIndexStatements.size()))
+        create();
+    else
+        RunBehindSplash(folder, create);
 }

@@ -14,3 +14,11 @@ extern const std::array<UpgradeStep, kHistorySchemaVersion> DbUpgradeStatements;
 // Runs the upgrade steps the open history database is missing, showing the
 // picture folder + "splash.png" meanwhile.
 void UpgradeHistoryDb(const std::wstring& folder);
+
+// Indexes that paging by message id, the calendar and the recent
+// conversations read through. They are not part of a schema version, so
+// every version of the program still opens the file: each open makes any
+// that is missing, behind the splash picture while a large history builds
+// them.
+extern const std::array<std::wstring, 2> MessageIndexStatements;
+void EnsureMessageIndexes(const std::wstring& folder);

@@ -1,5 +1,9 @@
 #include "CalendarStatements.h"
 
+#include <algorithm>
+
+#include "DateFormatter.h"
+
 #include "LocalDates.h"
 #include "QueryRunner.h"
 #include "SqlText.h"
@@ -67,15 +71,58 @@ bool HasMessagesBetween(const std::vector<int>& ids, std::int64_t after, std::in
     return count > 0;
 }
 
-void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) {
+namespace {
+
+// The newest message time below `before` (no bound when -1) among the
+// conversations, or -1. Each conversation is one seek backwards in the
+// (conv_id, skype_timestamp) index; every conversation together one seek in
+// the timestamp index.
+std::int64_t NewestTimeBelow(const std::vector<int>& ids, std::int64_t before) {
+    auto newest = [before](std::wostringstream& query, const wchar_t* condition) {
+        query << L"select skype_timestamp from Messages where " << condition;
+        if (before != -1) query << L" skype_timestamp < " << before << L" and";
+        query << L" isdeleted is null order by skype_timestamp desc limit 1";
+    };
     std::wostringstream query = MakeCLocaleStream();
-    query << L"select distinct " << LocalPart(L"%Y") << L" from Messages where";
-    if (!ids.empty()) query << L" conv_id " << MakeIdCondition(ids) << L" and";
-    query << L" isdeleted is null order by skype_timestamp desc";
-    for (int year : RunIdList(query.str())) {
+    if (ids.empty()) {
+        newest(query, L"");
+    } else {
+        std::vector<int> distinct = ids;
+        std::sort(distinct.begin(), distinct.end());
+        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        query << L"select t from (";
+        for (std::size_t i = 0; i < distinct.size(); ++i) {
+            query << (i ? L" union all " : L"") << L"select (";
+            std::wostringstream condition = MakeCLocaleStream();
+            condition << L"conv_id = " << distinct[i] << L" and";
+            newest(query, condition.str().c_str());
+            query << L") t";
+        }
+        query << L") where t is not null order by t desc limit 1";
+    }
+    std::int64_t time = -1;
+    RunQuery(query.str(), RowToInt64, &time);
+    return time;
+}
+
+}  // namespace
+
+void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) {
+    // From the newest message back, one seek per year: the newest message
+    // below the start of the local year just found gives the next year.
+    std::int64_t before = -1;
+    for (;;) {
+        const std::int64_t newest = NewestTimeBelow(ids, before);
+        std::tm local{};
+        if (newest < 0 || !ToLocalTime(newest, local)) return;
         std::tm date{};
-        date.tm_year = year - 1900;
+        date.tm_year = local.tm_year;
         out.push_back(date);
+        std::tm yearStart{};
+        yearStart.tm_year = local.tm_year;
+        yearStart.tm_mday = 1;
+        before = LocalTimeOf(yearStart);
+        if (before < 0 || before > newest) return;
     }
 }
 

@@ -31,16 +31,17 @@ void SelectRecentConversations(RecentConversationMap& out) {
     // Today's UTC day from the clock seam rather than SQLite's 'now', so the
     // cut-off and DaysSince agree on what today is. The cut-off compares the
     // time itself with the first second of that day 365 days back, which is
-    // the same test as comparing day numbers (times are not negative) but
-    // lets SQLite use the timestamp index instead of reading every message.
+    // the same test as comparing day numbers (times are not negative).
+    // Each conversation's newest message is one seek backwards in the
+    // (conv_id, skype_timestamp) index, instead of grouping every message of
+    // the last year.
     const std::int64_t firstSecond = (seams::CurrentUnixTime() / 86400 - kRecentDays) * 86400;
     std::wostringstream query = MakeCLocaleStream();
-    query << L"select\t\t\t\t\tconv.[skype_id],\t\t\t\t\tconv.[identity],\t\t\t\t\tconv.[displayname], "
-             L"\t\t\t\t\tmax(mess.[skype_timestamp]) maxtimestamp \t\t\t\tfrom\t\t\t\t\tMessages mess"
-             L"\t\t\t\t\tinner join [Conversations] conv \t\t\t\t\ton conv.[skype_id] = mess.[conv_id]"
-             L"\t\t\t\twhere\t\t\t\t\tmess.[skype_timestamp] >= "
-          << firstSecond
-          << L"\t\t\t\tgroup by\t\t\t\t\tconv.[skype_id], \t\t\t\t\tconv.[identity],\t\t\t\t\tconv.[displayname] "
-             L"\t\t\t\torder by maxtimestamp DESC;";
+    query << L"select conv.[skype_id], conv.[identity], conv.[displayname], "
+             L"(select max(mess.[skype_timestamp]) from Messages mess where mess.[conv_id] = conv.[skype_id]) "
+             L"maxtimestamp from [Conversations] conv "
+             L"group by conv.[skype_id], conv.[identity], conv.[displayname] "
+             L"having maxtimestamp >= "
+          << firstSecond << L" order by maxtimestamp DESC;";
     RunQuery(query.str(), RowToRecentMap, &out);
 }
