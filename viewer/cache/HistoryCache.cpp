@@ -1,0 +1,574 @@
+#include "HistoryCache.h"
+
+#include <algorithm>
+#include <set>
+
+#include "BodyXmlToText.h"
+#include "CalendarStatements.h"
+#include "ColumnReaders.h"
+#include "ConversationStatements.h"
+#include "GridRows.h"
+#include "HistoryConnection.h"
+#include "MessageLookups.h"
+#include "MessagePages.h"
+#include "MessageSelect.h"
+#include "NumberText.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "Seams.h"
+#include "SqlText.h"
+
+namespace {
+
+constexpr wchar_t kShowOlder[] = L"SHOW_OLDER";
+constexpr wchar_t kShowNewer[] = L"SHOW_NEWER";
+
+bool IsMarker(const DG_ROW& row) { return (row.flags & (kRowShowOlder | kRowShowNewer)) != 0; }
+
+bool Contains(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+
+bool Intersects(const std::vector<int>& key, const std::vector<int>& ids) {
+    return std::any_of(key.begin(), key.end(), [&](int id) { return Contains(ids, id); });
+}
+
+bool SameRun(const DG_ROW& row, const MessageRecord& record) {
+    return row.conversationId == record.conversationId && row.day == record.day;
+}
+
+// conversation id -> identities of its rows
+using IdentitiesById = std::map<int, std::vector<std::wstring>>;
+
+int RowToIdentitiesById(void* context, sqlite3_stmt* statement) {
+    (*static_cast<IdentitiesById*>(context))[ColumnInt(statement, 1)].push_back(ColumnText(statement, 0));
+    return 0;
+}
+
+std::vector<std::wstring> MemberNames(int conversationId) {
+    TextList members;
+    SelectConversationMemberNames(FormatDecimal(conversationId), members);
+    return members;
+}
+
+}  // namespace
+
+HistoryCache::HistoryCache(CacheNames& names) : names_(names), ownName_(names.OwnName()) {
+    if (IsHistoryDbOpen()) FillMemberTexts();
+}
+
+HistoryCache::~HistoryCache() = default;
+
+template <class Work>
+void HistoryCache::OnOwnerThread(Work work) {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (window_.thread && !window_.thread->IsCurrent()) {
+            // Posting waits for nobody, so the lock may stay held.
+            window_.thread->Post([this, work]() mutable { work(); });
+            return;
+        }
+        if (!window_.grid) {
+            work();  // no window: nothing here sends a window message
+            return;
+        }
+    }
+    work();  // the window's own thread
+}
+
+template <class Call>
+void HistoryCache::NotifyListeners(Call call) {
+    const std::vector<ILoadingMessagesEvents*> listeners = listeners_;
+    for (ILoadingMessagesEvents* listener : listeners) call(*listener);
+}
+
+void HistoryCache::AttachWindow(const Window& window) {
+    std::lock_guard<std::mutex> guard(lock_);
+    window_ = window;
+    ownName_ = window.ownName;
+}
+
+void HistoryCache::DetachWindow() {
+    if (window_.grid && shownRows_) window_.grid->ResetRows();
+    shownRows_ = nullptr;
+    std::lock_guard<std::mutex> guard(lock_);
+    window_ = Window{};
+}
+
+void HistoryCache::AddListener(ILoadingMessagesEvents* listener) { listeners_.push_back(listener); }
+
+void HistoryCache::RemoveListener(ILoadingMessagesEvents* listener) {
+    if (!listener) return;
+    auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (found != listeners_.end()) listeners_.erase(found);
+}
+
+// --- showing and paging -----------------------------------------------------
+
+void HistoryCache::LoadForUsers(const std::vector<std::wstring>& identities) {
+    IdPairList pairs;
+    SelectLastMessageTimes(identities, pairs);
+    if (window_.calendar) window_.calendar->Clear();
+    DoShowConversations(pairs);
+}
+
+void HistoryCache::ShowConversations(const ConversationTimes& pairs) {
+    OnOwnerThread([this, pairs] { DoShowConversations(pairs); });
+}
+
+void HistoryCache::DoShowConversations(const ConversationTimes& pairs) {
+    if (!window_.progress || !window_.calendar || !window_.grid) return;
+    if (pairs.empty()) {
+        PushRowsToGrid(&noRows_, {});
+        return;
+    }
+    Ids ids;
+    for (const auto& pair : pairs) ids.push_back(pair.first);
+    PageEntry& entry = pages_[ids];
+    const bool needsReload = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+        const std::int64_t time = static_cast<std::uint32_t>(pair.second);
+        return time < entry.oldest || time > entry.newest;
+    });
+    if (needsReload)
+        ReloadAround(ids, seams::CurrentUnixTime());
+    else
+        PushRowsToGrid(&entry.rows, ids);
+}
+
+void HistoryCache::ReloadAround(const Ids& ids, std::int64_t time) {
+    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnBeforeReload(ids); });
+    PageEntry& entry = pages_[ids];
+    if (!entry.rows.empty()) {
+        ReleaseGridHold(entry.rows);
+        entry = PageEntry{};
+    }
+    MessagePage older;
+    SelectMessagePageByTime(ids, true, time, older);
+    MergePage(ids, older, true);
+    if (older.size() < static_cast<std::size_t>(kMessagePageSize)) {
+        MessagePage newer;
+        SelectMessagePageByTime(ids, false, time, newer);
+        MergePage(ids, newer, false);
+    }
+    if (window_.grid) PushRowsToGrid(&entry.rows, ids);
+    NotifyListeners([](ILoadingMessagesEvents& l) { l.OnReloaded(); });
+}
+
+void HistoryCache::MergePage(const Ids& ids, const MessagePage& page, bool older) {
+    if (page.empty()) return;
+    UpdateRange(ids, page.back());
+    UpdateRange(ids, page.front());
+    RowList& rows = pages_[ids].rows;
+    if (older) {
+        // The page runs newest first; its newest message may continue the
+        // run the first cached row started.
+        if (!rows.empty() && SameRun(*rows.front(), page.front())) rows.front()->flags = kRowContinuesRun;
+        for (const MessageRecord& record : page) rows.push_front(MakeRow(record));
+    } else {
+        for (std::size_t i = 0; i < page.size(); ++i) {
+            MessageRecord record = page[i];
+            if (i == 0 && !rows.empty() && SameRun(*rows.back(), record)) record.flags = kRowContinuesRun;
+            rows.push_back(MakeRow(record));
+        }
+    }
+}
+
+void HistoryCache::UpdateRange(const Ids& ids, const MessageRecord& record) {
+    PageEntry& entry = pages_[ids];
+    entry.newest = std::max(entry.newest, record.timestamp);
+    entry.oldest = std::min(entry.oldest, record.timestamp);
+}
+
+void HistoryCache::PushRowsToGrid(RowList* rows, const Ids& ids) {
+    if (!window_.progress || !window_.calendar) return;
+    window_.grid->SetRows(rows, ids);
+    shownRows_ = rows;
+    shownIds_ = ids;
+    if (!rows->empty()) RebuildCalendar(ids);
+    window_.progress->Step();
+    window_.grid->NotifyRowsChanged();
+}
+
+void HistoryCache::RebuildCalendar(const Ids& ids) {
+    if (!window_.calendar) return;
+    std::vector<std::tm>& years = years_[ids];
+    if (years.empty()) SelectMessageYears(ids, years);
+    window_.calendar->Fill(years, ids);
+}
+
+bool HistoryCache::OnReachStart(bool atStart) {
+    if (shownIds_.empty()) return false;
+    const Ids ids = shownIds_;
+    const std::int64_t time = pages_[ids].oldest;
+    if (!HasMessagesBeforeOrAfter(ids, true, time)) return false;
+    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoading(ids); });
+    MessagePage page;
+    SelectMessagePageByTime(ids, true, time, page);
+    MergePage(ids, page, true);
+    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoaded(atStart); });
+    if (window_.grid) window_.grid->NotifyRowsChanged();
+    return true;
+}
+
+bool HistoryCache::OnReachEnd() {
+    if (shownIds_.empty()) return false;
+    const Ids ids = shownIds_;
+    const std::int64_t time = pages_[ids].newest;
+    if (!HasMessagesBeforeOrAfter(ids, false, time)) return false;
+    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoading(ids); });
+    MessagePage page;
+    SelectMessagePageByTime(ids, false, time, page);
+    MergePage(ids, page, false);
+    NotifyListeners([](ILoadingMessagesEvents& l) { l.OnPageLoaded(true); });
+    if (window_.grid) window_.grid->NotifyRowsChanged();
+    return true;
+}
+
+void HistoryCache::OnSelectConversations(const std::vector<int>& ids, std::int64_t time) {
+    PageEntry& entry = pages_[ids];
+    if (!entry.rows.empty() && entry.oldest <= time && time <= entry.newest) {
+        // The grid, subscribed after the cache, moves to the time itself,
+        // when it shows this entry (not the around list of a bookmark with
+        // the same ids).
+        if (ids == shownIds_ && shownRows_ == &entry.rows) return;
+        NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnBeforeReload(ids); });
+        if (window_.grid) PushRowsToGrid(&entry.rows, ids);
+        NotifyListeners([](ILoadingMessagesEvents& l) { l.OnReloaded(); });
+        return;
+    }
+    // One second on, so the older page holds the message at exactly `time`.
+    ReloadAround(ids, time + 1);
+}
+
+void HistoryCache::OnSelectItem(int messageId) {
+    const std::int64_t time = SelectMessageTimestamp(messageId);
+    OnSelectConversations({SelectConversationIdByMessage(messageId)}, time);
+}
+
+void HistoryCache::OnSelectTime(std::int64_t time) { OnSelectConversations({SelectConversationIdByTimestamp(time)}, time); }
+
+// --- new messages -------------------------------------------------------------
+
+void HistoryCache::AddMessage(const MessageRecord& record) {
+    OnOwnerThread([this, record] { DoAddMessage(record); });
+}
+
+void HistoryCache::DoAddMessage(const MessageRecord& record) {
+    const int conversation = record.conversationId;
+    const Ids single = {conversation};
+    bool found = false;
+    for (auto& [key, entry] : pages_) {
+        if (!Contains(key, conversation)) continue;
+        if (key == single) found = true;
+        // A reload since the message was stored may have brought it already.
+        const bool held = std::any_of(entry.rows.begin(), entry.rows.end(),
+                                      [&](const auto& row) { return row->messageId == record.messageId; });
+        if (held || HasMessagesBetween(key, entry.newest, record.timestamp)) continue;
+        // Each entry decides on its own copy whether the message starts a run.
+        MessageRecord copy = record;
+        if (entry.rows.empty() || !SameRun(*entry.rows.back(), record)) copy.flags = kRowStartsRun;
+        entry.rows.push_back(MakeRow(copy));
+        UpdateRange(key, record);
+    }
+    if (!found && shownIds_ == single) LoadLatestAround(single);
+
+    if (window_.grid && window_.grid->IsShowingConversation(conversation)) {
+        if (window_.calendar) {
+            const Ids shown = window_.grid->ShownIds();
+            ICalendarTree& calendar = *window_.calendar;
+            const std::int64_t t = record.timestamp;
+            ICalendarTree::Item year = calendar.AddDate(t, conversation, shown, nullptr, 0);
+            ICalendarTree::Item month = calendar.AddDate(t, conversation, shown, year, 1);
+            ICalendarTree::Item day = calendar.AddDate(t, conversation, shown, month, 2);
+            if (shown.size() > 1) calendar.AddDate(t, conversation, shown, day, 3);
+        }
+        if (window_.progress) window_.progress->Step();
+        window_.grid->NotifyRowsChanged();
+    }
+}
+
+void HistoryCache::AddConversation(int conversationId) {
+    OnOwnerThread([this, conversationId] { DoAddConversation(conversationId); });
+}
+
+void HistoryCache::DoAddConversation(int conversationId) {
+    if (memberTexts_.count(conversationId)) return;
+    const std::vector<std::wstring> members = MemberNames(conversationId);
+    if (!members.empty()) memberTexts_[conversationId] = MakeMemberList(members);
+}
+
+// --- bookmarks ----------------------------------------------------------------
+
+bool HistoryCache::ShowCachedMessage(int messageId) {
+    for (auto& [key, list] : around_) {
+        for (const auto& row : list) {
+            if (IsMarker(*row) || row->messageId != messageId) continue;
+            if (window_.grid) window_.grid->ResetRows();
+            shownRows_ = nullptr;
+            if (window_.grid) PushRowsToGrid(&list, key);
+            return true;
+        }
+    }
+    return false;
+}
+
+void HistoryCache::LoadAroundMessage(int pivot) {
+    const int conversation = SelectConversationIdByMessage(pivot - 1);
+    if (conversation == -1) return;
+    const Ids ids = {conversation};
+    MessagePage page;
+    const int beyond = SelectMessagePageById(ids, pivot, true, page);
+    if (!page.empty())
+        MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, (beyond & kNewerMessagesExist) ? 1 : 0,
+                            Apart::Restart);
+    if (window_.grid) {
+        window_.grid->ResetRows();
+        shownRows_ = nullptr;
+        PushRowsToGrid(&around_[ids], ids);
+    }
+}
+
+RowList* HistoryCache::MergeAroundPage(const Ids& ids, const MessagePage& page, bool older) {
+    // A short page in the marker's direction was the last one there.
+    const int more = page.size() >= static_cast<std::size_t>(kMessagePageSize) ? 1 : 0;
+    MergeIntoAroundList(ids, page, older ? more : -1, older ? -1 : more, Apart::Merge);
+    return &around_[ids];
+}
+
+void HistoryCache::LoadLatestAround(const Ids& ids) {
+    MessagePage page;
+    const int beyond = SelectMessagePageById(ids, -1, true, page);
+    MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, 0, Apart::MarkOnly);
+}
+
+void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, int olderExist, int newerExist,
+                                       Apart apart) {
+    RowList& list = around_[ids];
+    const bool shown = ReleaseGridHold(list);
+    const bool hadOlder = !list.empty() && (list.front()->flags & kRowShowOlder);
+    const bool hadNewer = !list.empty() && (list.back()->flags & kRowShowNewer);
+    std::erase_if(list, [](const auto& row) { return IsMarker(*row); });
+
+    MessagePage sorted = page;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const MessageRecord& a, const MessageRecord& b) { return a.messageId < b.messageId; });
+    bool extendsFront = list.empty(), extendsBack = list.empty();
+    if (!list.empty() && !sorted.empty()) {
+        const int low = list.front()->messageId, high = list.back()->messageId;
+        const bool newerApart = sorted.front().messageId > high;
+        const bool olderApart = sorted.back().messageId < low;
+        if ((newerApart || olderApart) && apart == Apart::Restart) {
+            // Nothing in common: a gap would hide the messages between, so
+            // the list starts again from this page.
+            list.clear();
+            extendsFront = extendsBack = true;
+        } else if ((newerApart || olderApart) && apart == Apart::MarkOnly) {
+            // The list stays as it is; its marker leads towards the page.
+            if (newerApart) newerExist = 1;
+            if (olderApart) olderExist = 1;
+            extendsFront = olderApart;
+            extendsBack = newerApart;
+            sorted.clear();
+        } else {
+            extendsFront = sorted.front().messageId < low;
+            extendsBack = sorted.back().messageId > high;
+        }
+    }
+    for (const MessageRecord& record : sorted) {
+        auto at = std::lower_bound(list.begin(), list.end(), record.messageId,
+                                   [](const auto& row, int id) { return row->messageId < id; });
+        if (at != list.end() && (*at)->messageId == record.messageId) continue;
+        MessageRecord copy = record;
+        if (at != list.begin() && SameRun(**std::prev(at), record)) copy.flags = kRowContinuesRun;
+        if (at != list.end() && SameRun(**at, record) && ((*at)->flags & kRowStartsRun))
+            (*at)->flags = kRowContinuesRun;
+        list.insert(at, MakeRow(copy));
+    }
+
+    // A marker follows what the page tells about its side when the page
+    // reaches that end of the list (or brought nothing); else it stays.
+    auto keepMarker = [&](int exist, bool extends, bool had) {
+        if (exist < 0) return had;
+        return (extends || page.empty()) ? exist == 1 : had;
+    };
+    if (keepMarker(olderExist, extendsFront, hadOlder)) list.push_front(MakeMarkerRow(kRowShowOlder, kShowOlder));
+    if (keepMarker(newerExist, extendsBack, hadNewer)) list.push_back(MakeMarkerRow(kRowShowNewer, kShowNewer));
+    if (shown && window_.grid) {
+        window_.grid->SetRows(&list, ids);
+        shownRows_ = &list;
+    }
+}
+
+// --- rows and texts -----------------------------------------------------------
+
+std::unique_ptr<DG_ROW> HistoryCache::MakeRow(const MessageRecord& record) {
+    int kind = record.direction;
+    if (kind == kDirectionUndecided) kind = record.sender != ownName_ ? kDirectionOther : kDirectionOwn;
+    std::unique_ptr<DG_ROW> row;
+    if (record.flags & kRowStartsRun) {
+        auto start = std::make_unique<DG_StartChatRow>(kind, record.flags);
+        GetMemberText(record.conversationId, start->conversationText);
+        row = std::move(start);
+    } else if (record.flags & kRowCall) {
+        row = std::make_unique<DG_CallChatRow>(kind, record.flags);
+    } else {
+        row = std::make_unique<DG_ROW>(kind, record.flags);
+    }
+    row->text = BodyXmlToText(record.body);
+    row->senderDisplay = names_.DisplayName(record.sender);
+    row->senderName = record.sender;
+    row->SetTime(record.timestamp);
+    row->day = record.day;
+    row->conversationId = record.conversationId;
+    row->messageId = record.messageId;
+    return row;
+}
+
+std::unique_ptr<DG_ROW> HistoryCache::MakeMarkerRow(int flags, const std::wstring& text) {
+    MessageRecord record;
+    record.body = text;
+    record.flags = flags;
+    record.direction = kDirectionOther;
+    return MakeRow(record);
+}
+
+bool HistoryCache::GetMemberText(int conversationId, std::wstring& out) {
+    auto found = memberTexts_.find(conversationId);
+    if (found != memberTexts_.end()) {
+        out = found->second;
+        return true;
+    }
+    std::vector<std::wstring> members = MemberNames(conversationId);
+    std::erase(members, ownName_);
+    if (members.size() >= 2)
+        out = names_.ConversationName(conversationId) + L"\n" + MakeMemberList(members);
+    else if (members.size() == 1)
+        out = names_.DisplayName(members.front());
+    return false;
+}
+
+std::wstring HistoryCache::MakeMemberList(const std::vector<std::wstring>& names) {
+    std::wstring list = L"(";
+    for (const std::wstring& name : names)
+        if (name != ownName_) list += names_.DisplayName(name) + L",";
+    list.pop_back();
+    return list + L")";
+}
+
+void HistoryCache::FillMemberTexts() {
+    // Own id as a number: only numbers and quoted text reach SQL.
+    const std::wstring ownIdText = names_.OwnIdText();
+    if (ownIdText.empty() || ownIdText.find_first_not_of(L"-0123456789") != std::wstring::npos) return;
+    IdentitiesById identities;
+    RunQuery(L"select DISTINCT conv.[identity], conv.[skype_id] from Conversations conv, ConversationsToUsers ctu "
+             L"where conv.[skype_id] = ctu.[convo_id] and ctu.user_id != " +
+                 FormatDecimal(TextToInt(ownIdText)) +
+                 L" and exists (select 1 from Messages mess where mess.conv_id = conv.[skype_id])",
+             RowToIdentitiesById, &identities);
+    for (const auto& [id, rowIdentities] : identities) {
+        if (memberTexts_.count(id)) continue;
+        std::vector<std::wstring> members = MemberNames(id);
+        std::vector<std::wstring> shown = rowIdentities;
+        if (members.size() >= 2) {
+            std::erase(members, ownName_);
+            shown = members;
+        }
+        if (shown.size() == 1) {
+            memberTexts_[id] = shown.front();
+        } else if (shown.size() >= 2) {
+            std::wstring display;
+            SelectConversationDisplayNameById(id, display);
+            memberTexts_[id] = display + L"\n" + MakeMemberList(shown);
+        }
+    }
+}
+
+// --- housekeeping -------------------------------------------------------------
+
+void HistoryCache::ClearCache() {
+    OnOwnerThread([this] { DoClearCache(); });
+}
+
+void HistoryCache::DoClearCache() {
+    if (window_.grid) window_.grid->ResetRows();
+    shownRows_ = nullptr;
+    around_.clear();
+    memberTexts_.clear();
+}
+
+void HistoryCache::ReloadConversations() {
+    OnOwnerThread([this] { FillMemberTexts(); });
+}
+
+std::wstring HistoryCache::GetShownIdentity() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return ownName_;
+}
+
+void HistoryCache::ForgetConversations(const std::vector<int>& conversationIds) {
+    OnOwnerThread([this, conversationIds] { DoForgetConversations(conversationIds); });
+}
+
+void HistoryCache::DoForgetConversations(const std::vector<int>& conversationIds) {
+    if (Intersects(shownIds_, conversationIds)) shownIds_.clear();
+    for (auto it = pages_.begin(); it != pages_.end();) {
+        if (!Intersects(it->first, conversationIds)) {
+            ++it;
+            continue;
+        }
+        ReleaseGridHold(it->second.rows);
+        it = pages_.erase(it);
+    }
+    for (auto it = around_.begin(); it != around_.end();) {
+        if (!Intersects(it->first, conversationIds)) {
+            ++it;
+            continue;
+        }
+        ReleaseGridHold(it->second);
+        it = around_.erase(it);
+    }
+    std::erase_if(years_, [&](const auto& item) { return Intersects(item.first, conversationIds); });
+}
+
+void HistoryCache::ForgetMessages(const std::vector<int>& messageIds) {
+    OnOwnerThread([this, messageIds] { DoForgetMessages(messageIds); });
+}
+
+void HistoryCache::DoForgetMessages(const std::vector<int>& messageIds) {
+    const std::set<int> gone(messageIds.begin(), messageIds.end());
+    auto isGone = [&](const auto& row) { return !IsMarker(*row) && gone.count(row->messageId) > 0; };
+    RowList* shown = shownRows_;
+    const Ids shownIds = shownIds_;
+    bool shownChanged = false;
+    auto forget = [&](const Ids& key, RowList& list) {
+        if (std::none_of(list.begin(), list.end(), isGone)) return;
+        if (&list == shown) shownChanged = true;
+        ReleaseGridHold(list);
+        std::erase_if(list, isGone);
+        years_.erase(key);  // a year may have lost its last message
+    };
+    for (auto& [key, entry] : pages_) forget(key, entry.rows);
+    for (auto& [key, list] : around_) forget(key, list);
+    // The grid shows what is left of its list again.
+    if (shownChanged && window_.grid) {
+        window_.grid->SetRows(shown, shownIds);
+        shownRows_ = shown;
+        window_.grid->NotifyRowsChanged();
+    }
+}
+
+bool HistoryCache::ReleaseGridHold(const RowList& list) {
+    if (shownRows_ != &list) return false;
+    if (window_.grid) window_.grid->ResetRows();
+    shownRows_ = nullptr;
+    return true;
+}
+
+bool HistoryCache::HoldsRow(const DG_ROW* row) const {
+    auto holds = [row](const RowList& list) {
+        return std::any_of(list.begin(), list.end(), [row](const auto& held) { return held.get() == row; });
+    };
+    for (const auto& [key, entry] : pages_)
+        if (holds(entry.rows)) return true;
+    for (const auto& [key, list] : around_)
+        if (holds(list)) return true;
+    return false;
+}

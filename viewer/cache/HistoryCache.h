@@ -1,0 +1,167 @@
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CacheNames.h"
+#include "ICalendarTree.h"
+#include "ICtrlReachStartEndList.h"
+#include "ILoadingMessagesEvents.h"
+#include "IMessageGrid.h"
+#include "IOwnerThread.h"
+#include "IProgressStep.h"
+#include "ISelectCtrlItem.h"
+#include "MessageRecord.h"
+#include "RowList.h"
+
+class DG_ROW;
+
+// Turns what the user picks into lists of grid rows: loads messages from
+// the store in pages of 50, keeps the rows per set of conversations (the
+// key, an id vector in the order given), merges older and newer pages as the
+// grid reaches its ends, appends new messages, and builds the header texts
+// of conversation runs. It owns every row; a grid only points at a list.
+//
+// Threads. While a window is attached the cache belongs to the window's
+// thread: the entry points that the messenger's event thread calls
+// (ShowConversations, AddMessage, AddConversation, ClearCache,
+// ReloadConversations, ForgetConversations, ForgetMessages) post a copy of
+// their arguments to that thread and return. With no window they run on the
+// caller's thread under the cache lock, as does GetShownIdentity. The lock
+// is never held while a window message is sent and never taken inside a
+// store row callback.
+class HistoryCache : public ICtrlReachStartEndList, public ISelectCtrlItem {
+public:
+    struct PageEntry {
+        RowList rows;  // oldest first
+        std::int64_t newest = 0;
+        std::int64_t oldest = 4294967295;  // 2^32 - 1: nothing merged yet
+    };
+    using Ids = std::vector<int>;
+    // (conversation id, newest message time)
+    using ConversationTimes = std::vector<std::pair<int, int>>;
+
+    // Fills the header texts when the history database is open.
+    explicit HistoryCache(CacheNames& names);
+    ~HistoryCache();
+    HistoryCache(const HistoryCache&) = delete;
+    HistoryCache& operator=(const HistoryCache&) = delete;
+
+    // The window's parts, attached on the window's thread while it is made
+    // and detached in its WM_DESTROY. All of them are needed for showing;
+    // `ownName` is the messenger's current user name.
+    struct Window {
+        IMessageGrid* grid = nullptr;
+        IProgressStep* progress = nullptr;
+        ICalendarTree* calendar = nullptr;
+        IOwnerThread* thread = nullptr;
+        std::wstring ownName;
+    };
+    void AttachWindow(const Window& window);
+    // Tells the grid to drop the rows it shows, then forgets the window.
+    void DetachWindow();
+    void AddListener(ILoadingMessagesEvents* listener);
+    // Removes the first equal entry; nothing for null or an unknown one.
+    void RemoveListener(ILoadingMessagesEvents* listener);
+
+    // Showing and paging (the window's thread).
+    void LoadForUsers(const std::vector<std::wstring>& identities);
+    void ShowConversations(const ConversationTimes& pairs);
+    void ReloadAround(const Ids& ids, std::int64_t time);
+    bool OnReachStart(bool atStart) override;
+    bool OnReachEnd() override;
+    void OnSelectTime(std::int64_t time) override;
+    void OnSelectItem(int messageId) override;
+    void OnSelectConversations(const std::vector<int>& ids, std::int64_t time) override;
+
+    // A newly mirrored message, direction already set.
+    void AddMessage(const MessageRecord& record);
+    // The header text of a conversation not yet known.
+    void AddConversation(int conversationId);
+
+    // Bookmarks: the list around a message.
+    bool ShowCachedMessage(int messageId);
+    // `pivot` is the bookmarked message id + 1.
+    void LoadAroundMessage(int pivot);
+    // Merges a page the grid loaded for a marker row into the around list
+    // of `ids` and returns that list, which the grid shows again.
+    RowList* MergeAroundPage(const Ids& ids, const MessagePage& page, bool older);
+    void LoadLatestAround(const Ids& ids);
+
+    // Rows, owned by the caller (the grid's filter list uses them too).
+    std::unique_ptr<DG_ROW> MakeRow(const MessageRecord& record);
+    std::unique_ptr<DG_ROW> MakeMarkerRow(int flags, const std::wstring& text);
+    // True when the text came from the stored header texts; otherwise it is
+    // computed (and `out` is left alone when the conversation has no members).
+    bool GetMemberText(int conversationId, std::wstring& out);
+    // "(" + display names of the names other than the own one, comma
+    // separated + ")"; ")" when there are none.
+    std::wstring MakeMemberList(const std::vector<std::wstring>& names);
+
+    // Housekeeping. ClearCache empties the around lists and the header
+    // texts; page entries and year lists stay.
+    void ClearCache();
+    void ReloadConversations();
+    std::wstring GetShownIdentity() const;
+    // Drops every page entry, around list and year list whose key holds one
+    // of the conversations, so cleared history cannot come back from the
+    // cache.
+    void ForgetConversations(const std::vector<int>& conversationIds);
+    // Drops the rows of these messages (skype_ids) from every list, after a
+    // deletion. A list the grid shows is handed to it again.
+    void ForgetMessages(const std::vector<int>& messageIds);
+
+    // Whether the row lives in one of the cache's lists.
+    bool HoldsRow(const DG_ROW* row) const;
+    const Ids& ShownIds() const { return shownIds_; }
+
+private:
+    template <class Work>
+    void OnOwnerThread(Work work);
+    void DoShowConversations(const ConversationTimes& pairs);
+    void DoAddMessage(const MessageRecord& record);
+    void DoAddConversation(int conversationId);
+    void DoClearCache();
+    void FillMemberTexts();
+    void DoForgetConversations(const std::vector<int>& conversationIds);
+    void DoForgetMessages(const std::vector<int>& messageIds);
+
+    void MergePage(const Ids& ids, const MessagePage& page, bool older);
+    void UpdateRange(const Ids& ids, const MessageRecord& record);
+    void PushRowsToGrid(RowList* rows, const Ids& ids);
+    void RebuildCalendar(const Ids& ids);
+    // Before rows of `list` are freed: a grid that shows it lets go first.
+    // True when it did show the list.
+    bool ReleaseGridHold(const RowList& list);
+    // Merges records into the around list of `ids` by message id, without
+    // duplicates, with at most one "SHOW_OLDER" marker (front) and one
+    // "SHOW_NEWER" (back). `olderExist`/`newerExist`: 1 or 0 as the page
+    // tells, -1 to keep that marker as it is. A page whose ids lie apart
+    // from the list's (a gap of unknown messages between) restarts the list
+    // (a bookmark far away), is merged all the same (a page the grid loaded
+    // next to the list), or only sets the marker towards it (the newest
+    // messages while a bookmark's list is shown). A list the grid showed is
+    // shown again.
+    enum class Apart { Restart, Merge, MarkOnly };
+    void MergeIntoAroundList(const Ids& ids, const MessagePage& page, int olderExist, int newerExist, Apart apart);
+    template <class Call>
+    void NotifyListeners(Call call);
+
+    CacheNames& names_;
+    std::map<Ids, PageEntry> pages_;
+    std::map<Ids, RowList> around_;
+    std::map<int, std::wstring> memberTexts_;
+    std::map<Ids, std::vector<std::tm>> years_;
+    std::wstring ownName_;
+    Window window_;
+    std::vector<ILoadingMessagesEvents*> listeners_;
+    Ids shownIds_;
+    RowList* shownRows_ = nullptr;  // the list the grid was last given
+    RowList noRows_;                // shown for an empty selection; stays empty
+    mutable std::mutex lock_;
+};

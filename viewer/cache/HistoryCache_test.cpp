@@ -1,0 +1,518 @@
+// The message cache on the populated history (see PopulatedHistory.h) with
+// a fake grid, calendar, progress bar and window thread. After every call the
+// rows the fake grid holds must still belong to the cache.
+#include "HistoryCache.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "GridRows.h"
+#include "MessagePages.h"
+#include "PopulatedHistory.h"
+#include "SeamFakes.h"
+#include "StoreSeams.h"
+#include "StoreTestSupport.h"
+
+namespace {
+
+using statementstest::kDay;
+using statementstest::kHour;
+using Ids = std::vector<int>;
+
+constexpr std::int64_t kNow = 1735689600;  // 2025-01-01 00:00 UTC, after every message
+
+class FakeNames : public CacheNames {
+public:
+    std::wstring OwnName() const override { return L"me"; }
+    std::wstring OwnIdText() const override { return L"1"; }
+    std::wstring ConversationName(int id) const override { return L"Conv" + std::to_wstring(id); }
+    std::wstring DisplayName(const std::wstring& name) override { return L"D:" + name; }
+};
+
+// Remembers the rows it shows, as a grid does for painting and selection,
+// and notes any of them the cache freed while it still held them.
+class FakeGrid : public IMessageGrid {
+public:
+    explicit FakeGrid(const HistoryCache& cache) : cache_(cache) {}
+    void SetRows(RowList* list, const Ids& shown) override {
+        Check("SetRows");
+        rows = list;
+        ids = shown;
+        Remember();
+        ++sets;
+    }
+    void ResetRows() override {
+        Check("ResetRows");
+        rows = nullptr;
+        ids.clear();
+        held.clear();
+        ++resets;
+    }
+    bool IsShowingConversation(int id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    Ids ShownIds() const override { return ids; }
+    void NotifyRowsChanged() override {
+        Check("NotifyRowsChanged");
+        Remember();
+        ++notified;
+    }
+    void Check(const std::string& when) {
+        for (const DG_ROW* row : held)
+            if (!cache_.HoldsRow(row)) faults.push_back("a held row was freed before " + when);
+    }
+
+    RowList* rows = nullptr;
+    Ids ids;
+    std::vector<const DG_ROW*> held;
+    std::vector<std::string> faults;
+    int sets = 0, resets = 0, notified = 0;
+
+private:
+    void Remember() {
+        held.clear();
+        if (rows)
+            for (const auto& row : *rows) held.push_back(row.get());
+    }
+    const HistoryCache& cache_;
+};
+
+class FakeCalendar : public ICalendarTree {
+public:
+    void Fill(const std::vector<std::tm>& years, const Ids& ids) override {
+        filled.clear();
+        for (const std::tm& y : years) filled.push_back(y.tm_year + 1900);
+        filledIds = ids;
+    }
+    void Clear() override { ++clears; }
+    Item AddDate(std::int64_t time, int conversation, const Ids& ids, Item parent, int level) override {
+        added.push_back({time, conversation, ids, parent, level});
+        return reinterpret_cast<Item>(static_cast<std::uintptr_t>(100 + level));
+    }
+    struct Added {
+        std::int64_t time;
+        int conversation;
+        Ids ids;
+        Item parent;
+        int level;
+    };
+    std::vector<int> filled;
+    Ids filledIds;
+    int clears = 0;
+    std::vector<Added> added;
+};
+
+class FakeProgress : public IProgressStep {
+public:
+    void Step() override { ++steps; }
+    int steps = 0;
+};
+
+// The window's thread: the test thread, unless told otherwise; posted work
+// waits until Run.
+class FakeThread : public IOwnerThread {
+public:
+    bool IsCurrent() const override { return current; }
+    bool Post(std::function<void()> work) override {
+        queue.push_back(std::move(work));
+        return true;
+    }
+    void Run() {
+        current = true;
+        auto pending = std::move(queue);
+        queue.clear();
+        for (auto& work : pending) work();
+    }
+    bool current = true;
+    std::vector<std::function<void()>> queue;
+};
+
+class Listener : public ILoadingMessagesEvents {
+public:
+    void OnBeforeReload(const Ids&) override { log += "before "; }
+    void OnPageLoading(const Ids&) override { log += "loading "; }
+    void OnPageLoaded(bool atStart) override { log += atStart ? "loaded-start " : "loaded "; }
+    void OnReloaded() override { log += "reloaded "; }
+    std::string log;
+};
+
+// Counts the statements the store runs.
+class QueryCounter {
+public:
+    QueryCounter() {
+        seams::SetQueryObserver([this](const std::wstring& query) { queries.push_back(query); });
+    }
+    ~QueryCounter() { seams::SetQueryObserver(nullptr); }
+    std::vector<std::wstring> queries;
+};
+
+// Message ids of a list, markers as -16 and -32.
+std::vector<int> IdsOf(const RowList& rows) {
+    std::vector<int> ids;
+    for (const auto& row : rows)
+        ids.push_back((row->flags & (kRowShowOlder | kRowShowNewer)) ? -(row->flags & 48) : row->messageId);
+    return ids;
+}
+
+std::vector<int> Range(int first, int last, std::vector<int> without = {}) {
+    std::vector<int> ids;
+    for (int id = first; id <= last; ++id)
+        if (std::find(without.begin(), without.end(), id) == without.end()) ids.push_back(id);
+    return ids;
+}
+
+MessageRecord NewMessage(int conversation, int messageId, std::int64_t time) {
+    MessageRecord record;
+    record.body = L"new";
+    record.sender = L"alice";
+    record.timestamp = time;
+    record.conversationId = conversation;
+    record.messageId = messageId;
+    record.direction = kDirectionOther;
+    record.day = time / kDay * kDay;
+    return record;
+}
+
+class HistoryCacheTest : public testing::Test {
+protected:
+    void SetUp() override {
+        statementstest::UseWindowsTimeZone();
+        cache_ = std::make_unique<HistoryCache>(names_);
+        grid_ = std::make_unique<FakeGrid>(*cache_);
+        Attach();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(grid_->faults.empty()) << testing::PrintToString(grid_->faults);
+        cache_->DetachWindow();
+    }
+    void Attach() {
+        HistoryCache::Window window;
+        window.grid = grid_.get();
+        window.progress = &progress_;
+        window.calendar = &calendar_;
+        window.thread = &thread_;
+        window.ownName = L"me";
+        cache_->AttachWindow(window);
+    }
+    // Checks the held rows now, as a paint would.
+    void Paint() { grid_->Check("a paint"); }
+
+    statementstest::OpenedHistory history_;
+    testsupport::FixedClock clock_{kNow};
+    FakeNames names_;
+    FakeCalendar calendar_;
+    FakeProgress progress_;
+    FakeThread thread_;
+    std::unique_ptr<HistoryCache> cache_;
+    std::unique_ptr<FakeGrid> grid_;
+};
+
+TEST_F(HistoryCacheTest, ShowsPagesOldestFirstAndReadsThemOnce) {
+    cache_->LoadForUsers({L"alice"});
+    ASSERT_NE(grid_->rows, nullptr);
+    // 60 messages, 1011 and 1060 deleted: the newest 50 of the 58.
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(1009, 1059, {1011}));
+    EXPECT_EQ(grid_->ids, Ids{10});
+    EXPECT_EQ(cache_->ShownIds(), Ids{10});
+    EXPECT_EQ(calendar_.clears, 1);
+    EXPECT_EQ(calendar_.filled, (std::vector<int>{2024}));
+    EXPECT_EQ(progress_.steps, 1);
+    EXPECT_EQ(grid_->notified, 1);
+
+    Listener listener;
+    cache_->AddListener(&listener);
+    EXPECT_TRUE(cache_->OnReachStart(true));
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(1001, 1059, {1011}));
+    EXPECT_FALSE(cache_->OnReachStart(true));
+    EXPECT_FALSE(cache_->OnReachEnd());
+    EXPECT_EQ(listener.log, "loading loaded-start ");
+    cache_->RemoveListener(&listener);
+    cache_->RemoveListener(nullptr);
+
+    // The same selection again reads only the newest times. (Not for
+    // alice: her newest message is deleted, and the newest-time statement
+    // counts it, so her entry never covers it.)
+    const std::wstring group = L"#me/$alice;d'art";
+    cache_->LoadForUsers({group});
+    QueryCounter counter;
+    cache_->LoadForUsers({group});
+    EXPECT_EQ(counter.queries.size(), 3u) << testing::PrintToString(counter.queries);  // in a transaction
+    EXPECT_EQ(grid_->rows->size(), 20u);
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, ShortHistoriesAndEmptySelections) {
+    cache_->LoadForUsers({L"bob"});  // 30 messages, one deleted: both pages asked
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(2001, 2029));
+    EXPECT_FALSE(cache_->OnReachStart(true));
+    const DG_ROW& first = *grid_->rows->front();
+    EXPECT_NE(dynamic_cast<const DG_StartChatRow*>(&first), nullptr) << "a run starts each day";
+
+    cache_->LoadForUsers({L"nobody"});
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_TRUE(grid_->rows->empty());
+    EXPECT_TRUE(cache_->ShownIds().empty());
+    EXPECT_FALSE(cache_->OnReachStart(true));
+    EXPECT_FALSE(cache_->OnReachEnd());
+}
+
+TEST_F(HistoryCacheTest, ReloadingTheShownEntryLetsTheGridGoFirst) {
+    // The grid is no loading listener here: only the cache can tell it.
+    cache_->LoadForUsers({L"alice"});
+    ASSERT_NE(grid_->rows, nullptr);
+    const int resetsBefore = grid_->resets;
+    // A newer message in the store: the entry is reloaded from now.
+    history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
+                     L"values ('late', 10, 2, 1061, 1720000000, 1719964800)");
+    cache_->LoadForUsers({L"alice"});
+    EXPECT_GT(grid_->resets, resetsBefore);
+    EXPECT_EQ(grid_->rows->back()->messageId, 1061);
+    Paint();
+
+    // A picked time outside the cached range reloads around it.
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 6 * kHour);
+    ASSERT_GE(grid_->rows->size(), 2u);
+    EXPECT_EQ(grid_->rows->front()->messageId, 1001);
+    EXPECT_EQ((*grid_->rows)[1]->messageId, 1002) << "the message at exactly the picked time is in the older page";
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, SelectionsOfCachedRangesOnlySwitchLists) {
+    Listener listener;
+    cache_->AddListener(&listener);
+    cache_->OnSelectConversations({11}, statementstest::kBobStart + 3 * kDay);
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 10 * kDay);
+    listener.log.clear();
+    QueryCounter counter;
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 10 * kDay);
+    EXPECT_EQ(listener.log, "") << "the shown ids and a cached time change nothing";
+    cache_->OnSelectConversations({11}, statementstest::kBobStart + 3 * kDay);
+    EXPECT_EQ(listener.log, "before reloaded ");
+    EXPECT_EQ(grid_->ids, Ids{11});
+    EXPECT_TRUE(counter.queries.empty()) << testing::PrintToString(counter.queries);
+
+    // A bookmark (message) and a bare time go through the same way.
+    cache_->OnSelectItem(1005);
+    EXPECT_EQ(grid_->ids, Ids{10});
+    cache_->OnSelectTime(statementstest::kBobStart);
+    EXPECT_EQ(grid_->ids, Ids{11});
+    cache_->OnSelectItem(999999);  // unknown: conversation -1, nothing to show
+    EXPECT_EQ(grid_->ids, Ids{-1});
+    EXPECT_TRUE(grid_->rows->empty());
+}
+
+TEST_F(HistoryCacheTest, SecondBookmarkInAConversationMergesByMessageId) {
+    cache_->LoadAroundMessage(1005 + 1);
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{1001, 1002, 1003, 1004, 1005, -32}));
+
+    EXPECT_FALSE(cache_->ShowCachedMessage(1040));
+    cache_->LoadAroundMessage(1040 + 1);
+    Ids expected = Range(1001, 1040, {1011});
+    expected.push_back(-32);
+    EXPECT_EQ(IdsOf(*grid_->rows), expected) << "no duplicates, one marker at the back";
+    EXPECT_TRUE(cache_->ShowCachedMessage(1003));
+    EXPECT_EQ(grid_->ids, Ids{10});
+
+    // The newest bookmark joins the list: nothing newer is left.
+    cache_->LoadAroundMessage(1059 + 1);
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(1001, 1059, {1011}));
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
+    // 200 more messages of conversation 14 (5001, 5002, 5004 are its own).
+    std::wstring sql = L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values ";
+    for (int i = 1; i <= 200; ++i)
+        sql += (i > 1 ? L", ('m', 14, 4, " : L"('m', 14, 4, ") + std::to_wstring(6000 + i) + L", " +
+               std::to_wstring(statementstest::kCarolStart + kDay + i * kHour) + L", 0)";
+    history_.Execute(sql);
+
+    cache_->LoadAroundMessage(6005 + 1);
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5002, 5004, 6001, 6002, 6003, 6004, 6005, -32}));
+    cache_->LoadAroundMessage(6190 + 1);
+    Ids expected = {-16};
+    for (int id : Range(6141, 6190)) expected.push_back(id);
+    expected.push_back(-32);
+    EXPECT_EQ(IdsOf(*grid_->rows), expected) << "no gap hiding the messages between the two";
+
+    // Opening "SHOW_OLDER": a full older page comes in behind the marker,
+    // which stays at the front.
+    MessagePage older;
+    SelectMessagePageById({14}, (*grid_->rows)[1]->messageId, true, older);
+    ASSERT_EQ(older.size(), 50u);
+    RowList* merged = cache_->MergeAroundPage({14}, older, true);
+    EXPECT_EQ(merged, grid_->rows) << "the grid's list is handed to it again";
+    expected = {-16};
+    for (int id : Range(6091, 6190)) expected.push_back(id);
+    expected.push_back(-32);
+    EXPECT_EQ(IdsOf(*merged), expected);
+    // An empty page in that direction ends the marker; a page already held
+    // adds nothing.
+    merged = cache_->MergeAroundPage({14}, {}, true);
+    EXPECT_EQ(IdsOf(*merged).front(), 6091);
+    merged = cache_->MergeAroundPage({14}, older, true);
+    EXPECT_EQ(merged->size(), 101u);
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, ClearCacheFreesAroundListsOnlyAfterTheGridLetGo) {
+    cache_->LoadAroundMessage(1005 + 1);
+    cache_->ClearCache();
+    EXPECT_EQ(grid_->rows, nullptr);
+    EXPECT_FALSE(cache_->ShowCachedMessage(1005));
+    // The page entries stay: a reselection reads no page.
+    const std::wstring group = L"#me/$alice;d'art";
+    cache_->LoadForUsers({group});
+    QueryCounter counter;
+    cache_->LoadForUsers({group});
+    EXPECT_EQ(counter.queries.size(), 3u) << testing::PrintToString(counter.queries);
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, NewMessagesJoinEveryEntryOnce) {
+    // Entries {12, 14} (ends with a row of 14) and {13, 12} (ends with 12's
+    // last row, 3020 on the UTC day 2024-07-10), both cached.
+    cache_->OnSelectConversations({12, 14}, statementstest::kCarolStart + kHour);
+    cache_->OnSelectConversations({13, 12}, statementstest::kGroupStart + kDay);
+    cache_->OnSelectConversations({12}, statementstest::kGroupStart + kDay);
+    ASSERT_EQ(grid_->rows->back()->messageId, 3020);
+    const std::int64_t after3020 = statementstest::kGroupStart + 9 * kDay + kHour + 30 * 60;
+
+    cache_->AddMessage(NewMessage(12, 3021, after3020));
+    EXPECT_EQ(grid_->rows->back()->messageId, 3021);
+    EXPECT_EQ(grid_->rows->back()->flags, 0) << "continues the day's run";
+    EXPECT_EQ(dynamic_cast<DG_StartChatRow*>(grid_->rows->back().get()), nullptr);
+    cache_->OnSelectConversations({12, 14}, statementstest::kCarolStart + kHour);
+    EXPECT_EQ(grid_->rows->back()->messageId, 3021);
+    EXPECT_EQ(grid_->rows->back()->flags, kRowStartsRun) << "after a row of another conversation";
+    cache_->OnSelectConversations({13, 12}, statementstest::kGroupStart + kDay);
+    EXPECT_EQ(grid_->rows->back()->messageId, 3021);
+    EXPECT_EQ(grid_->rows->back()->flags, 0) << "each entry decides on its own copy";
+
+    // The calendar learns the date of a message of a shown conversation.
+    ASSERT_EQ(calendar_.added.size(), 3u);
+    EXPECT_EQ(calendar_.added[0].conversation, 12);
+    EXPECT_EQ(calendar_.added[2].level, 2);
+    EXPECT_EQ(calendar_.added[2].parent, reinterpret_cast<ICalendarTree::Item>(101));
+
+    // A message the reload already brought is not appended again.
+    history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
+                     L"values ('late', 10, 2, 1061, 1720000000, 1719964800)");
+    cache_->LoadForUsers({L"alice"});
+    cache_->AddMessage(NewMessage(10, 1061, 1720000000));
+    const Ids shown = IdsOf(*grid_->rows);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1061), 1);
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, EventThreadWorkRunsOnTheWindowThread) {
+    cache_->LoadForUsers({L"alice"});
+    const std::size_t before = grid_->rows->size();
+    thread_.current = false;  // the calls below come from the event thread
+    cache_->AddMessage(NewMessage(10, 1062, kNow - kHour));
+    cache_->ClearCache();
+    EXPECT_EQ(grid_->rows->size(), before) << "nothing changes until the window thread runs the work";
+    EXPECT_EQ(thread_.queue.size(), 2u);
+    EXPECT_EQ(cache_->GetShownIdentity(), L"me");
+    thread_.Run();
+    EXPECT_EQ(grid_->rows, nullptr) << "ClearCache ran there";
+    cache_->LoadForUsers({L"alice"});
+    EXPECT_EQ(grid_->rows->back()->messageId, 1062);
+
+    // Without a window the calls run at once, from any thread.
+    cache_->DetachWindow();
+    std::thread events([&] {
+        cache_->ClearCache();
+        cache_->ReloadConversations();
+        cache_->AddConversation(14);
+    });
+    events.join();
+    std::wstring text;
+    EXPECT_TRUE(cache_->GetMemberText(12, text));
+    EXPECT_EQ(text, L"Art d'Eco\n(D:alice,D:bob,D:carol)");
+    Attach();
+}
+
+TEST_F(HistoryCacheTest, ForgottenConversationsAndMessagesDoNotComeBack) {
+    cache_->LoadForUsers({L"alice", L"bob"});
+    cache_->LoadForUsers({L"alice"});
+    cache_->LoadAroundMessage(1005 + 1);
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 10 * kDay);
+
+    cache_->ForgetMessages({1040, 1041, 2005});
+    ASSERT_NE(grid_->rows, nullptr) << "the shown list comes back without them";
+    Ids shown = IdsOf(*grid_->rows);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1040), 0);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1042), 1);
+
+    history_.Execute(L"delete from Messages where conv_id = 10");
+    cache_->ForgetConversations({10});
+    EXPECT_EQ(grid_->rows, nullptr);
+    EXPECT_FALSE(cache_->ShowCachedMessage(1005));
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 10 * kDay);
+    EXPECT_TRUE(grid_->rows->empty());
+    cache_->OnSelectConversations({11, 10}, statementstest::kBobStart);
+    shown = IdsOf(*grid_->rows);
+    EXPECT_TRUE(std::all_of(shown.begin(), shown.end(), [](int id) { return id >= 2001 && id <= 2030; }));
+    Paint();
+}
+
+TEST_F(HistoryCacheTest, HeaderTextsAndRows) {
+    std::wstring text = L"unchanged";
+    EXPECT_TRUE(cache_->GetMemberText(10, text));
+    EXPECT_EQ(text, L"alice") << "one other member: the identity as stored";
+    EXPECT_TRUE(cache_->GetMemberText(12, text));
+    EXPECT_EQ(text, L"Art d'Eco\n(D:alice,D:bob,D:carol)");
+    EXPECT_EQ(cache_->MakeMemberList({L"me"}), L")");
+    EXPECT_EQ(cache_->MakeMemberList({}), L")");
+
+    cache_->ClearCache();
+    text = L"unchanged";
+    EXPECT_FALSE(cache_->GetMemberText(10, text));
+    EXPECT_EQ(text, L"D:alice") << "computed on demand: the display name";
+    text = L"unchanged";
+    EXPECT_FALSE(cache_->GetMemberText(99, text));
+    EXPECT_EQ(text, L"unchanged");
+    cache_->AddConversation(12);
+    EXPECT_TRUE(cache_->GetMemberText(12, text));
+    EXPECT_EQ(text, L"(D:alice,D:bob,D:carol)");
+
+    struct Case {
+        int direction;
+        std::wstring sender;
+        int flags;
+        int kind;
+        const char* rowClass;
+    };
+    const Case cases[] = {
+        {kDirectionUndecided, L"me", 0, 0, "row"},
+        {kDirectionUndecided, L"alice", 0, 1, "row"},
+        {kDirectionOwn, L"alice", kRowCall, 0, "call"},
+        {kDirectionOther, L"me", kRowStartsRun | kRowCall, 1, "start"},
+    };
+    for (const Case& c : cases) {
+        MessageRecord record = NewMessage(10, 7, statementstest::kAliceStart);
+        record.direction = c.direction;
+        record.sender = c.sender;
+        record.flags = c.flags;
+        record.body = L"<b>bold</b> &amp; plain";
+        auto row = cache_->MakeRow(record);
+        EXPECT_EQ(row->kind, c.kind) << c.rowClass;
+        const char* made = dynamic_cast<DG_StartChatRow*>(row.get())  ? "start"
+                           : dynamic_cast<DG_CallChatRow*>(row.get()) ? "call"
+                                                                      : "row";
+        EXPECT_STREQ(made, c.rowClass);
+        EXPECT_EQ(row->text, L"bold & plain");
+        EXPECT_EQ(row->senderDisplay, L"D:" + c.sender);
+        EXPECT_EQ(row->messageId, 7);
+    }
+    auto marker = cache_->MakeMarkerRow(kRowShowOlder, L"SHOW_OLDER");
+    EXPECT_EQ(marker->text, L"SHOW_OLDER");
+    EXPECT_EQ(marker->flags, kRowShowOlder);
+    EXPECT_EQ(marker->kind, 1);
+}
+
+}  // namespace
