@@ -32,6 +32,7 @@ public:
     // The same notification reflected back to this control by its parent.
     MessageMap& OnReflectedNotify(UINT code, Handler handler);
     MessageMap& OnReflectedCommand(UINT code, Handler handler);
+    // The other map must live as long as this one (a member of the same window).
     MessageMap& Chain(const MessageMap& other);
     MessageMap& Chain(ChainedMap chained);
     // Sends control messages back to the control of ours that raised them.

@@ -1,0 +1,69 @@
+#include "FrameWindow.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "FrameLayout.h"
+#include "Module.h"
+#include "Resources.h"
+
+namespace winui {
+namespace {
+
+// Bars size themselves to the parent on WM_SIZE; answers the height taken.
+int SizedBarHeight(HWND bar) {
+    if (!bar || !IsWindowVisible(bar)) return 0;
+    SendMessageW(bar, WM_SIZE, 0, 0);
+    RECT rect{};
+    GetWindowRect(bar, &rect);
+    return rect.bottom - rect.top;
+}
+
+}  // namespace
+
+HWND FrameWindow::CreateFrame(const WindowClassTraits& windowClass, UINT titleId, HINSTANCE module,
+                              const RECT* rect, DWORD style, DWORD exStyle) {
+    if (!module) module = ThisModule();
+    const std::wstring title = LoadStringResource(module, titleId);
+    return Create(windowClass, nullptr, title.c_str(), style, exStyle, rect, 0, module);
+}
+
+void FrameWindow::UpdateLayout() {
+    if (!m_window) return;
+    RECT area{};
+    GetClientRect(m_window, &area);
+    const int top = SizedBarHeight(m_topBars);
+    const int status = SizedBarHeight(m_statusBar);
+    const FrameRects rects = LayOutFrame(area, top, status);
+    if (m_client)
+        SetWindowPos(m_client, nullptr, rects.client.left, rects.client.top, rects.client.right - rects.client.left,
+                     rects.client.bottom - rects.client.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool FrameWindow::ProcessMessage(Message& message) {
+    switch (message.message) {
+    case WM_SIZE:
+        if (message.wParam != SIZE_MINIMIZED) UpdateLayout();
+        message.handled = false;  // the default handling still runs
+        return false;
+    case WM_NOTIFY:
+        if (message.Notify() && message.Notify()->hwndFrom == m_topBars &&
+            message.Notify()->code == static_cast<UINT>(RBN_AUTOSIZE)) {
+            UpdateLayout();
+            message.result = 0;
+            return true;
+        }
+        return false;
+    case WM_SETFOCUS:
+        if (m_client && IsWindowVisible(m_client)) {
+            ::SetFocus(m_client);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+}  // namespace winui
