@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "BarControls.h"
 #include "FrameLayout.h"
 #include "TestWindows.h"
 #include "WinuiTestResources.h"
@@ -59,16 +60,14 @@ public:
 };
 
 HWND MakeToolBar(HWND parent) {
-    HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                               WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER |
-                                   CCS_NOPARENTALIGN | CCS_NORESIZE,
-                               0, 0, 100, 100, parent, reinterpret_cast<HMENU>(0xE800), nullptr, nullptr);
-    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    TBBUTTON buttons[2] = {};
-    buttons[0] = {I_IMAGENONE, 0x800C, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0};
-    buttons[1] = {I_IMAGENONE, 0x800F, TBSTATE_ENABLED, BTNS_AUTOSIZE, {}, 0, 0};
-    SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
-    return bar;
+    winui::ToolBarControl bar;
+    const RECT box{0, 0, 100, 100};
+    bar.CreateToolBar(parent,
+                      WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_LIST | CCS_NODIVIDER | CCS_NOPARENTALIGN |
+                          CCS_NORESIZE,
+                      0xE800, &box);
+    for (UINT command : {0x800Cu, 0x800Fu}) bar.InsertButton(-1, I_IMAGENONE, command, TBSTATE_ENABLED, BTNS_AUTOSIZE, -1);
+    return bar.Handle();
 }
 
 TEST(FrameWindow, TitledByItsStringAndLaidOutAroundTheBars) {

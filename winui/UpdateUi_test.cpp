@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "BarControls.h"
 #include "PopupMenu.h"
 #include "TestWindows.h"
 #include "UiTesting.h"
@@ -16,13 +17,11 @@ TEST(UpdateUi, ToolBarButtonsFollowTheStateWhenUpdated) {
     ASSERT_TRUE(InitCommonControlsEx(&init));
     winui::testing::MapWindow parent;
     ASSERT_TRUE(parent.CreateTopLevel());
-    HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", WS_CHILD | CCS_NORESIZE, 0, 0, 100, 30, parent.Handle(),
-                               nullptr, nullptr, nullptr);
-    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    TBBUTTON buttons[2] = {};
-    buttons[0] = {I_IMAGENONE, 0x800C, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
-    buttons[1] = {I_IMAGENONE, 113, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0};
-    SendMessageW(bar, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(buttons));
+    winui::ToolBarControl toolBar;
+    const RECT box{0, 0, 100, 30};
+    ASSERT_TRUE(toolBar.CreateToolBar(parent.Handle(), WS_CHILD | CCS_NORESIZE, 0, &box));
+    for (UINT command : {0x800Cu, 113u}) toolBar.InsertButton(-1, I_IMAGENONE, command, TBSTATE_ENABLED, BTNS_BUTTON, -1);
+    HWND bar = toolBar.Handle();
 
     UpdateUi ui;
     ui.Add(0x800C, UpdateUi::TOOL_BAR);
