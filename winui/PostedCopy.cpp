@@ -36,6 +36,10 @@ namespace detail {
 
 bool PostRecorded(HWND window, UINT message, WPARAM wParam, void* copy, Deleter deleter,
                   const std::type_info& type) {
+    if (!window) {  // a null window would post to this thread's own queue
+        deleter(copy);
+        return false;
+    }
     std::vector<std::pair<void*, Record>> orphans;
     {
         std::lock_guard<std::mutex> guard(g_lock);

@@ -1,5 +1,6 @@
 #include "UiTesting.h"
 
+#include "DragDetect.h"
 #include "PopupMenu.h"
 #include "ShellOpen.h"
 
@@ -48,6 +49,15 @@ PopupMenuPicker::PopupMenuPicker(Picker picker) : m_picker(std::move(picker)) {
 }
 
 PopupMenuPicker::~PopupMenuPicker() { SetPopupMenuChooser(nullptr); }
+
+DragDetectAnswer::DragDetectAnswer(bool drag) {
+    SetDragDetectHandler([this, drag](HWND, POINT) {
+        ++m_asked;
+        return drag;
+    });
+}
+
+DragDetectAnswer::~DragDetectAnswer() { SetDragDetectHandler(nullptr); }
 
 ShellOpenRecorder::ShellOpenRecorder(bool result) {
     SetShellOpenHandler([this, result](HWND, const std::wstring& target) {

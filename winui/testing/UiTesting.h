@@ -42,6 +42,19 @@ private:
 // Top-level items of a menu.
 std::vector<PopupMenuPicker::Item> MenuItems(HMENU menu);
 
+// While alive, every drag detection answers `drag` and is counted.
+class DragDetectAnswer {
+public:
+    explicit DragDetectAnswer(bool drag);
+    ~DragDetectAnswer();
+    DragDetectAnswer(const DragDetectAnswer&) = delete;
+    DragDetectAnswer& operator=(const DragDetectAnswer&) = delete;
+    int Asked() const { return m_asked; }
+
+private:
+    int m_asked = 0;
+};
+
 // While alive, shell opens are recorded (not launched) and answered `result`.
 class ShellOpenRecorder {
 public:
