@@ -76,6 +76,15 @@ STDMETHODIMP FakeSkype::get_Groups(IGroupCollection** out) {
     if (!out) return E_POINTER;
     return winlib::ComPtr<IGroupCollection>(groups).CopyTo(out);
 }
+STDMETHODIMP FakeSkype::StopDbWatcher() {
+    ++watcherStops;
+    if (onStopDbWatcher) onStopDbWatcher();
+    return S_OK;
+}
+STDMETHODIMP FakeSkype::StartDbWatcher() {
+    ++watcherStarts;
+    return S_OK;
+}
 
 Ptr<FakeUser> MakeUser(const std::wstring& handle, const std::wstring& displayName, const std::wstring& fullName) {
     return winlib::MakeObject<FakeUser>(handle, displayName, fullName);

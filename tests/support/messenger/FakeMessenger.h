@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,11 +109,17 @@ public:
     STDMETHODIMP get_CurrentUser(IUser** out) override;
     STDMETHODIMP get_Conversations(IConversationCollection** out) override;
     STDMETHODIMP get_Groups(IGroupCollection** out) override;
+    // Counted; the hook, when set, runs inside StopDbWatcher.
+    STDMETHODIMP StopDbWatcher() override;
+    STDMETHODIMP StartDbWatcher() override;
 
     Ptr<FakeUser> currentUser;  // none: CurrentUser answers S_OK with null
     Ptr<FakeConversationCollection> conversations;
     Ptr<FakeGroupCollection> groups;
     HRESULT failWith = S_OK;
+    int watcherStops = 0;
+    int watcherStarts = 0;
+    std::function<void()> onStopDbWatcher;
 };
 
 Ptr<FakeUser> MakeUser(const std::wstring& handle, const std::wstring& displayName,
