@@ -33,7 +33,9 @@ TEST(PaletteLayout, CellsAre144PixelsWideAndCentredUnderWiderTexts) {
         EXPECT_EQ(layout.grid.top, row.gridTop);
         EXPECT_EQ(layout.grid.right - layout.grid.left, 144);
         EXPECT_EQ(layout.grid.bottom - layout.grid.top, 90);
-        if (row.hasMore) EXPECT_EQ(layout.more.top, layout.grid.bottom);
+        if (row.hasMore) {
+            EXPECT_EQ(layout.more.top, layout.grid.bottom);
+        }
     }
 }
 
