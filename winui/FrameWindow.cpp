@@ -55,6 +55,20 @@ bool FrameWindow::ProcessMessage(Message& message) {
             return true;
         }
         return false;
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+        // The system tells top-level windows only; splitters and bars below
+        // read their metrics and colours again when they hear of it.
+        EnumChildWindows(
+            m_window,
+            [](HWND child, LPARAM routed) -> BOOL {
+                const auto* m = reinterpret_cast<const Message*>(routed);
+                SendMessageW(child, m->message, m->wParam, m->lParam);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&message));
+        message.handled = false;
+        return false;
     case WM_SETFOCUS:
         if (m_client && IsWindowVisible(m_client)) {
             ::SetFocus(m_client);

@@ -5,7 +5,8 @@
 // along the top (a rebar or a tool bar), a status bar along the bottom and a
 // client window filling the rest. UpdateLayout places them; the frame does
 // so itself on every size change except minimising and when the rebar
-// changes its height. A derived frame chains to ProcessMessage last.
+// changes its height. System setting and colour changes are passed on to
+// every window below it. A derived frame chains to ProcessMessage last.
 namespace winui {
 
 class FrameWindow : public Window {

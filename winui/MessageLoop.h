@@ -37,6 +37,8 @@ public:
     MessageLoop(const MessageLoop&) = delete;
     MessageLoop& operator=(const MessageLoop&) = delete;
 
+    // Filters and idle handlers are added and removed on the loop's own
+    // thread; they may remove themselves while they run.
     void AddFilter(MessageFilter* filter);
     void RemoveFilter(MessageFilter* filter);
     void AddIdleHandler(IdleHandler* handler);

@@ -24,13 +24,25 @@ int SplitterLayout::Clamp(int position) const {
 void SplitterLayout::SetArea(const RECT& area) {
     m_area = area;
     if (m_position < 0) return;
-    if (m_proportional && m_share >= 0.0)
+    if (m_share < 0.0) {
+        // Placed before the splitter had a size: clamp it now and take its
+        // share from the first real room.
+        if (Room() > 0) SetPosition(m_position);
+        return;
+    }
+    if (m_proportional)
         m_position = Clamp(static_cast<int>(std::lround(m_share * Room())));
     else
         m_position = Clamp(m_position);
 }
 
 bool SplitterLayout::SetPosition(int position) {
+    if (Room() <= 0) {
+        const bool moved = position != m_position;
+        m_position = std::max(position, 0);
+        m_share = -1.0;
+        return moved;
+    }
     const int clamped = Clamp(position);
     const int before = Position();
     m_position = clamped;

@@ -59,6 +59,23 @@ TEST(SplitterLayout, SizeChangesKeepTheShareOrTheFirstPane) {
 
     SplitterLayout unset = Vertical(404, 0);
     EXPECT_EQ(unset.Position(), 200) << "the middle until set";
+
+    // Placed before the splitter has a size: kept, then clamped and its
+    // share taken from the first real size.
+    SplitterLayout early(true);
+    early.SetBar(4, 0);
+    early.SetMinPane(157);
+    early.SetPosition(210);
+    early.SetArea({0, 0, 604, 300});
+    EXPECT_EQ(early.Position(), 210);
+    early.SetArea({0, 0, 1204, 300});
+    EXPECT_EQ(early.Position(), 420);
+    SplitterLayout tooFar(true);
+    tooFar.SetBar(4, 0);
+    tooFar.SetMinPane(25);
+    tooFar.SetPosition(590);
+    tooFar.SetArea({0, 0, 504, 300});
+    EXPECT_EQ(tooFar.Position(), 500 - 25);
 }
 
 TEST(SplitterLayout, PaneAndBarRectanglesForEachPaneMode) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FrameWindow.h"
 #include "TestWindows.h"
 
 namespace {
@@ -126,6 +127,27 @@ TEST_F(SplitterFixture, SettingsChangeReadsTheMetricsAgain) {
     SendMessageW(splitter.Handle(), WM_SETTINGCHANGE, 0, 0);
     EXPECT_EQ(splitter.MinPane(), defaultMin);
     EXPECT_EQ(splitter.FullDrag(), systemFullDrag != FALSE);
+}
+
+TEST(SplitterInAFrame, SettingsChangeToTheFrameReachesTheSplitter) {
+    struct Frame : winui::FrameWindow {
+        HWND Make() {
+            winui::WindowClassTraits traits;
+            traits.name = L"WinuiTestSplitterFrame";
+            RECT rect{0, 0, 600, 400};
+            return CreateFrame(traits, 0, nullptr, &rect);
+        }
+    } frame;
+    ASSERT_TRUE(frame.Make());
+    SplitterWindow outer(true), inner(false);
+    ASSERT_TRUE(outer.Create(frame.Handle(), nullptr, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(inner.Create(outer.Handle(), nullptr, WS_CHILD | WS_VISIBLE));
+    const int defaultMin = inner.MinPane();
+    inner.SetMinPane(157);
+    outer.SetMinPane(157);
+    SendMessageW(frame.Handle(), WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(inner.MinPane(), defaultMin) << "a splitter inside a splitter hears it too";
+    EXPECT_EQ(outer.MinPane(), defaultMin);
 }
 
 TEST_F(SplitterFixture, PaneNotificationsGoOnToTheParent) {
