@@ -110,7 +110,131 @@ def write_ico(path, img):
         out.write(directory + image)
 
 
+def disc(img, cx, cy, radius, colour):
+    for y in range(SIZE):
+        for x in range(SIZE):
+            if (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2:
+                img[y][x] = colour
+
+
+def calendar_page(top):
+    """The calendar's day and year items: a page with a coloured top."""
+    img = canvas()
+    fill_rect(img, 2, 3, 13, 14, (255, 255, 255))
+    fill_rect(img, 2, 3, 13, 6, top)
+    outline(img, (110, 110, 110))
+    for y in (9, 12):
+        for x in (4, 7, 10):
+            fill_rect(img, x, y, x + 1, y, (150, 150, 150))
+    return img
+
+
+def season(colour, edge):
+    """A month item: a leaf-like disc in the season's colour."""
+    img = canvas()
+    disc(img, 7.5, 7.5, 6.2, colour)
+    outline(img, edge)
+    for i in range(4, 12):
+        put(img, i, 15 - i, edge)
+    return img
+
+
+def snowflake():
+    img = canvas()
+    ice = (90, 160, 230)
+    for i in range(2, 14):
+        put(img, 7, i, ice)
+        put(img, i, 7, ice)
+        put(img, i, i, ice)
+        put(img, i, 14 - i, ice)
+    return img
+
+
+def person(body, head):
+    img = canvas()
+    disc(img, 7.5, 4.5, 3.0, head)
+    fill_round_rect(img, 3, 9, 12, 15, body)
+    outline(img, (60, 60, 60))
+    return img
+
+
+def people():
+    img = canvas()
+    disc(img, 5, 5, 2.5, (240, 200, 160))
+    disc(img, 11, 5, 2.5, (240, 200, 160))
+    fill_round_rect(img, 1, 9, 8, 15, (70, 130, 200))
+    fill_round_rect(img, 8, 9, 15, 15, (230, 140, 60))
+    outline(img, (60, 60, 60))
+    return img
+
+
+def not_kept():
+    img = person((170, 170, 170), (210, 210, 210))
+    for i in range(1, 15):
+        put(img, i, i, (200, 40, 40))
+        put(img, i + 1, i, (200, 40, 40))
+    return img
+
+
+def clock(face, hands):
+    img = canvas()
+    disc(img, 7.5, 7.5, 6.8, face)
+    outline(img, (90, 90, 90))
+    fill_rect(img, 7, 3, 8, 8, hands)
+    fill_rect(img, 8, 7, 11, 8, hands)
+    return img
+
+
+def book():
+    img = canvas()
+    fill_rect(img, 3, 1, 13, 14, (150, 90, 50))
+    fill_rect(img, 5, 3, 11, 5, (250, 240, 220))
+    outline(img, (90, 50, 25))
+    return img
+
+
+def bookmark():
+    img = canvas()
+    fill_rect(img, 4, 1, 11, 14, (214, 48, 49))
+    for i in range(3):
+        fill_rect(img, 7 - i, 12 + i, 8 + i, 12 + i, None)
+    outline(img, (140, 20, 20))
+    return img
+
+
+def chevron(up, colour):
+    img = canvas()
+    for i in range(5):
+        y = 9 - i if up else 6 + i
+        fill_rect(img, 3 + i, y, 4 + i, y + 1, colour)
+        fill_rect(img, 11 - i, y, 12 - i, y + 1, colour)
+    return img
+
+
+TREE_ICONS = {
+    "year.ico": lambda: calendar_page((70, 120, 200)),
+    "summer.ico": lambda: season((250, 200, 40), (190, 140, 10)),
+    "winter.ico": snowflake,
+    "spring.ico": lambda: season((90, 180, 70), (40, 120, 30)),
+    "autumn.ico": lambda: season((230, 120, 40), (160, 70, 10)),
+    "day.ico": lambda: calendar_page((204, 58, 48)),
+    "agegroup.ico": lambda: clock((255, 255, 255), (60, 60, 60)),
+    "contact.ico": lambda: person((70, 130, 200), (240, 200, 160)),
+    "group.ico": people,
+    "notkept.ico": not_kept,
+    "recent.ico": lambda: clock((255, 236, 150), (150, 100, 0)),
+    "allcontacts.ico": book,
+    "bookmark.ico": bookmark,
+    "open.ico": lambda: chevron(True, (110, 110, 110)),
+    "collapsed.ico": lambda: chevron(False, (110, 110, 110)),
+    "open-hover.ico": lambda: chevron(True, (40, 100, 200)),
+    "collapsed-hover.ico": lambda: chevron(False, (40, 100, 200)),
+}
+
+
 if __name__ == "__main__":
     write_ico("message.ico", message())
     write_ico("call.ico", call())
     write_ico("chatheader.ico", chat_header())
+    for name, draw in TREE_ICONS.items():
+        write_ico(name, draw())
