@@ -79,6 +79,12 @@ TEST(Dialog, DismisserGivesUpOnADialogThatWillNotClose) {
     EXPECT_TRUE(dismisser.GaveUp());
 }
 
+TEST(DialogDismisser, EndsARealMessageBoxWithTheChosenButton) {
+    DialogDismisser dismisser([](HWND) { return DialogDismisser::Step::Command(IDNO); });
+    EXPECT_EQ(MessageBoxW(nullptr, L"Delete the messages?", L"Kelvarin", MB_YESNO), IDNO);
+    EXPECT_EQ(dismisser.Seen(), std::vector<std::wstring>{L"Kelvarin"});
+}
+
 TEST(Dialog, MissingTemplateFails) {
     TestDialog dialog;
     EXPECT_EQ(dialog.RunModal(nullptr, 4321), -1);

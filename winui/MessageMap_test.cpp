@@ -7,6 +7,7 @@
 
 #include "SeamFakes.h"
 #include "TestWindows.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ TEST(MessageMap, DispatchesByMessageCommandAndNotifyInOrderAndChains) {
         {"declined, then chained map", WM_APP + 2, 0, 41},
         {"chained to the base class", WM_APP + 3, 0, 51},
         {"nobody: default procedure", WM_APP + 4, 0, 0},
+        {"a plug-in message without a handler: default procedure", wm::WM_GOTO_BOOKMARK, 0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(SendMessageW(hwnd, c.message, c.wParam, 0), c.expected) << c.name;
 

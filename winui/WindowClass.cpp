@@ -56,6 +56,16 @@ RegisteredClass RegisterWindowClass(const WindowClassTraits& traits, WNDPROC pro
     return registered;
 }
 
+bool UnregisterWindowClass(const wchar_t* name, HINSTANCE module) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    auto& classes = ClassesByName();
+    auto found = classes.find(name);
+    if (found == classes.end()) return false;
+    if (!UnregisterClassW(name, module)) return false;
+    classes.erase(found);
+    return true;
+}
+
 WNDPROC DefaultProcOfClass(ATOM atom) {
     std::lock_guard<std::mutex> guard(g_lock);
     for (const auto& [name, registered] : ClassesByName())

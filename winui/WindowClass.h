@@ -31,6 +31,9 @@ struct RegisteredClass {
 // Registers the class with `proc` in `module` (once; later calls answer the
 // same record). atom 0 when the system refused.
 RegisteredClass RegisterWindowClass(const WindowClassTraits& traits, WNDPROC proc, HINSTANCE module);
+// Unregisters a class registered here (for a class that lives only while one
+// window of it is open); fails while a window of it exists.
+bool UnregisterWindowClass(const wchar_t* name, HINSTANCE module);
 // The default procedure of a class registered here, by atom; DefWindowProcW
 // for any other.
 WNDPROC DefaultProcOfClass(ATOM atom);

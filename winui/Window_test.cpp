@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Module.h"
 #include "TestWindows.h"
 
 namespace {
@@ -78,6 +79,20 @@ TEST(Window, ObjectGoingFirstDestroysItsWindow) {
         handle = window.Handle();
     }
     EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST(Window, ClassRegisteredPerOpeningCanBeUnregistered) {
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    for (int opening = 0; opening < 2; ++opening) {
+        MapWindow popup;
+        ASSERT_TRUE(popup.CreateMessageOnly(L"WinuiTestColorPicker")) << opening;
+        EXPECT_FALSE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", winui::ThisModule()))
+            << "a window of it still exists";
+        popup.Destroy();
+        EXPECT_TRUE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", winui::ThisModule()));
+        EXPECT_FALSE(GetClassInfoExW(winui::ThisModule(), L"WinuiTestColorPicker", &info));
+    }
 }
 
 TEST(Window, SubclassingKeepsTheControlsOwnProcedureAsDefault) {
