@@ -49,7 +49,7 @@ int wmain(int argc, wchar_t** argv) {
         bench::Context context = bench::Context::FromArgs(argc, argv);
         bench::HistoryOptions options;
         // About 1 GB of history.
-        options.messages = context.Number(L"--messages", 6000000);
+        options.messages = context.Number(L"--messages", 8000000);
         const int repeats = context.Repeats(3);
         double generationMs = 0;
         const std::wstring generated = bench::CachedHistory(context, options, generationMs);
