@@ -5,8 +5,9 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <chrono>
 #include <exception>
-#include <memory>
+#include <vector>
 #include <string>
 
 #include "BenchSupport.h"
@@ -74,20 +75,26 @@ int wmain(int argc, wchar_t** argv) {
         bench::PrintValue("history_size", megabytes, "MB");
 
         OtherVolumeFiles acrossVolumes(toFolder);
-        // Each timed move is undone untimed before the next: the copy goes,
-        // the source stays.
-        std::unique_ptr<FileMove> move;
-        const double copyMs = bench::MedianMs(
-            repeats,
-            [&] {
-                move = std::make_unique<FileMove>(acrossVolumes, from, to);
-                Check(move->Run(), "move");
-            },
-            [&] { move.reset(); });
-        move.reset();
-        const double rawMs = bench::MedianMs(
-            repeats, [&] { CopyAndFlush(from, raw); }, [&] { DeleteFileW(raw.c_str()); });
-        DeleteFileW(raw.c_str());
+        // The two copies take turns, so both see the same state of the
+        // system's cache and disk; each copy is deleted untimed.
+        std::vector<double> copyTimes, rawTimes;
+        for (int run = 0; run < repeats; ++run) {
+            {
+                FileMove move(acrossVolumes, from, to);
+                const auto started = std::chrono::steady_clock::now();
+                Check(move.Run(), "move");
+                copyTimes.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+                // Undone when it goes: the copy is deleted, the source stays.
+            }
+            const auto started = std::chrono::steady_clock::now();
+            CopyAndFlush(from, raw);
+            rawTimes.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+            DeleteFileW(raw.c_str());
+        }
+        const double copyMs = bench::Median(copyTimes);
+        const double rawMs = bench::Median(rawTimes);
         bench::PrintRatio("move_copy", copyMs, rawMs);
 
         const double renameMs = bench::MedianMs(repeats, [&] {
