@@ -81,6 +81,9 @@ public:
     std::wstring OwnDisplayName() const;
     int OwnId() const;
 
+    // The account it reads from (may be null).
+    winlib::ComPtr<ISkype> Account() const { return m_account; }
+
     // Empties the display-name map so the next LoadNames takes fresh names.
     void ClearDisplayNames();
 
