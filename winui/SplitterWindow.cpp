@@ -62,11 +62,23 @@ void SplitterWindow::UpdateLayout() {
     InvalidateRect(m_window, &bar, TRUE);
 }
 
+void SplitterWindow::SetBarThickness(int pixels) {
+    m_fixedBar = pixels;
+    if (pixels >= 0) {
+        m_layout.SetBar(pixels, 0);
+    } else if (m_window) {
+        ReadSystemMetrics();
+    }
+}
+
 void SplitterWindow::ReadSystemMetrics() {
     const bool vertical = m_layout.VerticalBar();
     const int edge = GetSystemMetrics(vertical ? SM_CXEDGE : SM_CYEDGE);
     const bool clientEdge = (GetWindowLongPtrW(m_window, GWL_EXSTYLE) & WS_EX_CLIENTEDGE) != 0;
-    m_layout.SetBar(GetSystemMetrics(vertical ? SM_CXSIZEFRAME : SM_CYSIZEFRAME), clientEdge ? 2 * edge : 0);
+    if (m_fixedBar >= 0)
+        m_layout.SetBar(m_fixedBar, 0);
+    else
+        m_layout.SetBar(GetSystemMetrics(vertical ? SM_CXSIZEFRAME : SM_CYSIZEFRAME), clientEdge ? 2 * edge : 0);
     // Panes with their own edge can close up to the bar; plain ones keep a
     // sliver so the bar stays visible.
     m_layout.SetMinPane(clientEdge ? 0 : 2 * edge);

@@ -28,6 +28,9 @@ public:
     void SetPosition(int position, bool update = true);
     int Position() const { return m_layout.Position(); }
     void SetMinPane(int pixels) { m_layout.SetMinPane(pixels); }
+    // A bar of this many pixels whatever the system metrics say (0 hides
+    // it); a negative value goes back to the system's.
+    void SetBarThickness(int pixels);
     int MinPane() const { return m_layout.MinPane(); }
     void SetFullDrag(bool full) { m_fullDrag = full; }
     bool FullDrag() const { return m_fullDrag; }
@@ -59,6 +62,7 @@ private:
     bool m_dragging = false;
     int m_grabOffset = 0;   // where on the bar the drag took hold
     int m_ghost = -1;       // the ghost bar's position while one is drawn
+    int m_fixedBar = -1;    // the owner's bar thickness, -1 for the system's
 };
 
 }  // namespace winui
