@@ -25,7 +25,9 @@
 #include "HistoryGenerator.h"
 #include "MessagePages.h"
 #include "MessageSearch.h"
+#include "QueryRunner.h"
 #include "RecentConversations.h"
+#include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "StoreSeams.h"
 
@@ -149,13 +151,46 @@ int wmain(int argc, wchar_t** argv) {
             {"calendar_days", [month] { std::vector<std::tm> dates; SelectMessageDays(month, {}, dates); }},
             {"recent_conversations", [] { RecentConversationMap recent; SelectRecentConversations(recent); }},
         };
-        for (const Case& c : cases) {
+        auto measure = [&](const Case& c, const std::string& name) {
             const std::vector<std::wstring> statements = StatementsOf(c.store);  // also warms the caches
             RunRaw(raw.Handle(), statements);
             const double store = bench::MedianMs(repeats, c.store);
             const double bare = bench::MedianMs(repeats, [&] { RunRaw(raw.Handle(), statements); });
-            bench::PrintRatio(c.name, store, bare);
+            bench::PrintRatio(name, store, bare);
+        };
+
+        // The statements first without the message indexes every open of
+        // the store makes, then the time to make them (as the open does,
+        // without its splash window), then every case with them.
+        for (const std::wstring& statement : MessageIndexStatements) {
+            const std::wstring name = statement.substr(statement.find(L"messages_conv_"));
+            RunRaw(raw.Handle(), {L"drop index if exists " + name.substr(0, name.find(L' '))});
         }
+        for (const Case& c : cases)
+            if (c.name == "page_by_id_one" || c.name == "calendar_years" || c.name == "recent_conversations")
+                measure(c, c.name + "_without_message_indexes");
+        // The statements the calendar and the recent list ran before they
+        // read through the indexes, straight on SQLite.
+        const std::int64_t cutOff = (lastTime + kDay / 2) / kDay * kDay - 365 * kDay;
+        const std::vector<std::wstring> oldStatements[] = {
+            {L"select distinct strftime('%Y', skype_timestamp, 'unixepoch', 'localtime') from Messages where "
+             L"isdeleted is null order by skype_timestamp desc"},
+            {L"select conv.[skype_id], conv.[identity], conv.[displayname], max(mess.[skype_timestamp]) maxtimestamp "
+             L"from Messages mess inner join [Conversations] conv on conv.[skype_id] = mess.[conv_id] where "
+             L"mess.[skype_timestamp] >= " +
+             std::to_wstring(cutOff) +
+             L" group by conv.[skype_id], conv.[identity], conv.[displayname] order by maxtimestamp DESC"},
+        };
+        const char* oldNames[] = {"calendar_years_every_row_raw", "recent_conversations_grouping_raw"};
+        for (int i = 0; i < 2; ++i)
+            bench::PrintValue(oldNames[i], bench::MedianMs(repeats, [&] { RunRaw(raw.Handle(), oldStatements[i]); }),
+                              "ms");
+        const auto started = std::chrono::steady_clock::now();
+        for (const std::wstring& statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
+        bench::PrintValue("create_indexes",
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
+                          "ms");
+        for (const Case& c : cases) measure(c, c.name);
         seams::SetClock(nullptr);
         CloseHistoryDb();
         return 0;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "DateText.h"
+#include "MonthNames.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ TEST_F(DateFormatterTest, TimesWithoutLocalTimeGiveEmptyText) {
 TEST_F(DateFormatterTest, UserDatesLeaveTheProcessLocaleAlone) {
     EXPECT_EQ(FormatLongDate(kAfternoonJapan), L"10 " + MonthName(LOCALE_USER_DEFAULT, 3) + L" 2024");
     EXPECT_EQ(UserDateFormatter().FormatLocal(kAfternoonJapan, L"%B"), MonthName(LOCALE_USER_DEFAULT, 3));
+    InitMonthNames();
+    EXPECT_EQ(GetMonthName(2), MonthName(LOCALE_USER_DEFAULT, 3));
     EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 

@@ -3,12 +3,12 @@
 #include <windows.h>
 
 #include <array>
-#include <clocale>
 #include <ctime>
 #include <cwchar>
 #include <map>
 #include <mutex>
 
+#include "DateFormatter.h"
 #include "Seams.h"
 
 namespace {
@@ -36,7 +36,7 @@ std::wstring GetUserLocaleName() {
 }
 
 void InitMonthNames() {
-    _wsetlocale(LC_ALL, GetUserLocaleName().c_str());
+    const DateFormatter& formatter = UserDateFormatter();
     __time64_t now = seams::CurrentUnixTime();
     std::tm record{};
     _localtime64_s(&record, &now);
@@ -45,11 +45,9 @@ void InitMonthNames() {
     std::map<std::wstring, MonthOfName> byName;
     for (int i = 0; i < 12; ++i) {
         record.tm_mon = i;
-        wchar_t name[1024] = {};
-        std::size_t length = std::wcsftime(name, sizeof name / sizeof name[0], L"%B", &record);
         wchar_t twoDigits[3] = {};
         std::swprintf(twoDigits, 3, L"%02d", i + 1);
-        names[i].assign(name, length);
+        names[i] = formatter.Format(record, L"%B");
         byName[names[i]] = MonthOfName{i + 1, twoDigits};
     }
     std::lock_guard<std::mutex> guard(g_lock);

@@ -7,8 +7,8 @@
 // ANSI code page, such as "English_United States.1252".
 std::wstring GetUserLocaleName();
 
-// Sets the process's whole C locale to GetUserLocaleName and fills the
-// process-wide month tables with the full month names of that locale.
+// Fills the process-wide month tables with the full month names of the
+// user's locale (UserDateFormatter; the process's C locale is left alone).
 void InitMonthNames();
 
 // Name of month 0 (January) to 11 as filled by InitMonthNames; empty before

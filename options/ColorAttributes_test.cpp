@@ -7,25 +7,11 @@
 #include <map>
 #include <utility>
 
-#include "IIniFile.h"
+#include "MemoryIniFile.h"
 
 namespace {
 
-// Settings in memory: (section, key) -> value, and a count of reads.
-class MemoryIni : public IIniFile {
-public:
-    std::map<std::pair<std::wstring, std::wstring>, std::wstring> values;
-    std::wstring GetString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& defaultValue) override {
-        auto found = values.find({section, key});
-        return found == values.end() ? defaultValue : found->second;
-    }
-    int WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) override {
-        values[{section, key}] = value;
-        return 1;
-    }
-    int DeleteSection(const std::wstring&) override { return 1; }
-};
+using MemoryIni = testsupport::MemoryIniFile;
 
 bool SameStyle(const ColorAttribute& a, const ColorAttribute& b) {
     return a.id == b.id && a.name == b.name && a.background == b.background && a.textColour == b.textColour &&

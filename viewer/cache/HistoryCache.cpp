@@ -194,30 +194,24 @@ void HistoryCache::RebuildCalendar(const Ids& ids) {
     window_.calendar->Fill(years, ids);
 }
 
-bool HistoryCache::OnReachStart(bool atStart) {
-    if (shownIds_.empty()) return false;
-    const Ids ids = shownIds_;
-    const std::int64_t time = pages_[ids].oldest;
-    if (!HasMessagesBeforeOrAfter(ids, true, time)) return false;
-    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoading(ids); });
-    MessagePage page;
-    SelectMessagePageByTime(ids, true, time, page);
-    MergePage(ids, page, true);
-    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoaded(atStart); });
-    if (window_.grid) window_.grid->NotifyRowsChanged();
-    return true;
-}
+bool HistoryCache::OnReachStart(bool atStart) { return LoadPageAtEnd(true, atStart); }
 
-bool HistoryCache::OnReachEnd() {
+bool HistoryCache::OnReachEnd() { return LoadPageAtEnd(false, true); }
+
+bool HistoryCache::LoadPageAtEnd(bool older, bool atStart) {
     if (shownIds_.empty()) return false;
     const Ids ids = shownIds_;
-    const std::int64_t time = pages_[ids].newest;
-    if (!HasMessagesBeforeOrAfter(ids, false, time)) return false;
+    PageEntry& entry = pages_[ids];
+    // A bookmark's list pages through its marker rows instead.
+    if (shownRows_ != &entry.rows) return false;
+    const std::int64_t time = older ? entry.oldest : entry.newest;
+    if (!HasMessagesBeforeOrAfter(ids, older, time)) return false;
     NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoading(ids); });
     MessagePage page;
-    SelectMessagePageByTime(ids, false, time, page);
-    MergePage(ids, page, false);
-    NotifyListeners([](ILoadingMessagesEvents& l) { l.OnPageLoaded(true); });
+    SelectMessagePageByTime(ids, older, time, page);
+    MergePage(ids, page, older);
+    // The grid already shows this entry's list and sees the new rows.
+    NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoaded(atStart); });
     if (window_.grid) window_.grid->NotifyRowsChanged();
     return true;
 }

@@ -131,6 +131,9 @@ private:
     void DoForgetConversations(const std::vector<int>& conversationIds);
     void DoForgetMessages(const std::vector<int>& messageIds);
 
+    // The page before the oldest (or after the newest) shown row, merged
+    // into the shown entry; false when there is none.
+    bool LoadPageAtEnd(bool older, bool atStart);
     void MergePage(const Ids& ids, const MessagePage& page, bool older);
     void UpdateRange(const Ids& ids, const MessageRecord& record);
     void PushRowsToGrid(RowList* rows, const Ids& ids);

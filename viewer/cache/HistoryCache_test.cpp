@@ -315,6 +315,16 @@ TEST_F(HistoryCacheTest, SecondBookmarkInAConversationMergesByMessageId) {
     EXPECT_EQ(IdsOf(*grid_->rows), expected) << "no duplicates, one marker at the back";
     EXPECT_TRUE(cache_->ShowCachedMessage(1003));
     EXPECT_EQ(grid_->ids, Ids{10});
+    EXPECT_FALSE(cache_->OnReachStart(true)) << "a bookmark's list pages through its markers";
+    // A calendar pick in the same conversation shows its page entry, not
+    // the bookmark's list that has the same ids.
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 12 * kDay);
+    const DG_ROW* picked = grid_->rows->back().get();
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 12 * kDay);
+    EXPECT_EQ(grid_->rows->back().get(), picked);
+    EXPECT_TRUE(cache_->ShowCachedMessage(1003));
+    cache_->OnSelectConversations({10}, statementstest::kAliceStart + 12 * kDay);
+    EXPECT_EQ(grid_->rows->back().get(), picked) << "the entry again, not the bookmark's list";
 
     // The newest bookmark joins the list: nothing newer is left.
     cache_->LoadAroundMessage(1059 + 1);

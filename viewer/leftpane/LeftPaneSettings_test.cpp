@@ -2,31 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <utility>
+#include "MemoryIniFile.h"
 
 namespace {
 
-// Settings in memory, recording deleted sections.
-class MemoryIniFile : public IIniFile {
-public:
-    std::wstring GetString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& defaultValue) override {
-        auto it = values.find({section, key});
-        return it == values.end() ? defaultValue : it->second;
-    }
-    int WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) override {
-        values[{section, key}] = value;
-        return 1;
-    }
-    int DeleteSection(const std::wstring& section) override {
-        for (auto it = values.begin(); it != values.end();) it = it->first.first == section ? values.erase(it) : ++it;
-        deleted.push_back(section);
-        return 1;
-    }
-    std::map<std::pair<std::wstring, std::wstring>, std::wstring> values;
-    std::vector<std::wstring> deleted;
-};
+using testsupport::MemoryIniFile;
 
 TEST(LeftPaneSettingsTest, SharesAndStateRoundTripWithDefaultsAndBadText) {
     MemoryIniFile ini;

@@ -8,18 +8,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "IIniFile.h"
+#include "MemoryIniFile.h"
 
 namespace {
 
-class NoSettings : public IIniFile {
-public:
-    std::wstring GetString(const std::wstring&, const std::wstring&, const std::wstring& value) override {
-        return value;
-    }
-    int WriteString(const std::wstring&, const std::wstring&, const std::wstring&) override { return 0; }
-    int DeleteSection(const std::wstring&) override { return 0; }
-};
 
 // A 32-bit bitmap selected into a memory DC; needs no display.
 class MemoryCanvas {
@@ -55,7 +47,7 @@ protected:
         // Unix TZ text it would misread.
         _putenv("TZ=");
         _tzset();
-        NoSettings none;
+        testsupport::MemoryIniFile none;
         styles_.Load(none);
     }
 
