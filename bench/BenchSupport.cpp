@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "HistoryDbSchema.h"
+#include "MessageIndexes.h"
 #include "Utf8Text.h"
 
 namespace bench {
@@ -145,6 +146,10 @@ void NewHistoryDb(const std::wstring& path) {
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close_v2);
     if (opened != SQLITE_OK) throw std::runtime_error("cannot create a history database");
     testsupport::WriteHistorySchema(db.get(), 18, false);
+    // As every open of the store leaves the file, so the mirror pays for them.
+    for (const wchar_t* statement : MessageIndexStatements)
+        if (sqlite3_exec(db.get(), EncodeUtf8(std::wstring(statement)).c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot index a history database");
 }
 
 }  // namespace bench

@@ -68,7 +68,8 @@ struct AccountFolder {
     std::wstring history = historyFolder + L"tovralin.db";
 };
 
-// Replaces path with an empty history database of the current schema.
+// Replaces path with an empty history database of the current schema, with
+// the message indexes every open of the store makes.
 void NewHistoryDb(const std::wstring& path);
 
 }  // namespace bench

@@ -162,7 +162,7 @@ int wmain(int argc, wchar_t** argv) {
         // The statements first without the message indexes every open of
         // the store makes, then the time to make them (as the open does,
         // without its splash window), then every case with them.
-        for (const std::wstring& statement : MessageIndexStatements) {
+        for (const std::wstring statement : MessageIndexStatements) {
             const std::wstring name = statement.substr(statement.find(L"messages_conv_"));
             RunRaw(raw.Handle(), {L"drop index if exists " + name.substr(0, name.find(L' '))});
         }
@@ -186,7 +186,7 @@ int wmain(int argc, wchar_t** argv) {
             bench::PrintValue(oldNames[i], bench::MedianMs(repeats, [&] { RunRaw(raw.Handle(), oldStatements[i]); }),
                               "ms");
         const auto started = std::chrono::steady_clock::now();
-        for (const std::wstring& statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
+        for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
         bench::PrintValue("create_indexes",
                           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count(),
                           "ms");

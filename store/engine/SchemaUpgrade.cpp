@@ -81,18 +81,13 @@ void UpgradeHistoryDb(const std::wstring& folder) {
     });
 }
 
-const std::array<std::wstring, 2> MessageIndexStatements = {
-    L"create index if not exists messages_conv_skype_id on Messages (conv_id, skype_id)",
-    L"create index if not exists messages_conv_timestamp on Messages (conv_id, skype_timestamp)",
-};
-
 void EnsureMessageIndexes(const std::wstring& folder) {
     int present = 0;
     RunQuery(L"select count(*) from sqlite_master where type = 'index' and name in "
              L"('messages_conv_skype_id', 'messages_conv_timestamp')",
              RowToInt, &present);
     auto create = [] {
-        for (const std::wstring& statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
+        for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
     };
     // Both there: the statements find them and return at once, no splash.
     if (present == static_cast<int>(MessageIndexStatements.size()))

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "MessageIndexes.h"
+
 // The schema version the upgrade steps lead to.
 inline constexpr unsigned kHistorySchemaVersion = 18;
 
@@ -15,10 +17,6 @@ extern const std::array<UpgradeStep, kHistorySchemaVersion> DbUpgradeStatements;
 // picture folder + "splash.png" meanwhile.
 void UpgradeHistoryDb(const std::wstring& folder);
 
-// Indexes that paging by message id, the calendar and the recent
-// conversations read through. They are not part of a schema version, so
-// every version of the program still opens the file: each open makes any
-// that is missing, behind the splash picture while a large history builds
-// them.
-extern const std::array<std::wstring, 2> MessageIndexStatements;
+// Makes the message indexes (MessageIndexes.h) on every open, behind the
+// splash picture when one is missing and a large history builds it.
 void EnsureMessageIndexes(const std::wstring& folder);

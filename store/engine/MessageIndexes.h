@@ -1,0 +1,11 @@
+#pragma once
+#include <array>
+
+// Indexes that paging by message id, the calendar and the recent
+// conversations read through. They are not part of a schema version, so
+// every version of the program still opens the file; each open of the store
+// makes any that is missing (EnsureMessageIndexes).
+inline constexpr std::array<const wchar_t*, 2> MessageIndexStatements = {
+    L"create index if not exists messages_conv_skype_id on Messages (conv_id, skype_id)",
+    L"create index if not exists messages_conv_timestamp on Messages (conv_id, skype_timestamp)",
+};
