@@ -72,8 +72,6 @@ protected:
     }
     int TextWidthInNameFont(const std::wstring& text) const { return TextInNameFont(text).cx; }
 
-    bool German() const { return PRIMARYLANGID(LANGIDFROMLCID(GetUserDefaultLCID())) == LANG_GERMAN; }
-
     // 2024-06-30 22:30 UTC: 00:30 on 1 July in Central European summer time.
     static constexpr std::int64_t kSummerNight = 1719786600;
     ColorAttributes styles_;
@@ -87,14 +85,22 @@ TEST_F(GridRowsTest, TimeTextsFollowTheZoneAndTheUserLocale) {
     start.SetTime(1705320000);  // 2024-01-15 12:00 UTC, 13:00 in winter
     start.conversationText = L"Alice";
     start.Measure(canvas_.Dc(), RECT{0, 0, 400, 300}, &styles_);
-    if (German()) {
+    // Wine's formats of the two locales the test runs in; in any other the
+    // texts at least hold the local day and name the month.
+    const LANGID language = LANGIDFROMLCID(GetUserDefaultLCID());
+    if (language == MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN)) {
         EXPECT_EQ(row.timeText, L"1.7.2024 00:30:00");
         EXPECT_EQ(start.timeText, L"15.1.2024 13:00:00");
         EXPECT_EQ(start.bandText, L"15 Januar 2024\nAlice");
-    } else {
+    } else if (language == MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)) {
         EXPECT_EQ(row.timeText, L"7/1/2024 12:30:00 AM");
         EXPECT_EQ(start.timeText, L"1/15/2024 1:00:00 PM");
         EXPECT_EQ(start.bandText, L"15 January 2024\nAlice");
+    } else {
+        wchar_t january[64] = {};
+        GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SMONTHNAME1, january, 64);
+        EXPECT_NE(row.timeText.find(L"2024"), std::wstring::npos);
+        EXPECT_EQ(start.bandText, std::wstring(L"15 ") + january + L" 2024\nAlice");
     }
     EXPECT_EQ(row.localTime.tm_mday, 1);
     EXPECT_EQ(row.localTime.tm_hour, 0);
