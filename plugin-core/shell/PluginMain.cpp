@@ -1,0 +1,59 @@
+#include "PluginMain.h"
+
+#include <objbase.h>
+
+#include <memory>
+
+#include "PluginState.h"
+#include "SkypeEventHandler.h"
+#include "SysTrayIcon.h"
+#include "Trace.h"
+
+PluginMain::PluginMain(HINSTANCE module, std::wstring serverPath)
+    : m_module(module), m_serverPath(std::move(serverPath)) {}
+
+int PluginMain::LastAttachmentStatus() const {
+    std::lock_guard<std::mutex> guard(m_bindingLock);
+    return m_binding ? m_binding->LastAttachmentStatus() : m_lastStatus;
+}
+
+int PluginMain::Run() {
+    // A thread already in the multithreaded apartment refuses; it is then
+    // left as it was, without the CoUninitialize that would take away its
+    // own use of COM.
+    const HRESULT com = CoInitialize(nullptr);
+    // A plug-in object left by an earlier run of this process goes first.
+    plugin_state::ExchangePluginObject(nullptr).reset();
+    int exitCode = 0;
+    {
+        auto tray = std::make_unique<SysTrayIcon>(m_module);
+        if (tray->Created()) {
+            m_trayWindow.store(tray->Window());
+            {
+                SkypeEventHandler binding(*tray, m_serverPath);
+                m_bound.store(binding.Bound());
+                {
+                    std::lock_guard<std::mutex> guard(m_bindingLock);
+                    m_binding = &binding;
+                }
+                // Installed after the binding, so its own first attachment
+                // starts no timer.
+                tray->SetAttachCheck([&binding] { return binding.CheckAttachment(); });
+                MSG message;
+                BOOL got;
+                while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
+                    TranslateMessage(&message);
+                    DispatchMessageW(&message);
+                }
+                if (got == 0) exitCode = static_cast<int>(message.wParam);
+                tray->SetAttachCheck(nullptr);
+                std::lock_guard<std::mutex> guard(m_bindingLock);
+                m_lastStatus = binding.LastAttachmentStatus();
+                m_binding = nullptr;
+            }
+            m_trayWindow.store(nullptr);
+        }
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+    return exitCode;
+}

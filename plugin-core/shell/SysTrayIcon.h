@@ -1,0 +1,122 @@
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ComPtr.h"
+#include "CoolContextMenu.h"
+#include "NotificationArea.h"
+#include "PopupMenuTemplate.h"
+#include "RelvabindLib.h"
+#include "Resources.h"
+#include "TrayIconData.h"
+#include "Window.h"
+
+// What the tray hands on to the binding: the followed account's events,
+// which the server's sinks post to the tray window so that they are handled
+// on its thread.
+class IAttachmentEvents {
+public:
+    virtual void AttachmentStatus(const std::wstring& handle, long status) = 0;
+    virtual void OnChangeOnlineStatus(const std::wstring& handle, long status) = 0;
+
+protected:
+    ~IAttachmentEvents() = default;
+};
+
+// OnChangeOnlineStatus's arguments as a sink posts them.
+struct OnlineStatusEvent {
+    std::wstring handle;
+    long status;
+};
+
+// The plug-in's hidden window on the host's main thread (class
+// "KelvarinTrayIcon", title "KelvarinTrayWindow", never shown) and the
+// notification-area icon it owns. While the followed account is attached
+// the icon shows its user handle and the plug-in object exists. Everything
+// here runs on the window's thread: the events of other threads arrive as
+// posted messages.
+class SysTrayIcon : private winui::Window {
+public:
+    // Attach timer (the attach check every 2000 ms) and the time-out after
+    // which the tray stops waiting for an update check.
+    static constexpr UINT_PTR kAttachTimer = 1;
+    static constexpr UINT kAttachTimerMs = 2000;
+    static constexpr UINT_PTR kUpdateTimer = 2;
+    static constexpr UINT kUpdateTimeoutMs = 30000;
+
+    // `module` holds the icons 152, 213 and 216 and the menu 214.
+    explicit SysTrayIcon(HINSTANCE module);
+    ~SysTrayIcon();
+
+    bool Created() const { return Handle() != nullptr; }
+    HWND Window() const { return Handle(); }
+
+    // 0: the account attached (its user handle, the account); anything
+    // else: not attached.
+    void UpdateIcon(int state, const std::wstring& user, ISkype* account);
+    // Opens the history window for all conversations, or tells that the
+    // messenger is not attached.
+    void OpenHistory();
+
+    // The attach check run by timer 1; null until the binding installs it.
+    using AttachCheck = std::function<int()>;
+    void SetAttachCheck(AttachCheck check) { m_attachCheck = std::move(check); }
+    const AttachCheck& GetAttachCheck() const { return m_attachCheck; }
+    void StartAttachTimer();
+    void SetAttachmentEvents(IAttachmentEvents* events) { m_events = events; }
+
+    int AttachState() const { return m_attachState; }
+    HIMAGELIST MenuImages() const { return m_images; }
+    PopupMenuTemplate* Menu() const { return m_menu.get(); }
+
+    // The tray window of the process, from any thread (null when none).
+    static HWND Current();
+
+private:
+    bool ProcessMessage(winui::Message& message) override;
+    void BuildMap();
+    void OnAttachTimer();
+    void OnTrayNotify(LPARAM mouse);
+    void ShowMenu();
+    void StartUpdateCheck(const std::wstring& address);
+    void FinishUpdateCheck(unsigned generation, bool newer, const std::wstring& remote);
+    void ShowStartBalloon();
+    void CancelUpdateCheck();
+
+    HINSTANCE m_module;
+    HIMAGELIST m_images = nullptr;
+    std::unique_ptr<CoolContextMenu> m_coolMenu;
+    std::unique_ptr<PopupMenuTemplate> m_menu;
+    winui::MessageMap m_map;
+    winui::IconHandle m_attachedIcon;
+    winui::IconHandle m_notAttachedIcon;
+    std::unique_ptr<TrayIconData> m_data;
+    NotificationIcon m_icon;
+    std::wstring m_userText;
+    std::wstring m_accountHandle;
+    int m_attachState = 1;
+    AttachCheck m_attachCheck;
+    IAttachmentEvents* m_events = nullptr;
+    unsigned m_generation = 0;        // one per attachment, so a late answer of an old check is dropped
+    unsigned m_pendingCheck = 0;      // the generation whose update check runs, 0 for none
+    std::shared_ptr<std::atomic<bool>> m_checkCancelled;
+};
+
+// Shows a plug-in message: no owner, caption "Kelvarin", information icon.
+void ShowInfoMessage(const std::wstring& text);
+// The refusal of the messenger, after which the plug-in ends.
+void ShowAccessDenied();
+
+// The tray menu's Send Feedback: opens the user's mail program on a
+// prepared support request.
+void SendFeedback();
+
+// Asks the tray to read the recent conversations again, from any thread
+// (the history store's "loaded" event); `force` reads even when no newer
+// message arrived.
+void RequestRecentReload(bool force);
