@@ -39,12 +39,14 @@ int PluginMain::Run() {
                 // Installed after the binding, so its own first attachment
                 // starts no timer.
                 tray->SetAttachCheck([&binding] { return binding.CheckAttachment(); });
+                m_looping.store(true);
                 MSG message;
                 BOOL got;
                 while ((got = GetMessageW(&message, nullptr, 0, 0)) != 0 && got != -1) {
                     TranslateMessage(&message);
                     DispatchMessageW(&message);
                 }
+                m_looping.store(false);
                 if (got == 0) exitCode = static_cast<int>(message.wParam);
                 tray->SetAttachCheck(nullptr);
                 std::lock_guard<std::mutex> guard(m_bindingLock);

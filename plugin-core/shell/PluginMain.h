@@ -27,6 +27,8 @@ public:
     int LastAttachmentStatus() const;
     // Whether the server's root object was obtained.
     bool Bound() const { return m_bound.load(); }
+    // Whether the message loop runs (the binding is made).
+    bool Looping() const { return m_looping.load(); }
 
 private:
     HINSTANCE m_module;
@@ -36,4 +38,5 @@ private:
     const SkypeEventHandler* m_binding = nullptr;  // while it exists
     int m_lastStatus = -1;                         // once it is gone
     std::atomic<bool> m_bound{false};
+    std::atomic<bool> m_looping{false};
 };

@@ -143,7 +143,7 @@ void SkypeEventHandler::AttachmentStatus(const std::wstring&, long status) {
         default:
             break;
     }
-    m_lastStatus.store(status == apiAttachAvailable ? apiAttachSuccess : status);
+    m_lastStatus.store(status == apiAttachAvailable ? static_cast<long>(apiAttachSuccess) : status);
 }
 
 void SkypeEventHandler::OnChangeOnlineStatus(const std::wstring& handle, long status) {

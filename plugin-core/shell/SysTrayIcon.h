@@ -71,6 +71,8 @@ public:
     void SetAttachmentEvents(IAttachmentEvents* events) { m_events = events; }
 
     int AttachState() const { return m_attachState; }
+    // Whether an update check's answer is awaited.
+    bool UpdateCheckRunning() const { return m_pendingCheck != 0; }
     HIMAGELIST MenuImages() const { return m_images; }
     PopupMenuTemplate* Menu() const { return m_menu.get(); }
 
