@@ -351,7 +351,7 @@ TEST_F(TrayTest, RecentMenusOnARealMenu) {
     EXPECT_EQ(Texts(popup),
               (std::vector<std::wstring>{L"alice", L"", L"Open", L"Recent", L"", L"Send Feedback", L"", L"Exit"}));
     EXPECT_EQ(GetMenuItemID(popup, 0), 3001u);
-    EXPECT_EQ(GetMenuDefaultItem(popup, FALSE, 0), 3001u);
+    EXPECT_EQ(GetMenuDefaultItem(popup, FALSE, GMDI_USEDISABLED), 3001u);
     EXPECT_TRUE(GetMenuState(popup, 0, MF_BYPOSITION) & MF_DISABLED);
     HMENU recent = SubMenuNamed(popup, L"Recent");
     ASSERT_NE(recent, nullptr);
