@@ -1,5 +1,7 @@
 #include "PluginState.h"
 
+#include "Trace.h"
+
 namespace plugin_state {
 namespace {
 
@@ -43,12 +45,14 @@ std::unique_ptr<IPluginObject> ExchangePluginObject(std::unique_ptr<IPluginObjec
     return object;
 }
 
-namespace detail {
-IPluginObject* CurrentPluginObject() {
-    AttachGuard guard(AttachLock());
-    return TheState().pluginObject.get();
+void WithPluginObject(const std::function<void(IPluginObject&)>& action) {
+    IPluginObject* object;
+    {
+        AttachGuard guard(AttachLock());
+        object = TheState().pluginObject.get();
+    }
+    if (object) action(*object);
 }
-}  // namespace detail
 
 }  // namespace plugin_state
 
@@ -64,5 +68,11 @@ std::unique_ptr<IPluginObject> MakePluginObject(ISkype* account) {
         factory = plugin_state::g_factory;
     }
     if (!factory) return nullptr;
-    return factory(account);
+    // A factory that throws anyway makes no object; the tray goes on.
+    try {
+        return factory(account);
+    } catch (...) {
+        PluginTraceRaw("The plug-in object could not be made");
+        return nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -31,18 +32,9 @@ bool HasPluginObject();
 // Installs a new object (none may exist) or, with null, takes the current
 // one out so the caller deletes it outside the lock.
 std::unique_ptr<IPluginObject> ExchangePluginObject(std::unique_ptr<IPluginObject> object);
-// Runs `action` with the plug-in object on the tray's thread, which alone
-// makes and deletes it, so the object outlives the call.
-template <class Action>
-void WithPluginObject(Action action);
-
-namespace detail {
-IPluginObject* CurrentPluginObject();
-}
-
-template <class Action>
-void WithPluginObject(Action action) {
-    if (IPluginObject* object = detail::CurrentPluginObject()) action(*object);
-}
+// Runs `action` with the plug-in object, if there is one. Only on the
+// tray's thread, which alone makes and deletes it, so the object outlives
+// the call; the lock is not held while the action runs.
+void WithPluginObject(const std::function<void(IPluginObject&)>& action);
 
 }  // namespace plugin_state

@@ -17,6 +17,7 @@
 #include "SeamFakes.h"
 #include "ShellTesting.h"
 #include "StoreTestSupport.h"
+#include "SupportRequest.h"
 #include "TempDir.h"
 #include "UiTesting.h"
 #include "WindowMessages.h"
@@ -252,8 +253,7 @@ TEST_F(TrayTest, MenuWhileNotAttachedAndSendFeedback) {
     for (const auto& item : shown[0]) texts.push_back(item.text);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Open", L"", L"Send Feedback", L"", L"Exit"}));
     ASSERT_EQ(opened.Opened().size(), 1u);
-    EXPECT_EQ(opened.Opened()[0].rfind(L"mailto:support@kelvarin.example?subject=Kelvarin Support Request&body=", 0),
-              0u);
+    EXPECT_EQ(opened.Opened()[0], SupportRequestLink()) << "opened, never launched";
 }
 
 TEST_F(TrayTest, TrackedMenuIsClosedByCancelModeFromATimer) {
@@ -362,6 +362,17 @@ TEST_F(TrayTest, RecentMenusOnARealMenu) {
     EXPECT_EQ(Texts(SubMenuNamed(recent, L"Less than 1 week ago")), std::vector<std::wstring>{L"Seven days"});
     EXPECT_EQ(Texts(SubMenuNamed(recent, L"Older than 1 week")), std::vector<std::wstring>{L"Eight days"});
     EXPECT_EQ(Texts(SubMenuNamed(recent, L"Older than 1 month")), std::vector<std::wstring>{L"Thirty-one days"});
+}
+
+TEST_F(TrayTest, LoadedEventOfAnotherThreadRegroupsOnTheTraysThread) {
+    RecentHistory history({{10, L"bob", L"Bob", 2, 0}});
+    std::thread([] { RequestRecentReload(false); }).join();
+    ASSERT_TRUE(PumpUntil([] { return !RecentMenuState::Instance().Groups().empty(); }))
+        << "the posted regrouping never ran";
+    const RecentGroups groups = RecentMenuState::Instance().Groups();
+    ASSERT_EQ(groups.count(3), 1u);
+    EXPECT_EQ(groups.at(3).front().name, L"bob");
+    EXPECT_EQ(RecentMenuState::Instance().NewestSeen(), RecentHistory::kNow - 2 * 86400);
 }
 
 TEST_F(TrayTest, RecentSubmenuGoesFirstWithoutOpen) {
