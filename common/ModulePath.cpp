@@ -2,12 +2,9 @@
 
 #include <windows.h>
 
-std::wstring GetModulePath() {
-    HMODULE module = nullptr;
-    // The address of this function identifies the module it was linked into.
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&GetModulePath), &module))
-        return std::wstring();
+namespace {
+
+std::wstring FileNameOf(HMODULE module) {
     // Grow past MAX_PATH rather than hand back a cut path, which would put
     // the settings files in a folder that does not exist.
     std::wstring path(MAX_PATH, L'\0');
@@ -22,6 +19,19 @@ std::wstring GetModulePath() {
         path.resize(path.size() * 2);
     }
 }
+
+}  // namespace
+
+std::wstring GetModulePath() {
+    HMODULE module = nullptr;
+    // The address of this function identifies the module it was linked into.
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                            reinterpret_cast<LPCWSTR>(&GetModulePath), &module))
+        return std::wstring();
+    return FileNameOf(module);
+}
+
+std::wstring GetProgramPath() { return FileNameOf(nullptr); }
 
 void RemoveFileName(std::wstring& path) {
     std::size_t separator = path.find_last_of(L"\\/");

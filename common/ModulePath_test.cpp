@@ -12,6 +12,7 @@ TEST(ModulePath, IsTheFileThatHoldsTheCode) {
     GetModuleFileNameW(nullptr, program, MAX_PATH * 4);
     EXPECT_EQ(GetModulePath(), program);
     EXPECT_NE(GetModulePath().find(L"common_tests.exe"), std::wstring::npos);
+    EXPECT_EQ(GetProgramPath(), program);
 }
 
 TEST(RemoveFileName, KeepsDriveAndFolderWithTheSeparator) {

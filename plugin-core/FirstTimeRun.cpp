@@ -4,26 +4,16 @@
 #include <sys/stat.h>
 
 #include <string>
-#include <vector>
 
 #include "IniFile.h"
+#include "ModulePath.h"
 #include "SettingsKeys.h"
 
 namespace {
 
-std::wstring ProgramFile() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
 long long ProgramModificationTime() {
     struct _stat64 status;
-    const std::wstring file = ProgramFile();
+    const std::wstring file = GetProgramPath();
     if (file.empty() || _wstat64(file.c_str(), &status) != 0) return -1;
     return static_cast<long long>(status.st_mtime);
 }

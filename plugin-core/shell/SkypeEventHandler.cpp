@@ -4,6 +4,7 @@
 
 #include "BStr.h"
 #include "EventDispids.h"
+#include "ModulePath.h"
 #include "PluginState.h"
 #include "PostedCopy.h"
 #include "Trace.h"
@@ -44,18 +45,9 @@ void TrayPoster::OnChangeOnlineStatus(BSTR handle, long status) {
 }
 
 std::wstring DefaultServerPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const size_t slash = path.find_last_of(L"\\/");
-    path.resize(slash == std::wstring::npos ? 0 : slash + 1);
+    std::wstring path = GetProgramPath();
+    if (path.empty()) return {};
+    RemoveFileName(path);
     return path + L"Relvabind.dll";
 }
 

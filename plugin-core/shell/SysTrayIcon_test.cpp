@@ -314,24 +314,25 @@ std::vector<std::wstring> Texts(HMENU menu) {
     return out;
 }
 
-HMENU SubMenuNamed(HMENU menu, const std::wstring& text) {
+// Position of the item with the text, -1 when none.
+int PositionOf(HMENU menu, const std::wstring& text) {
     const int count = GetMenuItemCount(menu);
     for (int i = 0; i < count; ++i) {
         wchar_t buffer[128] = {};
         GetMenuStringW(menu, static_cast<UINT>(i), buffer, 128, MF_BYPOSITION);
-        if (text == buffer) return GetSubMenu(menu, i);
+        if (text == buffer) return i;
     }
-    return nullptr;
+    return -1;
+}
+
+HMENU SubMenuNamed(HMENU menu, const std::wstring& text) {
+    const int at = PositionOf(menu, text);
+    return at < 0 ? nullptr : GetSubMenu(menu, at);
 }
 
 UINT ItemId(HMENU menu, const std::wstring& text) {
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        wchar_t buffer[128] = {};
-        GetMenuStringW(menu, static_cast<UINT>(i), buffer, 128, MF_BYPOSITION);
-        if (text == buffer) return GetMenuItemID(menu, i);
-    }
-    return 0;
+    const int at = PositionOf(menu, text);
+    return at < 0 ? 0 : GetMenuItemID(menu, at);
 }
 
 TEST_F(TrayTest, RecentMenusOnARealMenu) {
