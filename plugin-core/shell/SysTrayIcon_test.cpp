@@ -13,6 +13,7 @@
 #include "IniFile.h"
 #include "PluginResources.h"
 #include "PluginState.h"
+#include "PopupMenu.h"
 #include "RecentMenuState.h"
 #include "SeamFakes.h"
 #include "ShellTesting.h"
@@ -254,6 +255,57 @@ TEST_F(TrayTest, MenuWhileNotAttachedAndSendFeedback) {
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Open", L"", L"Send Feedback", L"", L"Exit"}));
     ASSERT_EQ(opened.Opened().size(), 1u);
     EXPECT_EQ(opened.Opened()[0], SupportRequestLink()) << "opened, never launched";
+}
+
+TEST_F(TrayTest, OpenFromTheMenuWhileNotAttached) {
+    PopupMenuPicker picker(32820u);
+    Send(wm::WM_TRAY_NOTIFY, 212, WM_RBUTTONDOWN);
+    PumpUntil([&] { return !m_boxes.Calls().empty(); }, 5000);
+    ASSERT_EQ(m_boxes.Calls().size(), 1u);
+    EXPECT_EQ(m_boxes.Calls()[0].text, L"Skype is not attached");
+}
+
+TEST_F(TrayTest, ItemsAreOwnerDrawnWhileTheMenuIsOpen) {
+    m_settings.SetCheckUpdates(false);
+    Attach();
+    struct Seen {
+        int items = 0;
+        int ownerDrawn = 0;
+        UINT accountHeight = 0;
+        UINT separatorHeight = 0;
+    } seen;
+    winui::SetPopupMenuChooser([&](HMENU menu, HWND owner) -> UINT {
+        seen.items = GetMenuItemCount(menu);
+        for (int i = 0; i < seen.items; ++i) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_DATA | MIIM_ID;
+            GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info);
+            if (!(info.fType & MFT_OWNERDRAW) || !info.dwItemData) continue;
+            ++seen.ownerDrawn;
+            MEASUREITEMSTRUCT measure{};
+            measure.CtlType = ODT_MENU;
+            measure.itemID = info.wID;
+            measure.itemData = info.dwItemData;
+            SendMessageW(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+            if (info.wID == 3001) seen.accountHeight = measure.itemHeight;
+            if (info.fType & MFT_SEPARATOR) seen.separatorHeight = measure.itemHeight;
+        }
+        // The menu closes: every item gets its own look back.
+        SendMessageW(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+        MENUITEMINFOW first{};
+        first.cbSize = sizeof first;
+        first.fMask = MIIM_FTYPE;
+        GetMenuItemInfoW(menu, 0, TRUE, &first);
+        if (first.fType & MFT_OWNERDRAW) seen.ownerDrawn = -1;
+        return 0;
+    });
+    Send(wm::WM_TRAY_NOTIFY, 212, WM_RBUTTONDOWN);
+    winui::SetPopupMenuChooser(nullptr);
+    EXPECT_EQ(seen.items, 7) << "account, separator, Open, separator, Send Feedback, separator, Exit";
+    EXPECT_EQ(seen.ownerDrawn, seen.items);
+    EXPECT_GE(seen.accountHeight, 22u);
+    EXPECT_EQ(seen.separatorHeight, static_cast<UINT>(GetSystemMetrics(SM_CYMENU) / 2));
 }
 
 TEST_F(TrayTest, TrackedMenuIsClosedByCancelModeFromATimer) {
