@@ -200,6 +200,33 @@ TEST_F(TrayTest, BlockedDownloadLeavesTheTrayAnswering) {
     EXPECT_STREQ(calls[1].data.szInfo, L"Kelvarin v3.0 is now available.");
 }
 
+TEST_F(TrayTest, TrayStopsWaitingForAHungCheckAtItsTimeOut) {
+    m_settings.SetCheckUpdates(true);
+    m_settings.SetFirstRun(true);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> stopped{false};
+    SetDownloadHandler([&](const std::wstring&, const std::wstring&, const DownloadStop& stop) {
+        entered = true;
+        WaitForSingleObject(release, 60000);
+        stopped = stop.Due();
+        return E_ABORT;
+    });
+    Attach();
+    ASSERT_TRUE(PumpUntil([&] { return entered.load(); }));
+    // Timer 2 is the 30-second time-out; sent here instead of waited for.
+    Send(WM_TIMER, SysTrayIcon::kUpdateTimer);
+    EXPECT_FALSE(m_tray->UpdateCheckRunning());
+    SetEvent(release);
+    PumpUntil([&] { return stopped.load(); }, 10000);
+    EXPECT_TRUE(stopped.load()) << "the download was not told to stop";
+    SetDownloadHandler({});
+    CloseHandle(release);
+    const auto calls = m_shell.Calls();
+    ASSERT_EQ(m_shell.Messages(), (std::vector<DWORD>{NIM_ADD, NIM_MODIFY}));
+    EXPECT_EQ(std::wstring(calls[1].data.szInfo), kStarted) << "no newer version known: the start balloon";
+}
+
 TEST_F(TrayTest, OpenWindowMessageAndOpenCommand) {
     m_settings.SetCheckUpdates(false);
     Send(kOpenWindowMessage);
