@@ -166,10 +166,10 @@ TEST_F(ShellTest, AttachmentTable) {
             const size_t objectsBefore = m_world->objects.Events().size();
 
             ASSERT_EQ(m_server.Fire(alice, skype_events::AttachmentStatus, L"alice", c.status, onMta), S_OK);
-            if (c.calls.empty())
-                ASSERT_TRUE(WaitFor([&] { return shell.LastStatus() == c.lastStatus; }));
-            else
-                ASSERT_TRUE(WaitFor([&] { return m_world->shell.Count() == callsBefore + c.calls.size(); }));
+            // The status is stored once the event's handling is over.
+            ASSERT_TRUE(WaitFor([&] {
+                return m_world->shell.Count() == callsBefore + c.calls.size() && shell.LastStatus() == c.lastStatus;
+            }));
             EXPECT_EQ(shell.LastStatus(), c.lastStatus);
             EXPECT_EQ(m_world->shell.Messages(callsBefore), c.calls);
             const auto what = m_world->objects.What();
@@ -245,8 +245,7 @@ TEST_F(ShellTest, OnlineStatusOfTheRoot) {
         ASSERT_EQ(m_server.Fire(-1, skype_coll_events::OnChangeOnlineStatus, L"alice", kNotAvailable, onMta), S_OK);
         ASSERT_TRUE(WaitFor([&] { return m_world->shell.Count() == 2; }));
         EXPECT_EQ(m_world->shell.Messages(), (std::vector<DWORD>{NIM_ADD, NIM_DELETE}));
-        EXPECT_TRUE(WaitFor([&] { return m_server.SinkCount(alice) == 0; }));
-        EXPECT_EQ(m_world->objects.Alive(), 0);
+        EXPECT_TRUE(WaitFor([&] { return m_server.SinkCount(alice) == 0 && m_world->objects.Alive() == 0; }));
         EXPECT_TRUE(AllOnThread(shell.ThreadId()));
     }
 }
