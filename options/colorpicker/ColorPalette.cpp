@@ -7,7 +7,9 @@
 
 #include "ColourDialog.h"
 #include "PaletteLayout.h"
+#include "Module.h"
 #include "Window.h"
+#include "WindowClass.h"
 
 namespace {
 
@@ -302,11 +304,13 @@ bool RunColorPalette(HWND button, COLORREF& colour, const std::wstring& automati
     COLORREF hotColour = colour;
     {
         PalettePopup popup(colour, automaticText, moreText);
-        if (!popup.Open(button)) return false;
-        if (!popup.Track()) return false;
-        item = popup.Hot();
+        const bool picked = popup.Open(button) && popup.Track();
+        item = picked ? popup.Hot() : kNone;
         hotColour = popup.HotColour();
     }
+    // The class lives for one opening.
+    winui::UnregisterWindowClass(L"ColorPicker", winui::ThisModule());
+    if (item == kNone) return false;
     if (item == kMore) {
         COLORREF chosen = colour == kAutomatic ? 0 : colour;
         if (!ChooseMoreColour(GetParent(button), chosen)) return false;
