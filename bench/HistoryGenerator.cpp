@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "HistoryDb.h"
+#include "Utf8Conversion.h"
 
 namespace bench {
-
-std::string Narrow(const std::wstring& text) {
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), size, nullptr, nullptr);
-    out.resize(out.empty() ? 0 : out.size() - 1);
-    return out;
-}
 
 namespace {
 
@@ -144,7 +137,7 @@ void GenerateHistory(const std::wstring& path, const HistoryOptions& options) {
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         std::uniform_int_distribution<int> wordCount(2, 14);
         std::uniform_int_distribution<size_t> anyWord(0, words.size() - 1);
-        const std::string rare = Narrow(kRareWord);
+        const std::string rare = Utf16ToUtf8(kRareWord);
         for (std::int64_t i = 0; i < options.messages; ++i) {
             // A few conversations carry most of the history.
             const double u = unit(random);
@@ -183,7 +176,7 @@ std::wstring CachedHistory(const bench::Context& context, const HistoryOptions& 
     const std::wstring path = context.CacheDir() + L"\\" + name;
     const std::wstring timeFile = path + L".ms";
     if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        std::ifstream in(Narrow(timeFile));
+        std::ifstream in(Utf16ToUtf8(timeFile));
         if (!(in >> generationMs)) generationMs = 0;
         std::fwprintf(stderr, L"using %ls from the cache (generation time as measured then)\n", name.c_str());
         return path;
@@ -195,7 +188,7 @@ std::wstring CachedHistory(const bench::Context& context, const HistoryOptions& 
     generationMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     if (!MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING))
         throw std::runtime_error("cannot move the generated history into the cache");
-    std::ofstream(Narrow(timeFile)) << generationMs;
+    std::ofstream(Utf16ToUtf8(timeFile)) << generationMs;
     return path;
 }
 

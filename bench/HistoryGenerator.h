@@ -29,9 +29,6 @@ struct HistoryOptions {
     std::uint64_t seed = 1;
 };
 
-// UTF-8 of wide text.
-std::string Narrow(const std::wstring& text);
-
 // A plain SQLite connection for the generator and raw baselines.
 class Database {
 public:

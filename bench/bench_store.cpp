@@ -30,6 +30,7 @@
 #include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "StoreSeams.h"
+#include "Utf8Conversion.h"
 
 namespace {
 
@@ -40,7 +41,6 @@ using bench::kDay;
 using bench::kHistorySpan;
 using bench::kHistoryStart;
 using bench::kRareWord;
-using bench::Narrow;
 
 // Every statement the store runs while `call` runs.
 std::vector<std::wstring> StatementsOf(const std::function<void()>& call) {
@@ -62,7 +62,7 @@ void RunRaw(sqlite3* db, const std::vector<std::wstring>& statements) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare16_v2(db, sql.c_str(), static_cast<int>(sql.size() * sizeof(wchar_t)), &statement,
                                  nullptr) != SQLITE_OK)
-            throw std::runtime_error("raw prepare failed: " + Narrow(sql));
+            throw std::runtime_error("raw prepare failed: " + Utf16ToUtf8(sql));
         std::int64_t total = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const int columns = sqlite3_column_count(statement);

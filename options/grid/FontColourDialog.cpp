@@ -8,6 +8,8 @@
 #include "OptionsResources.h"
 #include "Reflection.h"
 
+FontColourDialog::FontColourDialog(ColorAttributes* styles) : DialogPage(IDD_GRID_SETTINGS), m_styles(styles) {}
+
 void FontColourDialog::Load(IIniFile& file) {
     if (m_styles) m_styles->Load(file);
 }
@@ -15,17 +17,6 @@ void FontColourDialog::Load(IIniFile& file) {
 void FontColourDialog::Save(IIniFile& file) {
     if (m_styles) m_styles->Save(file);
 }
-
-void FontColourDialog::Create(HWND parent, int x, int y, int, int) {
-    if (!CreateModeless(parent, IDD_GRID_SETTINGS)) return;
-    SetWindowPos(m_window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void FontColourDialog::Show(int showCommand) {
-    if (m_window) ShowWindow(m_window, showCommand);
-}
-
-void FontColourDialog::Destroy() { winui::Dialog::Destroy(); }
 
 bool FontColourDialog::ProcessMessage(winui::Message& message) {
     switch (message.message) {

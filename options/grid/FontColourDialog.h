@@ -3,8 +3,7 @@
 
 #include "CColorButton.h"
 #include "CExampleWindow.h"
-#include "Dialog.h"
-#include "IPage.h"
+#include "DialogPage.h"
 
 class ColorAttributes;
 
@@ -13,15 +12,12 @@ class ColorAttributes;
 // preview drawn in the styles being edited. Edits the table it is given
 // (the history window's clone); nothing reaches the window unless the
 // Options dialog ends with OK.
-class FontColourDialog : public IPage, public winui::Dialog {
+class FontColourDialog : public DialogPage {
 public:
-    explicit FontColourDialog(ColorAttributes* styles) : m_styles(styles) {}
+    explicit FontColourDialog(ColorAttributes* styles);
 
     void Load(IIniFile& file) override;
     void Save(IIniFile& file) override;
-    void Create(HWND parent, int x, int y, int cx, int cy) override;
-    void Show(int showCommand) override;
-    void Destroy() override;
 
 protected:
     bool ProcessMessage(winui::Message& message) override;
