@@ -32,15 +32,13 @@ private:
     sqlite3_stmt* m_statement;
 };
 
-}  // namespace
-
-int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
+int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
     DbLock lock;
     seams::ObserveQuery(query);
     HistoryConnection& db = TheHistoryConnection();
     if (!db.connection) {
         WriteQueryError(SQLITE_MISUSE, query);
-        return 0;
+        return reportFailure ? SQLITE_MISUSE : 0;
     }
     const SqliteFunctions& sqlite = db.functions;
     const size_t bytes = query.size() * sizeof(wchar_t);
@@ -49,7 +47,7 @@ int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
     const int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
     if (prepared != SQLITE_OK) {
         WriteQueryError(prepared, query);
-        return 0;
+        return reportFailure ? prepared : 0;
     }
     // Blank text or only a comment compiles to no statement: nothing to run.
     if (!statement) return 0;
@@ -79,4 +77,14 @@ int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
                 return code;
         }
     }
+}
+
+}  // namespace
+
+int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
+    return Run(query, callback, context, false);
+}
+
+int RunQueryReportingFailure(const std::wstring& query, RowCallback callback, void* context) {
+    return Run(query, callback, context, true);
 }

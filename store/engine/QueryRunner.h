@@ -20,3 +20,8 @@ inline constexpr int kRunQueryBusyRetries = 3000;
 // violation); 5 when still busy after kRunQueryBusyRetries; any other
 // step code as it came.
 int RunQuery(const std::wstring& query, RowCallback callback, void* context);
+
+// As RunQuery, for callers that must not take a failure for an empty result:
+// a statement that fails to prepare answers its code, a missing connection
+// 21.
+int RunQueryReportingFailure(const std::wstring& query, RowCallback callback, void* context);

@@ -59,6 +59,21 @@ TEST_F(RunQueryTest, ResultsRowsAndErrorLines) {
     EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"2");
 }
 
+TEST_F(RunQueryTest, ReportingFailureAnswersWhatRunQueryCountsAsDone) {
+    TextList rows;
+    {
+        testsupport::StderrCapture errors;
+        EXPECT_EQ(RunQueryReportingFailure(L"select word from words", RowToTextList, &rows), 21)
+            << "no connection";
+    }
+    enginetest::OpenStore store(Database());
+    testsupport::StderrCapture errors;
+    EXPECT_EQ(RunQueryReportingFailure(L"select word from missing", RowToTextList, &rows), 1);
+    EXPECT_EQ(errors.Text(), "SQL QUERY ERROR: 1. Query: \"select word from missing\"\n");
+    EXPECT_EQ(RunQueryReportingFailure(L"select word from words order by word", RowToTextList, &rows), 0);
+    EXPECT_EQ(rows, (TextList{L"one", L"two"}));
+}
+
 TEST_F(RunQueryTest, WithoutConnectionRunsNothingAndLogsMisuse) {
     int calls = 0;
     testsupport::StderrCapture errors;

@@ -57,9 +57,19 @@ STDMETHODIMP FakeGroup::get_Users(IUserCollection** out) {
     return winlib::ComPtr<IUserCollection>(users).CopyTo(out);
 }
 
+FakeChat::FakeChat(LONG id) : id(id) {}
+std::span<const winlib::InterfaceEntry> FakeChat::Interfaces() { return TableOf<FakeChat, IChat>(); }
+STDMETHODIMP FakeChat::get_Id(LONG* out) {
+    if (failWith != S_OK) return failWith;
+    if (!out) return E_POINTER;
+    *out = id;
+    return S_OK;
+}
+
 FakeSkype::FakeSkype()
     : conversations(winlib::MakeObject<FakeConversationCollection>()),
-      groups(winlib::MakeObject<FakeGroupCollection>()) {}
+      groups(winlib::MakeObject<FakeGroupCollection>()),
+      chats(winlib::MakeObject<FakeChatCollection>()) {}
 std::span<const winlib::InterfaceEntry> FakeSkype::Interfaces() { return TableOf<FakeSkype, ISkype>(); }
 STDMETHODIMP FakeSkype::get_CurrentUser(IUser** out) {
     if (failWith != S_OK) return failWith;
@@ -86,6 +96,16 @@ STDMETHODIMP FakeSkype::StartDbWatcher() {
     return S_OK;
 }
 
+STDMETHODIMP FakeSkype::get_SkypeDbPath(BSTR* out) {
+    return Answer(failWith != S_OK ? failWith : skypeDbPathFailWith, skypeDbPath, out);
+}
+STDMETHODIMP FakeSkype::get_Chats(IChatCollection** out) {
+    if (failWith != S_OK) return failWith;
+    if (chatsFailWith != S_OK) return chatsFailWith;
+    if (!out) return E_POINTER;
+    return winlib::ComPtr<IChatCollection>(chats).CopyTo(out);
+}
+
 Ptr<FakeUser> MakeUser(const std::wstring& handle, const std::wstring& displayName, const std::wstring& fullName) {
     return winlib::MakeObject<FakeUser>(handle, displayName, fullName);
 }
@@ -108,6 +128,12 @@ Ptr<FakeSkype> MakeSkype(const std::wstring& owner,
     for (const auto& [identity, displayName] : conversations)
         skype->conversations->items.emplace_back(MakeConversation(identity, displayName));
     return skype;
+}
+
+Ptr<FakeChatCollection> MakeChats(const std::vector<LONG>& ids) {
+    Ptr<FakeChatCollection> chats = winlib::MakeObject<FakeChatCollection>();
+    for (LONG id : ids) chats->items.emplace_back(winlib::MakeObject<FakeChat>(id));
+    return chats;
 }
 
 ULONG RefCount(IUnknown* object) {

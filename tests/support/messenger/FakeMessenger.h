@@ -101,6 +101,20 @@ public:
 
 using FakeGroupCollection = FakeCollection<GroupCollectionStub, IGroup>;
 
+// A chat as the import walks it: only its Id.
+class FakeChat : public winlib::ObjectRoot, public ChatStub {
+public:
+    explicit FakeChat(LONG id);
+    static std::span<const winlib::InterfaceEntry> Interfaces();
+
+    STDMETHODIMP get_Id(LONG* out) override;
+
+    LONG id;
+    HRESULT failWith = S_OK;
+};
+
+using FakeChatCollection = FakeCollection<ChatCollectionStub, IChat>;
+
 class FakeSkype : public winlib::ObjectRoot, public SkypeStub {
 public:
     FakeSkype();
@@ -112,14 +126,21 @@ public:
     // Counted; the hook, when set, runs inside StopDbWatcher.
     STDMETHODIMP StopDbWatcher() override;
     STDMETHODIMP StartDbWatcher() override;
+    STDMETHODIMP get_SkypeDbPath(BSTR* out) override;
+    STDMETHODIMP get_Chats(IChatCollection** out) override;
 
     Ptr<FakeUser> currentUser;  // none: CurrentUser answers S_OK with null
     Ptr<FakeConversationCollection> conversations;
     Ptr<FakeGroupCollection> groups;
+    std::wstring skypeDbPath;
+    Ptr<FakeChatCollection> chats;
     HRESULT failWith = S_OK;
     int watcherStops = 0;
     int watcherStarts = 0;
     std::function<void()> onStopDbWatcher;
+    // Only SkypeDbPath (or only Chats) answers this when set.
+    HRESULT skypeDbPathFailWith = S_OK;
+    HRESULT chatsFailWith = S_OK;
 };
 
 Ptr<FakeUser> MakeUser(const std::wstring& handle, const std::wstring& displayName,
@@ -132,6 +153,9 @@ Ptr<FakeGroup> MakeGroup(TGroupType type, const std::wstring& customGroupId, con
 // given conversations (identity, display name) and no groups.
 Ptr<FakeSkype> MakeSkype(const std::wstring& owner,
                          const std::vector<std::pair<std::wstring, std::wstring>>& conversations = {});
+
+// Chats with these ids, in this order.
+Ptr<FakeChatCollection> MakeChats(const std::vector<LONG>& ids);
 
 // The object's current reference count, read without changing it.
 ULONG RefCount(IUnknown* object);

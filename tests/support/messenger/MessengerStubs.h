@@ -237,4 +237,71 @@ public:
     STDMETHODIMP get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
 };
 
+class ChatStub : public DispatchStub<IChat> {
+public:
+    STDMETHODIMP get_Name(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Messages(IChatMessageCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Timestamp(DATE*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Adder(IUser**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Status(TChatStatus*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Posters(IUserCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Members(IUserCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Topic(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Topic(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ActiveMembers(IUserCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_FriendlyName(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP OpenWindow() override { return E_NOTIMPL; }
+    STDMETHODIMP SendMessage(BSTR, IChatMessage**) override { return E_NOTIMPL; }
+    STDMETHODIMP Leave() override { return E_NOTIMPL; }
+    STDMETHODIMP AddMembers(IUserCollection*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_RecentMessages(IChatMessageCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Bookmarked(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    STDMETHODIMP Bookmark() override { return E_NOTIMPL; }
+    STDMETHODIMP Unbookmark() override { return E_NOTIMPL; }
+    STDMETHODIMP get_TopicXML(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_TopicXML(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MemberObjects(IChatMemberCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Blob(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Options(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Options(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_PasswordHint(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetPassword(BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_GuideLines(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_GuideLines(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Description(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Description(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DialogPartner(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_ActivityTimestamp(DATE*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MyRole(TChatMemberRole*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Applicants(IUserCollection**) override { return E_NOTIMPL; }
+    STDMETHODIMP Join() override { return E_NOTIMPL; }
+    STDMETHODIMP Kick(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP KickBan(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Disband() override { return E_NOTIMPL; }
+    STDMETHODIMP EnterPassword(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP ClearRecentMessages() override { return E_NOTIMPL; }
+    STDMETHODIMP AcceptAdd() override { return E_NOTIMPL; }
+    STDMETHODIMP put_AlertString(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Type(TChatType*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_MyStatus(TChatMyStatus*) override { return E_NOTIMPL; }
+    STDMETHODIMP get_Id(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_Id(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP get_DbPath(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_DbPath(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP put_DbTable(BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP Load(SAFEARRAY*, LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP put_DbCash(ULONG_PTR) override { return E_NOTIMPL; }
+    STDMETHODIMP put_RawId(LONG) override { return E_NOTIMPL; }
+};
+
+class ChatCollectionStub : public DispatchStub<IChatCollection> {
+public:
+    STDMETHODIMP get_Count(LONG*) override { return E_NOTIMPL; }
+    STDMETHODIMP Add(IChat*) override { return E_NOTIMPL; }
+    STDMETHODIMP Remove(LONG) override { return E_NOTIMPL; }
+    STDMETHODIMP RemoveAll() override { return E_NOTIMPL; }
+    STDMETHODIMP get_Item(LONG, IChat**) override { return E_NOTIMPL; }
+    STDMETHODIMP get__NewEnum(IUnknown**) override { return E_NOTIMPL; }
+};
+
 }  // namespace fakemessenger
