@@ -1,0 +1,148 @@
+#include "CsvExporter.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "BodyXmlToText.h"
+#include "ColumnReaders.h"
+#include "DateText.h"
+#include "ExportFileName.h"
+#include "LocalDates.h"
+#include "PeriodQuery.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "Utf8Conversion.h"
+
+namespace {
+
+// Rows a period slice aims at: the history lock is held only while a slice
+// is read, never while the file is written.
+constexpr std::int64_t kSliceRows = 2000;
+
+struct PeriodRow {
+    std::wstring date;
+    std::wstring sender;
+    std::wstring body;
+};
+
+int RowToPeriodRows(void* context, sqlite3_stmt* statement) {
+    static_cast<std::vector<PeriodRow>*>(context)->push_back(
+        {ColumnText(statement, 0), ColumnText(statement, 1), ColumnText(statement, 2)});
+    return 0;
+}
+
+ExportOutcome CloseAs(CsvFile& file, ExportOutcome outcome) {
+    if (!file.Close() && outcome == ExportOutcome::Finished) return ExportOutcome::Failed;
+    return outcome;
+}
+
+// The next slice's length in seconds, aiming at kSliceRows rows from what
+// the last one held; it at most doubles or quarters per step, so one dense
+// moment does not make the slices after it tiny for long.
+std::int64_t NextSliceSeconds(std::int64_t seconds, std::int64_t rows) {
+    const std::int64_t aimed = rows == 0 ? seconds * 2 : seconds * kSliceRows / rows;
+    return std::clamp<std::int64_t>(aimed, std::max<std::int64_t>(seconds / 4, 1), seconds * 2);
+}
+
+}  // namespace
+
+CsvExporter::CsvExporter() : m_separator(ReadListSeparator()) {}
+
+ExportOutcome CsvExporter::WriteLoadedMessages(const std::vector<CsvMessage>& rows, CsvFile& file,
+                                               const CancelTest& cancelled, const ProgressReport& progress) const {
+    ExportProgress percent(progress, static_cast<long long>(rows.size()));
+    percent.Report(0);
+    std::string record;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
+        const CsvMessage& row = rows[i];
+        record.clear();
+        AppendCsvMessage(record, m_separator, row.time ? Utf16ToUtf8(FormatDateTime(*row.time)) : std::string(),
+                         row.sender, row.text);
+        if (!file.Write(record)) return CloseAs(file, ExportOutcome::Failed);
+        percent.Step(static_cast<long long>(i + 1));
+    }
+    const ExportOutcome outcome = CloseAs(file, ExportOutcome::Finished);
+    if (outcome == ExportOutcome::Finished) percent.Finish();
+    return outcome;
+}
+
+ExportOutcome CsvExporter::WritePeriodMessages(std::int64_t start, std::int64_t end,
+                                               const std::vector<int>& conversationIds, CsvFile& file,
+                                               const CancelTest& cancelled, const ProgressReport& progress) const {
+    std::int64_t count = 0;
+    if (RunQueryReportingFailure(PeriodCountQuery(start, end, conversationIds), RowToInt64, &count) != 0)
+        return CloseAs(file, ExportOutcome::Failed);
+    ExportProgress percent(progress, count);
+    // Slices of time, each starting where the last ended: messages of one
+    // second never straddle two slices, so the order is the same as one
+    // query's.
+    std::int64_t seconds = std::max<std::int64_t>((end - start) / std::max<std::int64_t>(count / kSliceRows, 1), 1);
+    std::int64_t done = 0;
+    std::vector<PeriodRow> slice;
+    std::string record;
+    for (std::int64_t from = start; count > 0 && from < end;) {
+        if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
+        const std::int64_t to = end - from > seconds ? from + seconds : end;
+        slice.clear();
+        if (RunQueryReportingFailure(PeriodRowsQuery(from, to, conversationIds), RowToPeriodRows, &slice) != 0)
+            return CloseAs(file, ExportOutcome::Failed);
+        for (const PeriodRow& row : slice) {
+            if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
+            record.clear();
+            AppendCsvMessage(record, m_separator, Utf16ToUtf8(row.date), row.sender, BodyXmlToText(row.body));
+            if (!file.Write(record)) return CloseAs(file, ExportOutcome::Failed);
+            percent.Step(++done);
+        }
+        seconds = std::min(NextSliceSeconds(seconds, static_cast<std::int64_t>(slice.size())), end - start);
+        from = to;
+    }
+    const ExportOutcome outcome = CloseAs(file, ExportOutcome::Finished);
+    if (outcome == ExportOutcome::Finished) percent.Finish();
+    return outcome;
+}
+
+int CsvExporter::RunIntoFile(
+    const std::wstring& defaultName, const FileChooser& choose, const ReplaceAsker& askReplace, const JobRunner& run,
+    const std::function<ExportOutcome(CsvFile&, const CancelTest&, const ProgressReport&)>& write) const {
+    const std::optional<std::wstring> chosen = choose(defaultName);
+    if (!chosen) return -1;
+    std::optional<CsvFile> file = CsvFile::Create(WithCsvExtension(*chosen), askReplace);
+    if (!file) return -1;
+    // Unfinished unless the job says otherwise: a runner that never ran it
+    // leaves no file either. How the dialog was closed does not matter: a
+    // finished export closed with Cancel or the close box is kept.
+    ExportOutcome outcome = ExportOutcome::Cancelled;
+    run([&](const CancelTest& cancelled, const ProgressReport& progress) {
+        outcome = write(*file, cancelled, progress);
+        return outcome;
+    });
+    if (outcome == ExportOutcome::Finished)
+        file->Close();
+    else
+        file->Discard();
+    return 0;
+}
+
+int CsvExporter::ExportMessages(std::vector<CsvMessage> rows, const FileChooser& choose,
+                                const ReplaceAsker& askReplace, const JobRunner& run) const {
+    return RunIntoFile(L"", choose, askReplace, run,
+                       [&](CsvFile& file, const CancelTest& cancelled, const ProgressReport& progress) {
+                           return WriteLoadedMessages(rows, file, cancelled, progress);
+                       });
+}
+
+int CsvExporter::ExportPeriod(std::tm start, std::tm end, const std::vector<int>& conversationIds,
+                              ExportPeriodKind kind, const FileChooser& choose, const ReplaceAsker& askReplace,
+                              const JobRunner& run) const {
+    const std::wstring defaultName = MakeExportFileName(start, conversationIds, kind);
+    if (start.tm_mday == 0) start.tm_mday = 1;
+    if (end.tm_mday == 0) end.tm_mday = 1;
+    const std::int64_t from = LocalTimeOf(start);
+    const std::int64_t to = LocalTimeOf(end);
+    if (from == -1 || to == -1) return -1;
+    return RunIntoFile(defaultName, choose, askReplace, run,
+                       [&](CsvFile& file, const CancelTest& cancelled, const ProgressReport& progress) {
+                           return WritePeriodMessages(from, to, conversationIds, file, cancelled, progress);
+                       });
+}

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "CsvExporter.h"
+#include "CsvText.h"
+#include "TempDir.h"
+
+namespace {
+
+// The separator each locale the test runs under must give.
+std::wstring ExpectedSeparator(const std::wstring& locale) {
+    if (locale == L"en-US") return L",";
+    if (locale == L"de-DE") return L";";
+    return {};
+}
+
+std::wstring UserLocale() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+    return name;
+}
+
+TEST(CsvSeparatorTest, FollowsTheUserLocaleIntoEveryLine) {
+    const std::wstring locale = UserLocale();
+    const std::wstring expected = ExpectedSeparator(locale);
+    ASSERT_FALSE(expected.empty()) << "run under LC_ALL=en_US.UTF-8 or de_DE.UTF-8, not " << testing::PrintToString(locale);
+
+    const CsvExporter exporter;
+    EXPECT_EQ(exporter.Separator().wide, expected);
+    EXPECT_EQ(ReadListSeparator().utf8, std::string(expected.begin(), expected.end()));
+
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"out.csv");
+    const int result = exporter.ExportMessages(
+        {{std::nullopt, L"Ann", L"a"}, {std::nullopt, L"Ben", L"b"}}, [&](const std::wstring&) { return path; }, {},
+        [](const ExportJob& job) -> INT_PTR {
+            job([] { return false; }, [](int) {});
+            return IDOK;
+        });
+    ASSERT_EQ(result, 0);
+    const std::string s(expected.begin(), expected.end());
+    EXPECT_EQ(testsupport::ReadFileBytes(path),
+              "\xEF\xBB\xBF" + s + "\"Ann\"\r\n" + s + "\"a\"\r\n" + s + "\"Ben\"\r\n" + s + "\"b\"\r\n");
+}
+
+}  // namespace
