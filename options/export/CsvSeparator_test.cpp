@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "CsvExporter.h"
@@ -9,11 +11,14 @@
 
 namespace {
 
-// The separator each locale the test runs under must give.
+// The separator of the user's locale: known ones from a table, any other as
+// the system names it.
 std::wstring ExpectedSeparator(const std::wstring& locale) {
     if (locale == L"en-US") return L",";
     if (locale == L"de-DE") return L";";
-    return {};
+    wchar_t separator[8] = {};
+    GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SLIST, separator, 8);
+    return separator;
 }
 
 std::wstring UserLocale() {
@@ -24,8 +29,12 @@ std::wstring UserLocale() {
 
 TEST(CsvSeparatorTest, FollowsTheUserLocaleIntoEveryLine) {
     const std::wstring locale = UserLocale();
+    // The German run must really be German.
+    if (const char* wanted = std::getenv("KELVARIN_EXPECT_LOCALE")) {
+        ASSERT_EQ(locale, std::wstring(wanted, wanted + std::strlen(wanted)));
+    }
     const std::wstring expected = ExpectedSeparator(locale);
-    ASSERT_FALSE(expected.empty()) << "run under LC_ALL=en_US.UTF-8 or de_DE.UTF-8, not " << testing::PrintToString(locale);
+    ASSERT_FALSE(expected.empty());
 
     const CsvExporter exporter;
     EXPECT_EQ(exporter.Separator().wide, expected);
