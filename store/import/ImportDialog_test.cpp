@@ -18,19 +18,6 @@ namespace {
 
 using winui::testing::DialogDismisser;
 
-// A chat whose Id waits for the test to open a gate (at most ten seconds).
-class GatedChat : public fakemessenger::FakeChat {
-public:
-    GatedChat(LONG id, HANDLE gate) : FakeChat(id), m_gate(gate) {}
-    STDMETHODIMP get_Id(LONG* out) override {
-        WaitForSingleObject(m_gate, 10000);
-        return FakeChat::get_Id(out);
-    }
-
-private:
-    HANDLE m_gate;
-};
-
 // What the dialog showed when a message box came up.
 struct Box {
     std::wstring text;
@@ -43,16 +30,8 @@ struct Box {
 class ImportDialogTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_world.AddContact("alice");
-        testsupport::MainDb::Transaction transaction(m_world.Messenger());
-        for (int id = 1; id <= 12; ++id) {
-            m_world.AddConversation(id, "c" + std::to_string(id));
-            m_world.AddMessage(1000 + id, id, "alice", "text");
-        }
-        transaction.Commit();
-        m_account = fakemessenger::MakeSkype(L"me");
-        m_account->skypeDbPath = m_world.MainDbPath();
-        m_account->chats = fakemessenger::MakeChats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        m_world.AddChats(12);
+        m_account = m_world.Account(importtest::ChatIds(12));
     }
     void TearDown() override { seams::SetMessageBoxHandler(nullptr); }
 
@@ -69,7 +48,7 @@ protected:
             return m_boxes.size() <= answers.size() ? answers[m_boxes.size() - 1] : IDCANCEL;
         });
     }
-    std::wstring ImportedCount() const { return m_world.History().Value(L"select count(*) from Messages"); }
+    std::wstring ImportedCount() const { return m_world.ImportedCount(); }
 
     importtest::ImportWorld m_world;
     enginetest::RecordedPauses m_pauses;
@@ -140,8 +119,7 @@ TEST_F(ImportDialogTest, NoEndsTheDialogAndABoxThatCannotShowKeepsItOpen) {
 
 TEST_F(ImportDialogTest, CancelLetsTheBatchFinishAndClosesWithoutABox) {
     HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    m_account->chats->items.clear();
-    for (LONG id = 1; id <= 12; ++id) m_account->chats->items.emplace_back(winlib::MakeObject<GatedChat>(id, gate));
+    importtest::GateChats(*m_account, gate);
     AnswerBoxes({});
     int ticks = 0;
     DialogDismisser clicker(

@@ -44,6 +44,40 @@ void ImportWorld::Untrack(int conversation, const std::wstring& identity) {
     m_history.Execute(L"insert into UsersAllowHistory (name, is_allowed) values ('" + identity + L"', 0)");
 }
 
+void ImportWorld::AddChats(int count) {
+    AddContact("alice");
+    testsupport::MainDb::Transaction transaction(m_mainDb);
+    for (int id = 1; id <= count; ++id) {
+        AddConversation(id, "c" + std::to_string(id));
+        AddMessage(1000 + id, id, "alice", "text " + std::to_string(id));
+    }
+    transaction.Commit();
+}
+
+fakemessenger::Ptr<fakemessenger::FakeSkype> ImportWorld::Account(const std::vector<LONG>& chatIds) const {
+    auto account = fakemessenger::MakeSkype(L"me");
+    account->skypeDbPath = m_mainDbPath;
+    account->chats = fakemessenger::MakeChats(chatIds);
+    return account;
+}
+
+std::vector<LONG> ChatIds(int count) {
+    std::vector<LONG> ids;
+    for (LONG id = 1; id <= count; ++id) ids.push_back(id);
+    return ids;
+}
+
+void GateChats(fakemessenger::FakeSkype& account, HANDLE gate) {
+    std::vector<LONG> ids;
+    for (const auto& chat : account.chats->items) {
+        LONG id = 0;
+        chat->get_Id(&id);
+        ids.push_back(id);
+    }
+    account.chats->items.clear();
+    for (LONG id : ids) account.chats->items.emplace_back(winlib::MakeObject<GatedChat>(id, gate));
+}
+
 testsupport::HistoryRows ImportWorld::Messages() const {
     return m_history.Rows(L"select skype_id, conv_id, body, isdeleted from Messages order by skype_id, id");
 }

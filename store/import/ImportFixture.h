@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FakeMessenger.h"
 #include "HistoryDb.h"
 #include "MainDb.h"
 #include "StoreTestSupport.h"
@@ -30,6 +31,13 @@ public:
     // Switches a conversation's history off (the history knows its identity).
     void Untrack(int conversation, const std::wstring& identity);
 
+    // Conversations 1 to count ("c1", ...), each with one message (id
+    // 1000 + the conversation's) from a contact "alice".
+    void AddChats(int count);
+    // An account with this main.db and chats of these ids.
+    fakemessenger::Ptr<fakemessenger::FakeSkype> Account(const std::vector<LONG>& chatIds) const;
+    std::wstring ImportedCount() const { return m_history.Value(L"select count(*) from Messages"); }
+
     // (skype_id, conv_id, body, isdeleted) of every history message, by skype_id, then row id.
     testsupport::HistoryRows Messages() const;
 
@@ -39,5 +47,25 @@ private:
     testsupport::MainDb m_mainDb;
     statementstest::OpenedHistory m_history{statementstest::OpenedHistory::Content::SchemaOnly};
 };
+
+// 1 to count.
+std::vector<LONG> ChatIds(int count);
+
+// A chat whose Id waits for a gate to open (at most ten seconds), so a test
+// can hold the import inside its first batch.
+class GatedChat : public fakemessenger::FakeChat {
+public:
+    GatedChat(LONG id, HANDLE gate) : FakeChat(id), m_gate(gate) {}
+    STDMETHODIMP get_Id(LONG* out) override {
+        WaitForSingleObject(m_gate, 10000);
+        return FakeChat::get_Id(out);
+    }
+
+private:
+    HANDLE m_gate;
+};
+
+// Makes every chat of the account wait for `gate`.
+void GateChats(fakemessenger::FakeSkype& account, HANDLE gate);
 
 }  // namespace importtest

@@ -26,27 +26,15 @@ public:
 
 class ImportHistoryTest : public testing::Test {
 protected:
-    void SetUp() override { m_world.AddContact("alice"); }
-
-    // n conversations 1..n, each with one message of id 1000 + its id.
-    void AddConversations(int n) {
-        testsupport::MainDb::Transaction transaction(m_world.Messenger());
-        for (int id = 1; id <= n; ++id) {
-            m_world.AddConversation(id, "c" + std::to_string(id));
-            m_world.AddMessage(1000 + id, id, "alice", "text " + std::to_string(id));
-        }
-        transaction.Commit();
-    }
-    fakemessenger::Ptr<FakeSkype> Account(const std::vector<LONG>& chatIds) {
-        auto account = fakemessenger::MakeSkype(L"me");
-        account->skypeDbPath = m_world.MainDbPath();
-        account->chats = fakemessenger::MakeChats(chatIds);
-        return account;
+    // Conversations 1 to n with one message each, and an account with their chats.
+    fakemessenger::Ptr<FakeSkype> AccountWithChats(int n) {
+        m_world.AddChats(n);
+        return m_world.Account(importtest::ChatIds(n));
     }
     ImportOutcome Run(FakeSkype& account, const std::function<bool()>& cancelled = [] { return false; }) {
         return ImportHistory(account, m_listener, cancelled);
     }
-    std::wstring ImportedCount() const { return m_world.History().Value(L"select count(*) from Messages"); }
+    std::wstring ImportedCount() const { return m_world.ImportedCount(); }
 
     importtest::ImportWorld m_world;
     RecordingListener m_listener;
@@ -54,10 +42,7 @@ protected:
 };
 
 TEST_F(ImportHistoryTest, WalksEveryChatInBatchesAndReportsEach) {
-    AddConversations(25);
-    std::vector<LONG> ids;
-    for (LONG id = 1; id <= 25; ++id) ids.push_back(id);
-    auto account = Account(ids);
+    auto account = AccountWithChats(25);
 
     const ImportOutcome outcome = Run(*account);
 
@@ -77,7 +62,7 @@ TEST_F(ImportHistoryTest, WalksEveryChatInBatchesAndReportsEach) {
 }
 
 TEST_F(ImportHistoryTest, NoChatsRunsNoBatch) {
-    auto account = Account({});
+    auto account = m_world.Account({});
     const ImportOutcome outcome = Run(*account);
     EXPECT_EQ(outcome.skipped, 0);
     EXPECT_EQ(outcome.total, 0);
@@ -86,11 +71,8 @@ TEST_F(ImportHistoryTest, NoChatsRunsNoBatch) {
 }
 
 TEST_F(ImportHistoryTest, LeavesOutUntrackedChatsWithoutCountingThem) {
-    AddConversations(15);
+    auto account = AccountWithChats(15);
     for (int id = 11; id <= 15; ++id) m_world.Untrack(id, L"c" + std::to_wstring(id));
-    std::vector<LONG> ids;
-    for (LONG id = 1; id <= 15; ++id) ids.push_back(id);
-    auto account = Account(ids);
 
     const ImportOutcome outcome = Run(*account);
 
@@ -103,10 +85,7 @@ TEST_F(ImportHistoryTest, LeavesOutUntrackedChatsWithoutCountingThem) {
 }
 
 TEST_F(ImportHistoryTest, FailedAndDroppedBatchesCountTheirChatsAsSkipped) {
-    AddConversations(30);
-    std::vector<LONG> ids;
-    for (LONG id = 1; id <= 30; ++id) ids.push_back(id);
-    auto account = Account(ids);
+    auto account = AccountWithChats(30);
     // Batches of 5: the second fails in the database (a refusing trigger),
     // the fourth is dropped when its third chat cannot be read.
     m_world.History().Execute(L"create trigger refuse before insert on Messages when new.conv_id = 7 "
@@ -124,10 +103,7 @@ TEST_F(ImportHistoryTest, FailedAndDroppedBatchesCountTheirChatsAsSkipped) {
 }
 
 TEST_F(ImportHistoryTest, ABusyHistoryCountsEveryBatchAsSkipped) {
-    AddConversations(12);
-    std::vector<LONG> ids;
-    for (LONG id = 1; id <= 12; ++id) ids.push_back(id);
-    auto account = Account(ids);
+    auto account = AccountWithChats(12);
     ImportOutcome outcome;
     {
         testsupport::HistoryDbLock lock(m_world.History().Path(), testsupport::HistoryDbLock::Kind::Reserved);
@@ -139,10 +115,7 @@ TEST_F(ImportHistoryTest, ABusyHistoryCountsEveryBatchAsSkipped) {
 }
 
 TEST_F(ImportHistoryTest, CancelStopsBeforeTheNextBatch) {
-    AddConversations(20);
-    std::vector<LONG> ids;
-    for (LONG id = 1; id <= 20; ++id) ids.push_back(id);
-    auto account = Account(ids);
+    auto account = AccountWithChats(20);
     int asked = 0;
 
     const ImportOutcome outcome = Run(*account, [&] { return ++asked > 2; });
@@ -153,7 +126,7 @@ TEST_F(ImportHistoryTest, CancelStopsBeforeTheNextBatch) {
 }
 
 TEST_F(ImportHistoryTest, AnAccountThatCannotBeReadEndsBeforeAnyBatch) {
-    AddConversations(3);
+    m_world.AddChats(3);
     const struct {
         const char* name;
         void (*breakIt)(FakeSkype&);
@@ -164,7 +137,7 @@ TEST_F(ImportHistoryTest, AnAccountThatCannotBeReadEndsBeforeAnyBatch) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto account = Account({1, 2, 3});
+        auto account = m_world.Account({1, 2, 3});
         c.breakIt(*account);
         m_listener.reports.clear();
         const ImportOutcome outcome = Run(*account);

@@ -62,20 +62,12 @@ private:
 class ImportThreadTest : public testing::Test {
 protected:
     void SetUp() override {
-        m_world.AddContact("alice");
-        testsupport::MainDb::Transaction transaction(m_world.Messenger());
-        for (int id = 1; id <= 12; ++id) {
-            m_world.AddConversation(id, "c" + std::to_string(id));
-            m_world.AddMessage(1000 + id, id, "alice", "text");
-        }
-        transaction.Commit();
-        m_account = fakemessenger::MakeSkype(L"me");
-        m_account->skypeDbPath = m_world.MainDbPath();
-        m_account->chats = fakemessenger::MakeChats({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+        m_world.AddChats(12);
+        m_account = m_world.Account(importtest::ChatIds(12));
         m_receiver.watched = m_account.Get();
         m_receiver.watchedToo = {m_account->chats.Get(), m_account->chats->items.front().Get()};
     }
-    std::wstring ImportedCount() const { return m_world.History().Value(L"select count(*) from Messages"); }
+    std::wstring ImportedCount() const { return m_world.ImportedCount(); }
 
     importtest::ImportWorld m_world;
     enginetest::RecordedPauses m_pauses;
@@ -104,18 +96,26 @@ TEST_F(ImportThreadTest, ImportsAndPostsItsTextsAndResultHoldingNothing) {
 }
 
 TEST_F(ImportThreadTest, ACancelRightAfterStartIsNeverLost) {
+    // The import waits inside its first batch until the cancel is queued,
+    // so it cannot end before it; the cancel must arrive, before the first
+    // batch or after it.
+    HANDLE gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    m_receiver.watchedToo.clear();  // the chats are replaced
+    importtest::GateChats(*m_account, gate);
     for (int round = 0; round < 10; ++round) {
         SCOPED_TRACE(round);
+        ResetEvent(gate);
         m_receiver.finished.reset();
         ImportThread thread;
         ASSERT_TRUE(thread.Start(m_account.Get(), m_receiver.Window()));
         EXPECT_TRUE(thread.Cancel());
+        SetEvent(gate);
         ASSERT_TRUE(m_receiver.WaitForFinish()) << "no WM_IMPORT_FINISHED within a minute";
         thread.Finished();
         EXPECT_EQ(m_receiver.finished->skipped, kImportCancelled);
         EXPECT_EQ(m_receiver.finished->total, kImportCancelled);
     }
-    EXPECT_EQ(ImportedCount(), L"0");
+    CloseHandle(gate);
     EXPECT_EQ(fakemessenger::RefCount(m_account.Get()), 1u);
 }
 
