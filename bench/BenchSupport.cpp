@@ -138,6 +138,14 @@ void AccountFolder::UseMainDb(const std::wstring& generated) const {
     if (!CopyFileW(generated.c_str(), mainDb.c_str(), FALSE)) throw std::runtime_error("cannot copy main.db");
 }
 
+std::wstring SqliteFolder() {
+    wchar_t module[MAX_PATH] = {};
+    GetModuleFileNameW(GetModuleHandleW(L"sqlite3.dll"), module, MAX_PATH);
+    std::wstring folder = module;
+    folder.erase(folder.find_last_of(L'\\') + 1);
+    return folder;
+}
+
 void NewHistoryDb(const std::wstring& path) {
     DeleteFileW(path.c_str());
     sqlite3* raw = nullptr;

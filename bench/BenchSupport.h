@@ -68,6 +68,10 @@ struct AccountFolder {
     std::wstring history = historyFolder + L"tovralin.db";
 };
 
+// The folder of the sqlite3.dll this program loaded (ends with a backslash),
+// where the store loads its own from.
+std::wstring SqliteFolder();
+
 // Replaces path with an empty history database of the current schema, with
 // the message indexes every open of the store makes.
 void NewHistoryDb(const std::wstring& path);

@@ -115,11 +115,7 @@ int wmain(int argc, wchar_t** argv) {
         // one for the raw runs. Local dates are UTC here.
         _putenv("TZ=");
         _tzset();
-        wchar_t module[MAX_PATH] = {};
-        GetModuleFileNameW(GetModuleHandleW(L"sqlite3.dll"), module, MAX_PATH);
-        std::wstring folder = module;
-        folder.erase(folder.find_last_of(L'\\') + 1);
-        OpenHistoryDb(path, folder);
+        OpenHistoryDb(path, bench::SqliteFolder());
         if (!IsHistoryDbOpen()) throw std::runtime_error("the store did not open the history");
         Database raw(path);
 
