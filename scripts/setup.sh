@@ -11,7 +11,7 @@ cache=${KELVARIN_DEPS:-$root/.deps}
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   mingw-w64-x86-64-dev mingw-w64-tools
-  libwine-dev wine wine64 xvfb xauth x11-utils
+  libwine-dev wine wine64 xvfb xauth x11-utils x11-apps imagemagick
   cmake ninja-build tcl googletest dpkg-dev make file python3
 )
 

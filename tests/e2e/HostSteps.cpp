@@ -1,0 +1,111 @@
+#include "HostSteps.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "StepFailure.h"
+#include "Tray.h"
+#include "Wait.h"
+#include "WindowMessages.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr DWORD kStartMs = 40000;
+constexpr DWORD kMirrorMs = 20000;
+
+std::wstring Decimal(long long value) { return std::to_wstring(value); }
+
+bool HasMessage(const Run& run, std::int64_t id) {
+    return run.HistoryNumber(L"select count(*) from Messages where skype_id = " + Decimal(id)) == 1;
+}
+
+void ExpectHistoryText(const Run& run, const std::wstring& sql, const std::wstring& expected, const std::string& what) {
+    const std::wstring actual = run.HistoryValue(sql);
+    if (actual != expected) throw StepFailure(what + ": expected \"" + Narrow(expected) + "\", found \"" + Narrow(actual) + "\"");
+}
+
+}  // namespace
+
+void WriteMessengerAccounts(Run& run) {
+    run.messenger.WriteAccounts();
+    const long long messages = run.messenger.Count(Messenger::kOwner, "select count(*) from Messages");
+    if (messages < 3000) throw StepFailure("the first account's main.db holds " + std::to_string(messages) + " messages");
+}
+
+void InstallAndFirstStart(Run& run) {
+    if (std::filesystem::exists(std::filesystem::path(run.messenger.AccountFolder(Messenger::kOwner) + L"Kelvarin")))
+        throw StepFailure("the made-up profile already holds Kelvarin files");
+
+    run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    bool splashSeen = false;
+    WaitUntil("the tray window \"KelvarinTrayWindow\"", kStartMs, [&] {
+        splashSeen = splashSeen || FindWindowW(L"SplashWnd", nullptr) != nullptr;
+        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended at its first start");
+        return TrayWindow() != nullptr;
+    });
+    WaitUntil("the history database " + Narrow(run.HistoryDb()), kStartMs, [&] {
+        splashSeen = splashSeen || FindWindowW(L"SplashWnd", nullptr) != nullptr;
+        return run.HistoryNumber(L"select count(*) from Conversations") >= 0;
+    });
+    // The first copy takes the five days before the newest message, with a body.
+    const long long expected = run.messenger.RecentCopied();
+    WaitUntil("the first copy of " + std::to_string(expected) + " recent messages", kMirrorMs,
+              [&] { return run.HistoryNumber(L"select count(*) from Messages") == expected; });
+    if (HasMessage(run, run.messenger.OldRecentId()))
+        throw StepFailure("the first copy took a message from before its five-day window");
+    ExpectHistoryText(run, L"select displayname from Conversations where skype_id = " + Decimal(Messenger::kDialogId),
+                      L"Zo\u00EB \"Z\" O'Brien", "the dialog's name in the history");
+    ExpectHistoryText(run, L"select displayname from Conversations where skype_id = " + Decimal(Messenger::kGroupId),
+                      L"Caf\u00E9 'Crew' \u2014 \u0414\u0440\u0443\u0437\u044C\u044F", "the group's name in the history");
+    std::printf("  splash window %s\n", splashSeen ? "seen" : "not caught (the database was made quickly)");
+}
+
+void LiveMirror(Run& run) {
+    const Messenger& m = run.messenger;
+    const std::int64_t single = m.Append(Messenger::kDialogId, "Live: are you there?", m.Now());
+    WaitUntil("message " + std::to_string(single) + " (one commit) in the history", kMirrorMs,
+              [&] { return HasMessage(run, single); });
+
+    const std::int64_t last = m.AppendBurst(Messenger::kGroupId, 5, m.Now() + 1);
+    WaitUntil("the burst of 5 messages up to " + std::to_string(last) + " in the history", kMirrorMs, [&] {
+        return run.HistoryNumber(L"select count(*) from Messages where skype_id between " + Decimal(last - 4) +
+                                 L" and " + Decimal(last)) == 5;
+    });
+
+    // Delivered late: a later id with a time older than the newest copied.
+    const std::int64_t late = m.Append(Messenger::kDialogId, "Late: written on the train", m.Now() - 1800);
+    WaitUntil("the late message " + std::to_string(late) + " (older time) in the history", kMirrorMs,
+              [&] { return HasMessage(run, late); });
+
+    // The recent-conversations menu is read from the history when it opens.
+    OpenTrayMenu(run);
+    run.screenshots.Take(L"02-live-mirror-tray-menu");
+    CloseTrayMenu(run);
+}
+
+void SecondStart(Run& run) {
+    HANDLE second = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    const DWORD code = WaitForExit("the second Ostravey.exe ending at once", second, 15000);
+    if (code != 0) throw StepFailure("the second Ostravey.exe ended with " + std::to_string(code));
+    if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("the first Ostravey.exe ended too");
+    if (!TrayWindow()) throw StepFailure("the tray window went away after the second start");
+}
+
+void QuitFromTray(Run& run) {
+    OpenTrayMenu(run);
+    ChooseLastTrayMenuItem(run);  // Exit
+    WaitForExit("Ostravey.exe ending after Exit in the tray menu", run.host, 10000);
+    WaitUntil("every program of the run ending", 5000, [&] { return run.processes.Running() == 0; });
+    for (const std::wstring& file : {run.HistoryDb(), run.messenger.MainDbPath(Messenger::kOwner)}) {
+        HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) throw StepFailure(Narrow(file) + " is still locked after Exit");
+        CloseHandle(handle);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run.temp))) {
+        if (entry.path().extension() == L".dmp") throw StepFailure("a crash dump was written: " + Narrow(entry.path().wstring()));
+    }
+}
+
+}  // namespace e2e

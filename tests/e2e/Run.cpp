@@ -1,0 +1,59 @@
+#include "Run.h"
+
+#include <filesystem>
+
+#include "HistoryDb.h"
+
+namespace e2e {
+
+namespace {
+
+std::wstring WithSeparator(std::wstring folder) {
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+std::wstring MakeFolder(const std::wstring& path) {
+    std::filesystem::create_directories(std::filesystem::path(path));
+    return WithSeparator(path);
+}
+
+}  // namespace
+
+Run::Run(std::wstring binFolder, std::wstring outFolder, std::wstring screenshotHelper, std::int64_t now)
+    : bin(WithSeparator(std::move(binFolder))),
+      out(WithSeparator(std::move(outFolder))),
+      profile(MakeFolder(out + L"profile")),
+      appData(MakeFolder(profile + L"AppData\\Roaming")),
+      temp(MakeFolder(profile + L"Temp")),
+      screenshots(std::move(screenshotHelper), out),
+      messenger(appData + L"Skype\\", now) {
+    // The made-up profile is what every program started from here sees.
+    SetEnvironmentVariableW(L"USERPROFILE", profile.substr(0, profile.size() - 1).c_str());
+    SetEnvironmentVariableW(L"APPDATA", appData.substr(0, appData.size() - 1).c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", MakeFolder(profile + L"AppData\\Local").c_str());
+    SetEnvironmentVariableW(L"TEMP", temp.substr(0, temp.size() - 1).c_str());
+    SetEnvironmentVariableW(L"TMP", temp.substr(0, temp.size() - 1).c_str());
+    // The prefix is kept between runs; the product's registry key is not.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Vornel\\Kelvarin");
+}
+
+std::wstring Run::HistoryDb() const {
+    return messenger.AccountFolder(Messenger::kOwner) + L"Kelvarin\\tovralin.db";
+}
+
+std::wstring Run::HistoryValue(const std::wstring& sql) const {
+    if (GetFileAttributesW(HistoryDb().c_str()) == INVALID_FILE_ATTRIBUTES) return {};
+    try {
+        return testsupport::QueryHistoryValue(HistoryDb(), sql);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+long long Run::HistoryNumber(const std::wstring& sql) const {
+    const std::wstring value = HistoryValue(sql);
+    return value.empty() || value == L"<null>" ? -1 : std::stoll(value);
+}
+
+}  // namespace e2e
