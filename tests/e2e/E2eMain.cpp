@@ -12,6 +12,7 @@
 #include "HostSteps.h"
 #include "Run.h"
 #include "StepFailure.h"
+#include "SwitchSteps.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ const std::vector<Step> kSteps = {
     {L"01-install-first-start", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::InstallAndFirstStart},
     {L"02-live-mirror", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::LiveMirror},
     {L"03-second-start", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::SecondStart},
+    {L"10-switch-accounts", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll", L"Flipstel.exe"}, e2e::SwitchAccounts},
     {L"11-quit", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::QuitFromTray},
 };
 

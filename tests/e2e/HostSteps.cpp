@@ -97,10 +97,16 @@ void QuitFromTray(Run& run) {
     OpenTrayMenu(run);
     ChooseLastTrayMenuItem(run);  // Exit
     WaitForExit("Ostravey.exe ending after Exit in the tray menu", run.host, 10000);
-    WaitUntil("every program of the run ending", 5000, [&] { return run.processes.Running() == 0; });
+    std::wstring running;
+    try {
+        WaitUntil("every program of the run ending", 5000, [&] { return (running = run.processes.Running(run.bin)).empty(); });
+    } catch (const StepFailure& failure) {
+        throw StepFailure(failure.what() + (": still running " + Narrow(running)));
+    }
     for (const std::wstring& file : {run.HistoryDb(), run.messenger.MainDbPath(Messenger::kOwner)}) {
         HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-        if (handle == INVALID_HANDLE_VALUE) throw StepFailure(Narrow(file) + " is still locked after Exit");
+        if (handle == INVALID_HANDLE_VALUE)
+            throw StepFailure("cannot open " + Narrow(file) + " alone after Exit (error " + std::to_string(GetLastError()) + ")");
         CloseHandle(handle);
     }
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(run.temp))) {

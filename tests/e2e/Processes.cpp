@@ -34,16 +34,11 @@ HANDLE Processes::Start(const std::wstring& program, const std::wstring& folder)
     return info.hProcess;
 }
 
-void Processes::StartUnix(const std::wstring& program, const std::wstring& arguments) {
-    std::wstring commandLine = L"\"" + program + L"\" " + arguments;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-        throw StepFailure("cannot start " + Narrow(program) + " (error " + std::to_string(GetLastError()) + ")");
-    }
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
+HANDLE Processes::Adopt(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, processId);
+    if (!process) throw StepFailure("cannot open process " + std::to_string(processId));
+    m_handles.push_back(process);
+    return process;
 }
 
 void Processes::EndAll() {
@@ -51,12 +46,32 @@ void Processes::EndAll() {
     for (HANDLE handle : m_handles) WaitForSingleObject(handle, 5000);
 }
 
-DWORD Processes::Running() const {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
-    if (!QueryInformationJobObject(m_job, JobObjectBasicAccountingInformation, &accounting, sizeof(accounting), nullptr)) {
-        return 0;
+std::wstring Processes::Running(const std::wstring& folder) const {
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids = {};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(m_job, JobObjectBasicProcessIdList, &ids, sizeof(ids), nullptr)) return {};
+    std::wstring names;
+    for (DWORD i = 0; i < ids.list.NumberOfProcessIdsInList; ++i) {
+        const DWORD id = static_cast<DWORD>(ids.list.ProcessIdList[i]);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+            if (!QueryFullProcessImageNameW(process, 0, path, &size) ||
+                CompareStringOrdinal(path, static_cast<int>(folder.size()), folder.c_str(), static_cast<int>(folder.size()), TRUE) != CSTR_EQUAL) {
+                CloseHandle(process);
+                continue;
+            }
+            const wchar_t* name = wcsrchr(path, L'\\');
+            names += (names.empty() ? L"" : L" ") + std::wstring(name ? name + 1 : path) + L"(" + std::to_wstring(id) + L")";
+        }
+        CloseHandle(process);
     }
-    return accounting.ActiveProcesses;
+    return names;
 }
 
 }  // namespace e2e

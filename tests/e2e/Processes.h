@@ -19,12 +19,15 @@ public:
     // Starts a program by full path with no arguments, in `folder`; returns
     // its process handle, owned by this object.
     HANDLE Start(const std::wstring& program, const std::wstring& folder);
-    // Starts a Unix program (Wine runs it outside the job) with arguments.
-    void StartUnix(const std::wstring& program, const std::wstring& arguments);
+    // Takes a process started by one of ours (it is in the job already) by
+    // its id; returns its handle, owned by this object.
+    HANDLE Adopt(DWORD processId);
     // Ends every process still running in the job.
     void EndAll();
-    // How many processes of the job are still running.
-    DWORD Running() const;
+    // The file names of the job's processes from `folder` still running,
+    // separated by blanks; empty when none runs. (Wine's desktop process,
+    // started for the notification area, joins the job too.)
+    std::wstring Running(const std::wstring& folder) const;
 
 private:
     HANDLE m_job = nullptr;
