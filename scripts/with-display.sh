@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the caller's own, or one Xvfb started for
-# the whole command and stopped afterwards.
+# the whole command and stopped afterwards. KELVARIN_OWN_DISPLAY=1 always
+# starts one of its own, for a run that must not share a display.
 set -euo pipefail
-if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+if [ -z "${KELVARIN_OWN_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$@"
 fi
 fifo=$(mktemp)

@@ -33,10 +33,12 @@ const std::vector<Step> kSteps = {
     {L"11-quit", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::QuitFromTray},
 };
 
-std::wstring Missing(const Run& run, const Step& step) {
+// The step's deliverables that this tree does not build.
+std::wstring NotBuilt(const Step& step) {
+    const std::wstring built = KELVARIN_E2E_BUILT;
     std::wstring missing;
     for (const wchar_t* file : step.needs) {
-        if (GetFileAttributesW((run.bin + file).c_str()) == INVALID_FILE_ATTRIBUTES) missing += std::wstring(L" ") + file;
+        if (built.find(std::wstring(file) + L" ") == std::wstring::npos) missing += std::wstring(L" ") + file;
     }
     return missing;
 }
@@ -47,9 +49,9 @@ int Play(Run& run) {
     const ULONGLONG started = GetTickCount64();
     int played = 0;
     for (const Step& step : kSteps) {
-        const std::wstring missing = Missing(run, step);
-        if (!missing.empty()) {
-            std::printf("LEFT OUT %ls: not built:%ls\n", step.name, missing.c_str());
+        const std::wstring notBuilt = NotBuilt(step);
+        if (!notBuilt.empty()) {
+            std::printf("LEFT OUT %ls: this tree does not build%ls\n", step.name, notBuilt.c_str());
             continue;
         }
         std::printf("STEP %ls\n", step.name);
