@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Utf8Conversion.h"
+
 namespace {
 
 TEST(EscapeCsvQuotesTest, DoublesEveryDoubleQuote) {
@@ -30,6 +32,24 @@ TEST(AppendCsvMessageTest, WritesTwoQuotedLinesInUtf8) {
     out.clear();
     AppendCsvMessage(out, MakeCsvSeparator(L","), "", L"", L"");
     EXPECT_EQ(out, ",\"\"\r\n,\"\"\r\n");
+}
+
+TEST(AppendCsvMessageTest, EncodesAsEscapeCsvQuotesAndTheSystemConversionDo) {
+    const std::wstring texts[] = {
+        L"",
+        L"plain \"q\"",
+        L"\u00e9\u07ff\u0800\u20ac\uffff",
+        L"\U0001F600 smile",       // a surrogate pair
+        L"lone \xD800 high",       // a high surrogate without its low one
+        L"lone \xDC00 low",
+        std::wstring(1, L'\xD83D'),  // a high surrogate at the end
+    };
+    const CsvSeparator separator = MakeCsvSeparator(L",");
+    for (const std::wstring& text : texts) {
+        std::string out;
+        AppendCsvMessage(out, separator, "", L"", text);
+        EXPECT_EQ(out, ",\"\"\r\n,\"" + Utf16ToUtf8(EscapeCsvQuotes(text)) + "\"\r\n") << testing::PrintToString(text);
+    }
 }
 
 }  // namespace
