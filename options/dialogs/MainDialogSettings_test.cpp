@@ -12,7 +12,9 @@
 #include "HistoryDb.h"
 #include "IniFile.h"
 #include "Nardwell.h"
+#include "OptionsCommand.h"
 #include "OptionsResources.h"
+#include "PaletteLayout.h"
 #include "SeamFakes.h"
 #include "SettingsKeys.h"
 #include "SkypeInfo.h"
@@ -235,6 +237,36 @@ TEST_F(OptionsDialogTest, TheBrowseButtonOpensTheBrowserOnlyForAMousePress) {
     seams::SetFolderBrowser(nullptr);
     EXPECT_EQ(browsed, 2);
     EXPECT_EQ(shown, (std::vector<std::wstring>{rows[0].shown, rows[1].shown}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OptionsDialogTest, TheOptionsCommandStoresChangedPermissionsAndReloadsTheStyles) {
+    const COLORREF before = styles.At(0).textColour;
+    const COLORREF picked = palette::kColours[3].colour;
+    for (int button : {IDCANCEL, IDOK}) {
+        DialogDismisser dismisser([&](HWND dialog) {
+            HWND users = PageWith(dialog, IDC_USER_LIST);
+            HWND grid = PageWith(dialog, IDC_STYLE_LIST);
+            if (!users || !grid) return DialogDismisser::Step::Wait();
+            HWND list = GetDlgItem(users, IDC_USER_LIST);
+            for (int row = 0; row < ListView_GetItemCount(list); ++row) ListView_SetCheckState(list, row, FALSE);
+            // A new text colour for the first style, picked with the keys the
+            // palette reads from the queue.
+            HWND colour = GetDlgItem(grid, IDC_TEXT_COLOUR);
+            for (int step = 0; step < 4; ++step) PostMessageW(colour, WM_KEYDOWN, VK_RIGHT, 0);
+            PostMessageW(colour, WM_KEYDOWN, VK_RETURN, 0);
+            Click(grid, IDC_TEXT_COLOUR);
+            return DialogDismisser::Step::Command(button);
+        });
+        EXPECT_EQ(ShowOptionsDialog(window.Handle(), styles, info), button == IDOK ? 1 : 2);
+        const std::wstring stored = testsupport::QueryHistoryValue(
+            oldFolder + L"tovralin.db", L"select is_allowed from UsersAllowHistory where name = 'anna.k'");
+        EXPECT_EQ(stored, button == IDOK ? L"0" : L"1") << button;
+        EXPECT_EQ(styles.At(0).textColour, button == IDOK ? picked : before) << button;
+    }
 }
 
 }  // namespace
