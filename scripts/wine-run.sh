@@ -36,7 +36,7 @@ if [ ! -f "$prefix/.kelvarin-ready" ]; then
   fi
   if [ ! -f "$prefix/.kelvarin-ready" ]; then
     rm -rf "$prefix"
-    timeout 240 wineboot -i >/dev/null 2>&1 || echo "wine-run: wineboot did not finish in $prefix" >&2
+    timeout 90 wineboot -i >/dev/null 2>&1 || echo "wine-run: wineboot did not finish in $prefix" >&2
     # No crash dialog: a crashing test must end, not wait for a click.
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
     wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
