@@ -130,13 +130,19 @@ TEST_F(WatcherTest, FirstCopyRaisesNothingAndAMainDbWriteGivesNewMessagesOnTheWa
 
 TEST_F(WatcherTest, AJournalWriteAloneStartsNoSynchronisation) {
     testsupport::CapturedDebugOutput output;
+    auto syncs = [&] {
+        size_t count = 0;
+        for (const std::wstring& line : output.Lines())
+            if (line.find(L"CHANGE MAIN.DB") != std::wstring::npos) ++count;
+        return count;
+    };
     testsupport::WriteFileBytes(account.MainDbPath() + L"-journal", "journal");
+    Sleep(300);  // room for a wrong synchronisation to show
+    EXPECT_EQ(syncs(), 0u);
+    // One commit writes main.db more than once: one synchronisation or a few.
     WriteMessage(4);
     ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
-    size_t syncs = 0;
-    for (const std::wstring& line : output.Lines())
-        if (line.find(L"CHANGE MAIN.DB") != std::wstring::npos) ++syncs;
-    EXPECT_EQ(syncs, 1u);
+    EXPECT_GE(syncs(), 1u);
 }
 
 TEST_F(WatcherTest, ThePauseHoldsSynchronisationUntilSet) {
