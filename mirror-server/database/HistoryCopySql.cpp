@@ -17,9 +17,12 @@ std::int64_t SecondOf(std::int64_t milliseconds) {
 }
 
 std::string AuthorisationRefresh(const std::string& mainDbPath) {
-    return Attached(mainDbPath,
-                    "update Users set isauthorized = (select skypeDb.Contacts.isauthorized from skypeDb.Contacts "
-                    "where Users.skype_id = skypeDb.Contacts.id);");
+    // Only users whose value differs are written: a synchronisation that
+    // changes nothing writes no page.
+    const std::string contactValue =
+        "(select skypeDb.Contacts.isauthorized from skypeDb.Contacts where Users.skype_id = skypeDb.Contacts.id)";
+    return Attached(mainDbPath, "update Users set isauthorized = " + contactValue + " where isauthorized is not " +
+                                    contactValue + ";");
 }
 
 std::string NewContacts(const std::string& mainDbPath, std::int64_t usersMax, std::int64_t contactsMax) {

@@ -223,15 +223,19 @@ LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A message-only window of the calling thread, of a class of its own.
+HWND MessageWindow(WNDPROC procedure, const wchar_t* className) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+}
+
 // A handler that sends to a window of the stopping thread can finish.
 TEST_F(WatcherTest, StopDispatchesMessagesOfAThreadThatOwnsWindows) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &CountingWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"KelvarinWatcherTestWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window = MessageWindow(&CountingWindowProc, L"KelvarinWatcherTestWindow");
     ASSERT_NE(window, nullptr);
     UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     LRESULT answer = 0;
@@ -311,19 +315,15 @@ TEST_F(WatcherTest, FailedDirectoryReadsDoNotEndTheWatcher) {
 // A handler pumped while the watcher stops starts a new one: that watcher
 // keeps its own stop event, so the next stop ends it.
 TEST_F(WatcherTest, AWatcherStartedDuringAStopStopsAgain) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
-        if (message == WM_APP) {
-            reinterpret_cast<Skype*>(lParam)->StartDbWatcher();
-            return 1;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    };
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"KelvarinWatcherRestartWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window = MessageWindow(
+        [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_APP) {
+                reinterpret_cast<Skype*>(lParam)->StartDbWatcher();
+                return 1;
+            }
+            return DefWindowProcW(window, message, wParam, lParam);
+        },
+        L"KelvarinWatcherRestartWindow");
     ASSERT_NE(window, nullptr);
     UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     Skype* target = skype.Get();
