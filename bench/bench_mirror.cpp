@@ -14,6 +14,7 @@
 #include "DbConnection.h"
 #include "HistoryCopySql.h"
 #include "MainDb.h"
+#include "SyncPlan.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -124,7 +125,7 @@ void FirstCopy(const bench::Context& context, long long messages, int repeats) {
     const long long newest =
         Db(account.mainDb, SQLITE_OPEN_READONLY).Number("select max(timestamp__ms) from Messages");
     const std::string statement = history_sql::NewMessages(
-        mainDb, history_sql::kKeyMilliseconds, newest - CDBTableMessage::kFirstCopyWindowMs, std::nullopt, {});
+        mainDb, history_sql::kKeyMilliseconds, newest - kFirstCopyWindowSeconds * 1000, std::nullopt, {});
     const double raw = bench::MedianMs(
         repeats,
         [&] {

@@ -1,6 +1,8 @@
-// The watcher end to end: a writer commits one message at a time into a
-// large main.db while an account object follows the account; the time from
-// the end of the commit to the NewMessages that reports the message.
+// The watcher end to end: a writer commits into a large main.db while an
+// account object follows the account; the time from the end of a commit to
+// the NewMessages that reports its messages. Two cases: single messages a
+// few milliseconds apart, then bursts of messages every 50 ms for 10 s
+// (--bursts, --burst-size, --burst-gap-ms), where no message may be missed.
 #include <windows.h>
 
 #include <algorithm>
@@ -36,36 +38,83 @@ long long Number(sqlite3* db, const char* sql) {
     return value;
 }
 
-// The newest message id that a NewMessages reported, and when.
+// Every NewMessages: the newest message id it reported, and when.
 class Arrivals {
 public:
     void Record(long newest) {
         std::lock_guard<std::mutex> guard(m_lock);
-        if (newest > m_newest) {
-            m_newest = newest;
-            m_at = Clock::now();
-        }
+        m_events.push_back({newest, Clock::now()});
         m_arrived.notify_all();
     }
-    // When a NewMessages reaching id arrived; throws after a minute.
+    // When the first NewMessages reaching id arrived; throws after a minute.
     Clock::time_point WaitFor(long id) {
         std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_arrived.wait_for(lock, std::chrono::minutes(1), [&] { return m_newest >= id; }))
+        Clock::time_point at;
+        if (!m_arrived.wait_for(lock, std::chrono::minutes(1), [&] { return FirstReaching(id, at); }))
             throw std::runtime_error("no NewMessages for a committed message");
-        return m_at;
+        return at;
     }
 
 private:
+    bool FirstReaching(long id, Clock::time_point& at) const {
+        for (const auto& [newest, when] : m_events) {
+            if (newest >= id) {
+                at = when;
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::mutex m_lock;
     std::condition_variable m_arrived;
-    long m_newest = -1;
-    Clock::time_point m_at;
+    std::vector<std::pair<long, Clock::time_point>> m_events;
 };
+
+// What the writer needs to add messages the messenger would.
+struct Writer {
+    explicit Writer(const std::wstring& mainDb) : db(testsupport::MainDb::Open(mainDb)) {
+        convoId = Number(db.Handle(), "select id from Conversations order by id desc");
+        // An author the messenger knows, as in a real conversation.
+        const long long authorId =
+            Number(db.Handle(), "select id from Contacts where skypename is not null order by id desc");
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(db.Handle(), "select skypename from Contacts where id = ?", -1, &statement, nullptr);
+        sqlite3_bind_int64(statement, 1, authorId);
+        if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
+            author = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        nextId = Number(db.Handle(), "select max(id) from Messages") + 1;
+        timestamp = Number(db.Handle(), "select max(timestamp) from Messages") + 60;
+    }
+    long Add() {
+        const long id = static_cast<long>(nextId++);
+        db.AddMessage({.id = id, .convoId = convoId, .author = author, .timestamp = timestamp++,
+                       .bodyXml = std::string("message ") + std::to_string(id)});
+        return id;
+    }
+
+    testsupport::MainDb db;
+    long long convoId = 0;
+    std::string author = "bench.writer";
+    long long nextId = 0;
+    long long timestamp = 0;
+};
+
+void PrintLatencies(const std::string& prefix, const std::vector<double>& latencies);
 
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * static_cast<double>(values.size())));
     return values[index];
+}
+
+void PrintLatencies(const std::string& prefix, const std::vector<double>& latencies) {
+    bench::PrintValue(prefix + "_p50", Percentile(latencies, 0.50), "ms");
+    bench::PrintValue(prefix + "_p99", Percentile(latencies, 0.99), "ms");
+    bench::PrintValue(prefix + "_max", Percentile(latencies, 1.0), "ms");
+    const auto slow = std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms > 250; });
+    bench::PrintValue(prefix + "_over_250ms", static_cast<double>(slow), "messages");
 }
 
 }  // namespace
@@ -94,28 +143,14 @@ int wmain(int argc, wchar_t** argv) {
         skype->InitializeSkype(name.Get(), path.Get());
         skype->StartSincMessage();  // the first copy, before the clock runs
 
+        const std::string size = std::to_string(options.messages) + "_messages";
         std::vector<double> latencies;
         {
-            auto writer = testsupport::MainDb::Open(account.mainDb);
-            const long long convoId = Number(writer.Handle(), "select id from Conversations order by id desc");
-            // An author the messenger knows, as in a real conversation.
-            const long long authorId =
-                Number(writer.Handle(), "select id from Contacts where skypename is not null order by id desc");
-            sqlite3_stmt* statement = nullptr;
-            sqlite3_prepare_v2(writer.Handle(), "select skypename from Contacts where id = ?", -1, &statement, nullptr);
-            sqlite3_bind_int64(statement, 1, authorId);
-            std::string author = "bench.writer";
-            if (sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0))
-                author = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-            sqlite3_finalize(statement);
-            long long nextId = Number(writer.Handle(), "select max(id) from Messages") + 1;
-            long long timestamp = Number(writer.Handle(), "select max(timestamp) from Messages") + 60;
+            Writer writer(account.mainDb);
             std::mt19937 random(7);
             std::uniform_int_distribution<int> gapMs(5, 40);
             for (long long i = 0; i < count; ++i) {
-                const long id = static_cast<long>(nextId++);
-                writer.AddMessage({.id = id, .convoId = convoId, .author = author, .timestamp = timestamp++,
-                                   .bodyXml = std::string("message ") + std::to_string(i)});
+                const long id = writer.Add();
                 const Clock::time_point committed = Clock::now();
                 const Clock::time_point arrived = arrivals.WaitFor(id);
                 latencies.push_back(
@@ -123,16 +158,51 @@ int wmain(int argc, wchar_t** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
             }
         }
+        PrintLatencies("commit_to_new_messages_" + size, latencies);
+
+        // Bursts: the writer does not wait for the mirror.
+        const long long bursts = context.Number(L"--bursts", 200);
+        const long long burstSize = context.Number(L"--burst-size", 20);
+        const auto burstGap = std::chrono::milliseconds(context.Number(L"--burst-gap-ms", 50));
+        std::vector<std::pair<long, Clock::time_point>> commits;  // the burst's last id, when committed
+        long firstBurstId = 0, lastBurstId = 0;
+        {
+            Writer writer(account.mainDb);
+            firstBurstId = static_cast<long>(writer.nextId);
+            Clock::time_point next = Clock::now();
+            for (long long b = 0; b < bursts; ++b) {
+                testsupport::MainDb::Transaction transaction(writer.db);
+                for (long long n = 0; n < burstSize; ++n) lastBurstId = writer.Add();
+                transaction.Commit();
+                commits.emplace_back(lastBurstId, Clock::now());
+                next += burstGap;
+                std::this_thread::sleep_until(next);
+            }
+        }
+        std::vector<double> burstLatencies;
+        for (const auto& [last, committed] : commits) {
+            const double ms = std::chrono::duration<double, std::milli>(arrivals.WaitFor(last) - committed).count();
+            // Every message of the burst arrived with the same NewMessages at the latest.
+            burstLatencies.insert(burstLatencies.end(), static_cast<size_t>(burstSize), std::max(0.0, ms));
+        }
         skype->StopDbWatcher();
         recorder->Unadvise();
         skype = nullptr;
 
-        const std::string prefix = "commit_to_new_messages_" + std::to_string(options.messages) + "_messages";
-        bench::PrintValue(prefix + "_p50", Percentile(latencies, 0.50), "ms");
-        bench::PrintValue(prefix + "_p99", Percentile(latencies, 0.99), "ms");
-        bench::PrintValue(prefix + "_max", Percentile(latencies, 1.0), "ms");
-        const auto slow = std::count_if(latencies.begin(), latencies.end(), [](double ms) { return ms > 250; });
-        bench::PrintValue(prefix + "_over_250ms", static_cast<double>(slow), "messages");
+        const std::string burstPrefix = "burst_commit_to_new_messages_" + size;
+        PrintLatencies(burstPrefix, burstLatencies);
+        const long long copied = [&] {
+            sqlite3* history = nullptr;
+            sqlite3_open_v2(EncodeUtf8(account.history).c_str(), &history, SQLITE_OPEN_READONLY, nullptr);
+            const std::string sql = "select count(distinct skype_id) from Messages where skype_id between " +
+                                    std::to_string(firstBurstId) + " and " + std::to_string(lastBurstId);
+            const long long value = Number(history, sql.c_str());
+            sqlite3_close_v2(history);
+            return value;
+        }();
+        bench::PrintValue(burstPrefix + "_missed",
+                          static_cast<double>(static_cast<long long>(lastBurstId - firstBurstId + 1) - copied),
+                          "messages");
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_watch: %s\n", error.what());

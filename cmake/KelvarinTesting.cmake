@@ -29,11 +29,15 @@ function(kelvarin_test)
   if(T_WINDOW)
     list(APPEND labels window)
   endif()
+  # Every test program takes seconds; one still running after the time-out
+  # hangs. The runner then prints its threads' stacks and ends it, and CTest's
+  # own time-out, a little later, only backs that up.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    set(T_TIMEOUT 180)
   endif()
-  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "KELVARIN_BIN=${KELVARIN_BIN}")
+  math(EXPR ctest_timeout "${T_TIMEOUT} + 120")
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "${labels}" TIMEOUT ${ctest_timeout}
+    ENVIRONMENT "KELVARIN_BIN=${KELVARIN_BIN};KELVARIN_TEST_TIMEOUT=${T_TIMEOUT}")
   # Tests load sqlite3.dll and our libraries from the deliverable folder.
   add_dependencies(${T_NAME} sqlite3)
 endfunction()

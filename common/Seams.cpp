@@ -9,6 +9,7 @@ std::mutex g_lock;
 MessageBoxHandler g_messageBox;
 DebugOutputHandler g_debugOutput;
 ClockHandler g_clock;
+PauseHandler g_pause;
 
 template <typename T>
 T Copy(const T& handler) {
@@ -36,6 +37,14 @@ std::int64_t CurrentUnixTime() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
+void RetryPause(unsigned milliseconds) {
+    if (auto handler = Copy(g_pause)) {
+        handler(milliseconds);
+        return;
+    }
+    Sleep(milliseconds);
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_messageBox = std::move(handler);
@@ -49,6 +58,11 @@ void SetDebugOutputHandler(DebugOutputHandler handler) {
 void SetClock(ClockHandler clock) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_clock = std::move(clock);
+}
+
+void SetPauseHandler(PauseHandler handler) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_pause = std::move(handler);
 }
 
 }  // namespace seams

@@ -2,6 +2,9 @@
 # Runs one Windows program under Wine for CTest: one Wine prefix per build
 # folder, made on first use with the crash debugger off, quiet Wine output.
 # Usage: wine-run.sh --prefix DIR [--path DLLDIR] program.exe [args...]
+# With KELVARIN_TEST_TIMEOUT=<seconds> a program still running after that
+# long has its threads' stacks printed (through winedbg) and is then ended,
+# so a hang names its cause instead of only running into CTest's time-out.
 set -euo pipefail
 prefix=""; dllpath=""
 while [ $# -gt 0 ]; do
@@ -25,14 +28,21 @@ if [ -n "${KELVARIN_WINE_TZ:-}" ]; then export TZ=$KELVARIN_WINE_TZ; else unset 
 if [ ! -f "$prefix/.kelvarin-ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"
-  flock 9
+  # Making a prefix takes seconds; one stuck for minutes must not hold every
+  # other test behind this lock until their own time-outs.
+  if ! flock -w 120 9; then
+    echo "wine-run: the Wine prefix $prefix is still being made by another run after 120 s" >&2
+    exit 125
+  fi
   if [ ! -f "$prefix/.kelvarin-ready" ]; then
     rm -rf "$prefix"
-    wineboot -i >/dev/null 2>&1 || true
+    timeout 90 wineboot -i >/dev/null 2>&1 || echo "wine-run: wineboot did not finish in $prefix" >&2
     # No crash dialog: a crashing test must end, not wait for a click.
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
     wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
-    wineserver -w
+    # The prefix's own server ends once wineboot's helpers are gone; a
+    # helper that stays (a display that went away) must not block here.
+    timeout 60 wineserver -w || echo "wine-run: the Wine server of $prefix did not end; going on" >&2
     touch "$prefix/.kelvarin-ready"
   fi
   flock -u 9
@@ -42,4 +52,52 @@ fi
 if [ -n "$dllpath" ]; then
   export WINEPATH="Z:${dllpath//\//\\}"
 fi
-exec wine "$@"
+timeout_s=${KELVARIN_TEST_TIMEOUT:-0}
+if [ "$timeout_s" -le 0 ] 2>/dev/null; then
+  exec wine "$@"
+fi
+
+# Prints every thread's stack of the Windows process running this program.
+print_stacks() {
+  local exe wpid
+  exe=$(basename "${1//\\//}")
+  wpid=$(timeout 30 winedbg --command "info process" 2>/dev/null |
+    awk -v exe="'$exe'" 'tolower($NF) == tolower(exe) { sub(/^=/, "", $1); print $1; exit }')
+  if [ -z "$wpid" ]; then
+    echo "wine-run: no Windows process named $exe to print stacks of" >&2
+    return
+  fi
+  echo "wine-run: thread stacks of $exe (process 0x$wpid):" >&2
+  printf 'bt all\ndetach\nquit\n' | timeout 90 winedbg "0x$wpid" 2>&1 |
+    awk -v proc="$(printf '%04x' "0x$wpid")" '
+      /^Backtracing for thread/ { keep = ($7 == proc) }
+      keep' >&2 || true
+}
+
+wine "$@" &
+child=$!
+# The watchdog: after the time-out it shows where the program stands, then
+# ends it (status 3); a program that ends in time ends the watchdog instead.
+(
+  sleeper=""
+  trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+  sleep "$timeout_s" &
+  sleeper=$!
+  wait "$sleeper"
+  kill -0 "$child" 2>/dev/null || exit 0
+  trap '' TERM
+  echo "wine-run: $1 still running after ${timeout_s} s: it hangs" >&2
+  print_stacks "$1"
+  kill -TERM "$child" 2>/dev/null || true
+  sleep 2
+  kill -KILL "$child" 2>/dev/null || true
+  exit 3
+) &
+watchdog=$!
+set +e
+wait "$child"
+status=$?
+kill -TERM "$watchdog" 2>/dev/null
+wait "$watchdog"
+[ $? -eq 3 ] && exit 124
+exit $status

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include "DbConnection.h"
 #include "DebugTrace.h"
 #include "DeliveryQueue.h"
-#include "RetryPauses.h"
+#include "Seams.h"
 #include "ServerLocks.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 
 struct CDBTable::Column {
     std::string name;
@@ -122,7 +122,7 @@ bool CDBTable::ReadRows(DbConnection& connection, DbRows& rows) {
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (connection.Select(m_columnNames, {m_name}, {}, rows, false) == 0) return true;
         DebugTrace("Failed execute SQL in CDBTable::SincData\n");
-        if (attempt < kReadAttempts) db_pauses::Pause(kReadPauseMs);
+        if (attempt < kReadAttempts) seams::RetryPause(kReadPauseMs);
     }
     return false;
 }

@@ -11,7 +11,7 @@
 #include "ISpecificEvent.h"
 #include "Seams.h"
 #include "ServerLocks.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 
 namespace {
 
@@ -32,9 +32,12 @@ std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::str
 
 bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
 
-std::string NewestQuery(const char* column, std::optional<std::int64_t> fromSecond = std::nullopt) {
-    std::string query = "select max(" + std::string(column) + ") from [main].[Messages]";
-    if (fromSecond) query += " where timestamp >= " + SqlNumber(*fromSecond);
+// The newest key among main.db's messages of the seconds fromSecond to
+// latestSecond.
+std::string NewestQuery(const char* column, std::int64_t latestSecond, std::optional<std::int64_t> fromSecond = {}) {
+    std::string query = "select max(" + std::string(column) + ") from [main].[Messages] where timestamp <= " +
+                        SqlNumber(latestSecond);
+    if (fromSecond) query += " and timestamp >= " + SqlNumber(*fromSecond);
     return query;
 }
 
@@ -44,19 +47,23 @@ std::string NewestQuery(const char* column, std::optional<std::int64_t> fromSeco
 // on (the messenger writes both columns from the same clock): from the
 // history's newest second, or for a first copy from main.db's newest one.
 // Only when those messages have no millisecond time is the whole table read.
+// Keys after latestSecond do not count: one message with a wrong clock would
+// otherwise put the first copy's window in the future.
 std::optional<std::int64_t> NewestKey(DbConnection& mainConnection, const std::string& keyColumn,
-                                      std::int64_t historyNewestSecond) {
-    if (keyColumn == history_sql::kKeySeconds) return QueryNumber(mainConnection, NewestQuery(history_sql::kKeySeconds));
+                                      std::int64_t historyNewestSecond, std::int64_t latestSecond) {
+    using history_sql::kKeyMilliseconds;
+    using history_sql::kKeySeconds;
+    if (keyColumn == kKeySeconds) return QueryNumber(mainConnection, NewestQuery(kKeySeconds, latestSecond));
     if (historyNewestSecond > 0) {
-        return QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds, historyNewestSecond));
+        return QueryNumber(mainConnection, NewestQuery(kKeyMilliseconds, latestSecond, historyNewestSecond));
     }
-    const auto newestSecond = QueryNumber(mainConnection, NewestQuery(history_sql::kKeySeconds));
+    const auto newestSecond = QueryNumber(mainConnection, NewestQuery(kKeySeconds, latestSecond));
     if (!newestSecond) return std::nullopt;
     if (*newestSecond > 0) {
-        const auto newest = QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds, *newestSecond));
+        const auto newest = QueryNumber(mainConnection, NewestQuery(kKeyMilliseconds, latestSecond, *newestSecond));
         if (!newest || *newest != 0) return newest;
     }
-    return QueryNumber(mainConnection, NewestQuery(history_sql::kKeyMilliseconds));
+    return QueryNumber(mainConnection, NewestQuery(kKeyMilliseconds, latestSecond));
 }
 
 }  // namespace
@@ -94,110 +101,107 @@ bool CDBTableMessage::SincData(DbConnection& mainConnection) {
     return copied;
 }
 
-bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
+bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
     if (m_forgetPath.exchange(false)) m_historyPath.clear();
-    if (m_historyPath.empty()) {
-        const std::string path = HistoryDatabasePath(mainConnection.Path());
-        if (path.empty()) {
-            DebugTrace("No history database folder in the settings\n");
-            return false;
-        }
-        m_historyPath = path;
-        DebugTrace("History.dbPath = %s\n", m_historyPath.c_str());
+    if (!m_historyPath.empty()) return true;
+    const std::string path = HistoryDatabasePath(mainDbPath);
+    if (path.empty()) {
+        DebugTrace("No history database folder in the settings\n");
+        return false;
     }
-    const std::string& mainDbPath = mainConnection.Path();
-    const long previousId = m_lastCopiedId;
+    m_historyPath = path;
+    DebugTrace("History.dbPath = %s\n", m_historyPath.c_str());
+    return true;
+}
 
+bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
+    const std::string& mainDbPath = mainConnection.Path();
+    if (!UseHistoryPath(mainDbPath)) return false;
     DbConnection history(m_historyPath);
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
 
-    const auto usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
-    const auto historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
+    SyncFacts facts;
+    facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
+    facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
     std::vector<std::string> excluded;
     history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
-    const auto copiedIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
-    // The newest second the history holds (not counting times ahead of the clock).
-    const auto historyNewest = QueryNumber(
+    facts.historyMessageIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
+    facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
 
     if (FAILED(mainConnection.Connect(DbConnection::kOpenReadOnly))) return false;
-    const auto newest = ReadNewestKey(mainConnection, historyNewest.value_or(0));
+    const auto newest =
+        ReadNewestKey(mainConnection, facts.historyNewestSecond.value_or(0), LatestSoundSecond(now));
     if (!newest) {
         mainConnection.Close();
         return false;
     }
-    const bool milliseconds = m_keyColumn == history_sql::kKeyMilliseconds;
-
-    // The bound: the newest copied time in the key's unit.
-    std::optional<std::int64_t> bound;
-    if (historyNewest) bound = milliseconds ? *historyNewest * 1000 : *historyNewest;
-    if (bound && milliseconds && *newest < *bound) {
-        std::int64_t refined = *bound;
+    facts.newestKey = *newest;
+    facts.milliseconds = m_keyColumn == history_sql::kKeyMilliseconds;
+    if (facts.milliseconds && facts.historyNewestSecond && facts.newestKey < *facts.historyNewestSecond * 1000) {
+        std::int64_t first = *facts.historyNewestSecond * 1000;  // when that second holds no message
         if (QueryNumber(mainConnection,
                         "select timestamp__ms from [main].[Messages] where timestamp >= " +
-                            SqlNumber(history_sql::SecondOf(*bound)) + " order by timestamp__ms limit 1 ",
-                        refined))
-            bound = refined;
+                            SqlNumber(*facts.historyNewestSecond) + " order by timestamp__ms limit 1 ",
+                        first))
+            facts.firstKeyInNewestSecond = first;
     }
-    const auto contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
-    const auto conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
-    const auto messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
+    facts.contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
+    facts.conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
+    facts.messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
     mainConnection.Close();
 
-    if (history.Execute(history_sql::AuthorisationRefresh(mainDbPath)) != SQLITE_OK) {
-        history.Execute("DETACH DATABASE skypeDb;");
-    }
-    if (usersMax && contactsMax && *usersMax != *contactsMax) {
-        history.Execute(history_sql::NewContacts(mainDbPath, *usersMax, *contactsMax));
-    }
-
-    if (bound) {
-        std::int64_t since = *bound;
-        const std::int64_t window = milliseconds ? kFirstCopyWindowMs : kFirstCopyWindowSeconds;
-        if (since == 0 && *newest > window) since = *newest - window;
-        // Once the history holds mirrored messages, ids above the highest
-        // one copied are new whatever their time.
-        const bool historyHasMessages = copiedIdMax && *copiedIdMax > 0;
-        const bool lateMessages = historyHasMessages && messageIdMax && *messageIdMax > *copiedIdMax;
-        // The newest message's own second counts as new: messages of that
-        // second may have been written, or got their body, after the last copy.
-        if (*newest >= since || lateMessages) {
-            history.Execute(history_sql::NewMessages(mainDbPath, m_keyColumn, since,
-                                                     historyHasMessages ? copiedIdMax : std::nullopt, excluded));
-        }
-    }
-
-    if (historyConversationsMax && conversationsMax && *historyConversationsMax != *conversationsMax) {
-        history.Execute(history_sql::NewConversations(mainDbPath, *historyConversationsMax, *conversationsMax));
-    }
-
-    if (const auto newId = QueryNumber(history, "select max(skype_id) from [main].[Messages]")) {
-        m_lastCopiedId = static_cast<long>(*newId);
-    }
-    if (previousId != -1 && previousId < m_lastCopiedId) {
-        DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(previousId),
-                   static_cast<int>(m_lastCopiedId));
-        if (ISpecificEvent* events = m_events) {
-            const long first = previousId;
-            const long last = m_lastCopiedId;
-            Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
-        }
-    }
+    CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
+    ReportNewMessages(history);
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
 }
 
-std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest) {
-    auto newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
+void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
+                               const std::vector<std::string>& excluded) {
+    using history_sql::kDetachMainDb;
+    history.Execute(history_sql::AuthorisationRefresh(mainDbPath), nullptr, nullptr, kDetachMainDb);
+    if (plan.contacts) {
+        history.Execute(history_sql::NewContacts(mainDbPath, plan.contacts->lowest, plan.contacts->highest), nullptr,
+                        nullptr, kDetachMainDb);
+    }
+    if (plan.messages) {
+        history.Execute(history_sql::NewMessages(mainDbPath, m_keyColumn, plan.messages->since, plan.messages->aboveId,
+                                                 excluded),
+                        nullptr, nullptr, kDetachMainDb);
+    }
+    if (plan.conversations) {
+        history.Execute(
+            history_sql::NewConversations(mainDbPath, plan.conversations->lowest, plan.conversations->highest),
+            nullptr, nullptr, kDetachMainDb);
+    }
+}
+
+void CDBTableMessage::ReportNewMessages(DbConnection& history) {
+    const long previousId = m_lastCopiedId;
+    if (const auto newId = QueryNumber(history, "select max(skype_id) from [main].[Messages]")) {
+        m_lastCopiedId = static_cast<long>(*newId);
+    }
+    if (previousId == -1 || previousId >= m_lastCopiedId) return;
+    DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(previousId),
+               static_cast<int>(m_lastCopiedId));
+    if (ISpecificEvent* events = m_events) {
+        const long first = previousId;
+        const long last = m_lastCopiedId;
+        Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
+    }
+}
+
+std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest,
+                                                           std::int64_t latestSecond) {
+    auto newest = NewestKey(mainConnection, m_keyColumn, historyNewest, latestSecond);
     if (newest) return newest;
     // Only a main.db without the millisecond column changes the key; a busy
     // or unreadable one ends this synchronisation.
     if (!IsMissingColumn(mainConnection.LastError())) return std::nullopt;
     m_keyColumn = history_sql::kKeySeconds;
-    newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
-    if (!newest) newest = NewestKey(mainConnection, m_keyColumn, historyNewest);
-    return newest;
+    return NewestKey(mainConnection, m_keyColumn, historyNewest, latestSecond);
 }
 
 bool CDBTableMessage::GetRows(const std::vector<std::string>& columns, const std::vector<CDBCondition>& conditions,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CDBTable.h"
+#include "SyncPlan.h"
 
 class ISpecificEvent;
 
@@ -16,11 +17,6 @@ class ISpecificEvent;
 // plug-in's store has made.
 class CDBTableMessage : public CDBTable {
 public:
-    // The first copy into an empty history takes the last five days before
-    // the messenger's newest message.
-    static constexpr std::int64_t kFirstCopyWindowMs = 432000000;
-    static constexpr std::int64_t kFirstCopyWindowSeconds = 432000;
-
     CDBTableMessage();
 
     // Copies, then tells the account's ISpecificEvent the range of new
@@ -47,10 +43,18 @@ public:
     long LastCopiedId() const;
 
 private:
+    // Reads what both databases hold, plans the copy (PlanSynchronisation),
+    // then carries the plan out.
     bool CopyNewRows(DbConnection& mainConnection);
-    // The newest key of main.db's messages; switches the key to seconds when
-    // main.db has no millisecond column. Nothing when main.db cannot be read.
-    std::optional<std::int64_t> ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewestSecond);
+    bool UseHistoryPath(const std::string& mainDbPath);
+    // The newest key of main.db's messages up to a second; switches the key
+    // to seconds when main.db has no millisecond column. Nothing when
+    // main.db cannot be read.
+    std::optional<std::int64_t> ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewestSecond,
+                                              std::int64_t latestSecond);
+    void CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
+                  const std::vector<std::string>& excluded);
+    void ReportNewMessages(DbConnection& history);
 
     mutable std::mutex m_mutex;  // held over a whole copy
     std::string m_historyPath;

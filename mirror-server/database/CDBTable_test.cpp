@@ -138,7 +138,7 @@ TEST(CDBCache2, AFailingReadKeepsTheCachedRows) {
     cache->SincData();
     log.Clear();
 
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     world.Main().Execute("delete from ContactGroups");
     {

@@ -1,7 +1,7 @@
 #include "ColumnKinds.h"
 
 #include "OleDate.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 winlib::Variant ColumnValue(std::string_view text, long kind) {

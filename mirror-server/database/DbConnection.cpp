@@ -1,12 +1,14 @@
 #include "DbConnection.h"
 
+#include <windows.h>
+
 #include <charconv>
 #include <limits>
 
+#include "BusyPauses.h"
 #include "DebugTrace.h"
 #include "OleDate.h"
-#include "RetryPauses.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 namespace {
@@ -21,6 +23,10 @@ double LeadingReal(const std::string& text) {
     return result.ec == std::errc() ? value : 0.0;
 }
 
+bool FileExists(const std::string& utf8Path) {
+    return GetFileAttributesW(DecodeUtf8(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace
 
 DbConnection::DbConnection(std::string path) : m_path(std::move(path)) {}
@@ -29,7 +35,8 @@ DbConnection::~DbConnection() { Close(); }
 
 HRESULT DbConnection::Connect(int openFlags) {
     if (m_connected) Close();
-    for (int attempt = 1;; ++attempt) {
+    BusyPauses pauses;
+    for (;;) {
         sqlite3* db = nullptr;
         const int code = sqlite3_open_v2(m_path.c_str(), &db, openFlags, nullptr);
         if (code == SQLITE_OK) {
@@ -39,11 +46,14 @@ HRESULT DbConnection::Connect(int openFlags) {
             m_lastError.clear();
             return S_OK;
         }
-        DebugTrace("\nERROR TO TRY CONNECT : %d\n", code);
         m_lastError = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
         sqlite3_close(db);
-        if (code != SQLITE_CANTOPEN || attempt >= kConnectAttempts) break;
-        db_pauses::Pause(kConnectPauseMs);
+        if (code == SQLITE_CANTOPEN && !FileExists(m_path)) {
+            DebugTrace("Cannot open %s: no such file\n", m_path.c_str());
+            break;
+        }
+        DebugTrace("\nERROR TO TRY CONNECT : %d\n", code);
+        if (code != SQLITE_CANTOPEN || !pauses.PauseBeforeRetry()) break;
     }
     m_connected = false;
     return E_FAIL;
@@ -73,7 +83,8 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
     // from what the caller handed in, so no row is collected twice.
     const std::size_t rowsBefore = rows.size();
     int result = 1;
-    for (int attempt = 1; attempt <= kSelectAttempts; ++attempt) {
+    BusyPauses pauses;
+    for (;;) {
         rows.resize(rowsBefore);
         char* message = nullptr;
         const int code = sqlite3_exec(m_db, statement.c_str(), RowsCollector, &rows, &message);
@@ -85,14 +96,11 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
         TakeError(message);
         // Only a lock held by the messenger passes with time; a missing
         // column or table fails the same way on every attempt.
-        const int primary = code & 0xFF;
-        const bool transient = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-        if (attempt == kSelectAttempts || !transient) {
+        if (!IsBusyCode(code) || !pauses.PauseBeforeRetry()) {
             rows.resize(rowsBefore);
             DebugTrace("SQL error: %s\n", m_lastError.c_str());
             break;
         }
-        db_pauses::Pause(kSelectPauseMs);
     }
     if (connectAndClose) Close();
     return result;

@@ -18,21 +18,15 @@
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
 // One short-lived connection of the server to main.db or tovralin.db, owned
-// by the thread that made it. Every pause of its retries goes through
-// db_pauses::Pause, and every retry loop ends.
+// by the thread that made it. Only a busy database is tried again, after
+// the short, growing and bounded pauses of BusyPauses; every other failure
+// ends at once. No SQLite busy handler is installed: the server waits with
+// its own locks held, so it never waits inside SQLite.
 class DbConnection {
 public:
     static constexpr int kOpenReadOnly = SQLITE_OPEN_READONLY;
     // Read and write an existing file; the server never creates a database.
     static constexpr int kOpenReadWrite = SQLITE_OPEN_READWRITE;
-
-    static constexpr int kConnectAttempts = 11;
-    static constexpr unsigned kConnectPauseMs = 2000;
-    static constexpr int kSelectAttempts = 20;
-    static constexpr unsigned kSelectPauseMs = 100;
-    static constexpr int kExecuteAttempts = 6;
-    static constexpr unsigned kBusyPauseMs = 1000;
-    static constexpr unsigned kErrorPauseMs = 500;
 
     // path: UTF-8, as SQLite's open call takes it.
     explicit DbConnection(std::string path);
@@ -41,8 +35,9 @@ public:
     DbConnection& operator=(const DbConnection&) = delete;
 
     // Opens the file with SQLite's open flags, closing an open handle
-    // first. A file that cannot be opened (SQLITE_CANTOPEN) is tried again
-    // after pauses; any other error ends at once. S_OK or E_FAIL.
+    // first. A file that does not exist fails at once (it will not appear
+    // by waiting); one that exists but cannot be opened yet (held by another
+    // program) is tried again after busy pauses. S_OK or E_FAIL.
     HRESULT Connect(int openFlags);
     int Close();
 
@@ -74,21 +69,21 @@ public:
                     const std::vector<std::string>& conditions, DATE* value);
 
     // Runs a statement text (one or several statements) with an optional
-    // row callback; up to kExecuteAttempts attempts. Returns SQLite's code
-    // of the last attempt. A failed attempt that left a transaction open is
-    // rolled back, and an attach script's alias skypeDb is detached, before
-    // the next attempt.
-    int Execute(const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr);
+    // row callback. Returns SQLite's code of the last attempt. After every
+    // failed attempt a transaction the text left open is rolled back and
+    // the caller's clean-up statement (e.g. the detach of what the text
+    // attached) runs once; a busy database is then tried again.
+    int Execute(const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr,
+                const std::string& cleanup = {});
 
     // Runs one statement with its parameters bound in order (?1, ?2, ...)
     // and, when rows is given, collects its rows as texts. A busy or locked
-    // database is tried again up to kExecuteAttempts times; other errors end
-    // at once. Returns SQLite's code (SQLITE_OK when every row was read).
+    // database is tried again; other errors end at once. Returns SQLite's code (SQLITE_OK when every row was read).
     int Run(std::string_view statement, std::span<const SqlValue> values, DbRows* rows = nullptr);
 
 private:
     void TakeError(char*& message);
-    void RunDetachGuard(const std::string& guard);
+    void RunCleanup(const std::string& cleanup);
 
     std::string m_path;
     sqlite3* m_db = nullptr;

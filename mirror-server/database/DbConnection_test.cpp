@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <memory>
 #include <optional>
 
+#include "BusyPauses.h"
 #include "HistoryDb.h"
 #include "RecordedPauses.h"
 #include "SeamFakes.h"
@@ -46,24 +48,52 @@ struct SmallDb {
     std::string utf8 = EncodeUtf8(path);
 };
 
+// Busy pauses start short, grow, never exceed the longest, and end once
+// their sum reaches the bound.
+void ExpectBoundedGrowingPauses(const std::vector<unsigned>& pauses) {
+    ASSERT_FALSE(pauses.empty());
+    EXPECT_EQ(pauses.front(), BusyPauses::kFirstMs);
+    EXPECT_TRUE(std::is_sorted(pauses.begin(), pauses.end() - 1)) << "pauses shrink";
+    EXPECT_LE(*std::max_element(pauses.begin(), pauses.end()), BusyPauses::kLongestMs);
+    EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), 0u), BusyPauses::kTotalMs);
+}
+
 }  // namespace
 
-TEST(DbConnection, AFileThatCannotBeOpenedIsTriedElevenTimes) {
+TEST(BusyPauses, StartShortGrowToTheLongestAndEndAtTheBound) {
+    testsupport::RecordedPauses pauses;
+    BusyPauses busy;
+    int retries = 0;
+    while (busy.PauseBeforeRetry()) ASSERT_LT(++retries, 1000);
+    const auto taken = pauses.Pauses();
+    ASSERT_GE(taken.size(), 7u);
+    EXPECT_EQ(std::vector<unsigned>(taken.begin(), taken.begin() + 7),
+              (std::vector<unsigned>{5, 10, 20, 40, 80, 160, 250}));
+    ExpectBoundedGrowingPauses(taken);
+    EXPECT_FALSE(busy.PauseBeforeRetry());
+    EXPECT_EQ(pauses.Pauses().size(), taken.size()) << "a spent bound pauses no more";
+    EXPECT_TRUE(IsBusyCode(SQLITE_BUSY) && IsBusyCode(SQLITE_LOCKED) && IsBusyCode(SQLITE_BUSY_SNAPSHOT));
+    EXPECT_FALSE(IsBusyCode(SQLITE_ERROR) || IsBusyCode(SQLITE_CANTOPEN) || IsBusyCode(SQLITE_CORRUPT));
+}
+
+// A file that does not exist will not appear by waiting: no pause, one line.
+TEST(DbConnection, AMissingFileFailsAtOnce) {
     TempDir dir;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     DbConnection connection(EncodeUtf8(dir.File(L"missing.db")));
 
     EXPECT_EQ(connection.Connect(DbConnection::kOpenReadOnly), E_FAIL);
-    EXPECT_EQ(CountLines(output, L"\nERROR TO TRY CONNECT : 14\n"), 11u);
-    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(10, 2000));
+    EXPECT_EQ(CountContaining(output, L"missing.db: no such file"), 1u);
+    EXPECT_EQ(output.Lines().size(), 1u);
+    EXPECT_TRUE(pauses.Pauses().empty());
     EXPECT_FALSE(connection.Connected());
     EXPECT_EQ(connection.Handle(), nullptr);
 }
 
 TEST(DbConnection, AnyOtherOpenErrorEndsAtOnce) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     DbConnection connection(db.utf8);
 
@@ -74,7 +104,7 @@ TEST(DbConnection, AnyOtherOpenErrorEndsAtOnce) {
 
 TEST(DbConnection, OpeningForWritingNeverCreatesAFile) {
     TempDir dir;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     const std::wstring path = dir.File(L"tovralin.db");
     DbConnection connection(EncodeUtf8(path));
 
@@ -119,7 +149,7 @@ TEST(DbConnection, SelectWithoutConnectionReportsIt) {
 // tried again.
 TEST(DbConnection, AFailingSelectIsReportedAtOnce) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     DbConnection connection(db.utf8);
     DbRows rows{{"kept"}};
@@ -132,19 +162,19 @@ TEST(DbConnection, AFailingSelectIsReportedAtOnce) {
 
 TEST(DbConnection, ASelectStillBusyAfterEveryAttemptIsReported) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
     DbConnection connection(db.utf8);
     DbRows rows;
     EXPECT_EQ(connection.Select({"id"}, {"People"}, {}, rows, true), 1);
     EXPECT_TRUE(rows.empty());
-    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(DbConnection::kSelectAttempts - 1, 100));
+    ExpectBoundedGrowingPauses(pauses.Pauses());
 }
 
 TEST(DbConnection, ASelectOnABusyDatabaseGoesThroughOnceItIsFree) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);
     pauses.OnPause([&](std::size_t number) {
         if (number == 3) lock.reset();
@@ -153,14 +183,14 @@ TEST(DbConnection, ASelectOnABusyDatabaseGoesThroughOnceItIsFree) {
     DbRows rows;
     EXPECT_EQ(connection.Select({"id"}, {"People"}, {}, rows, true), 0);
     EXPECT_EQ(rows, (DbRows{{"1"}, {"2"}, {"3"}}));
-    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(3, 100));
+    EXPECT_EQ(pauses.Pauses(), (std::vector<unsigned>{5, 10, 20}));
 }
 
 // A statement that fails after some rows came back leaves the caller's
 // rows as they were: no partial result arrives.
 TEST(DbConnection, RowsOfAFailedAttemptAreNotKept) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     // abs() of the smallest integer fails, here on the third row only.
     const std::string failsOnRowThree = "case when born > 2000000000 then abs(-9223372036854775807 - 1) else born end";
     DbConnection connection(db.utf8);
@@ -263,14 +293,15 @@ TEST(DbConnection, ExecuteWithoutConnectionReportsIt) {
     EXPECT_EQ(CountLines(output, L"\nExecute ERROR not connected.\n"), 1u);
 }
 
-// Each failed attempt of an attach script detaches skypeDb, so the next
-// attempt fails for the script's own reason, not for the alias in use.
-TEST(DbConnection, AFailedAttachScriptIsDetachedAfterEachAttempt) {
+// The caller's clean-up statement runs once after each failed attempt, so
+// the next attempt fails for the script's own reason, not for the alias in
+// use; a failure that waiting cannot mend is not tried again.
+TEST(DbConnection, TheCleanUpRunsOnceAfterEachFailedAttempt) {
     SmallDb db;
     TempDir other;
     const std::wstring attached = other.File(L"other's.db");
     ExecuteHistorySql(attached, L"create table Contacts (id integer)");
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     DbConnection connection(db.utf8);
     ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
@@ -278,54 +309,60 @@ TEST(DbConnection, AFailedAttachScriptIsDetachedAfterEachAttempt) {
     std::string path = EncodeUtf8(attached);
     std::string quoted;
     for (char c : path) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    const std::string script = "attach DATABASE '" + quoted +
-                               "' as skypeDb; insert into Nope select id from skypeDb.Contacts; DETACH DATABASE skypeDb;";
-    EXPECT_EQ(connection.Execute(script), SQLITE_ERROR);
+    const std::string detach = "DETACH DATABASE skypeDb;";
+    const std::string attach = "attach DATABASE '" + quoted + "' as skypeDb; ";
+    auto attachedNow = [&] {
+        std::string databases;
+        connection.Execute("select count(*) from pragma_database_list where name = 'skypeDb'", ScalarCollector,
+                           &databases);
+        return databases;
+    };
 
-    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(6, 500));
-    EXPECT_EQ(CountLines(output, L"no such table: Nope\n"), 6u);
+    EXPECT_EQ(connection.Execute(attach + "insert into Nope select id from skypeDb.Contacts; " + detach, nullptr,
+                                 nullptr, detach),
+              SQLITE_ERROR);
+    EXPECT_TRUE(pauses.Pauses().empty());
+    EXPECT_EQ(CountContaining(output, L"no such table: Nope"), 1u);
+    EXPECT_EQ(attachedNow(), "0");
+
+    // Busy (another connection is writing the attached file): every attempt
+    // attaches again, and the clean-up ran exactly once before it (a second
+    // detach would fail with "no such database").
+    {
+        HistoryDbLock lock(attached, HistoryDbLock::Kind::Reserved);
+        EXPECT_EQ(connection.Execute(attach + "insert into skypeDb.Contacts values (1); " + detach, nullptr, nullptr,
+                                     detach),
+                  SQLITE_BUSY);
+    }
+    ExpectBoundedGrowingPauses(pauses.Pauses());
     EXPECT_EQ(CountContaining(output, L"already in use"), 0u);
-    std::string databases;
-    connection.Execute("select count(*) from pragma_database_list where name = 'skypeDb'", ScalarCollector, &databases);
-    EXPECT_EQ(databases, "0");
-}
+    EXPECT_EQ(CountContaining(output, L"no such database"), 0u);
+    EXPECT_EQ(attachedNow(), "0");
 
-TEST(DbConnection, AStatementWithoutAnAttachRunsNoDetachGuard) {
-    SmallDb db;
-    RecordedPauses pauses;
-    CapturedDebugOutput output;
-    DbConnection connection(db.utf8);
-    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
-
+    // Without a clean-up statement nothing else runs, whatever the text says.
+    CapturedDebugOutput alone;
     EXPECT_EQ(connection.Execute("select 1 as skypedb from Nope"), SQLITE_ERROR);
-    EXPECT_EQ(CountContaining(output, L"detach database skypedb;"), 0u);
-
-    // With an attach that itself fails, the guard runs and reports that
-    // there was nothing to detach.
-    EXPECT_NE(connection.Execute("attach DATABASE 'Z:\\no\\such\\folder\\x.db' as skypeDb; select 1;"), SQLITE_OK);
-    EXPECT_EQ(CountContaining(output, L"detach database skypedb;\n"), 6u);
+    EXPECT_EQ(alone.Lines().size(), 1u);
 }
 
-TEST(DbConnection, ABusyDatabaseIsTriedSixTimes) {
+TEST(DbConnection, ABusyDatabaseIsTriedAfterShortGrowingPausesUpToABound) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     CapturedDebugOutput output;
     HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
     DbConnection connection(db.utf8);
     ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
 
     EXPECT_EQ(connection.Execute("insert into People (name) values ('late')"), SQLITE_BUSY);
-    std::vector<unsigned> expected;
-    for (int i = 0; i < 6; ++i) expected.insert(expected.end(), {1000, 500});
-    EXPECT_EQ(pauses.Pauses(), expected);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(CountLines(output, L" Attempt " + std::to_wstring(i) + L" :\n"), 1u);
+    ExpectBoundedGrowingPauses(pauses.Pauses());
+    EXPECT_EQ(CountContaining(output, L"Attempt "), pauses.Pauses().size() + 1);
 }
 
 // A script that fails inside its own transaction leaves nothing behind, and
 // the next attempt starts clean.
 TEST(DbConnection, AFailedScriptDoesNotLeaveItsTransactionOpen) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     DbConnection connection(db.utf8);
     ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
 
@@ -356,14 +393,14 @@ TEST(DbConnection, RunBindsValues) {
 
 TEST(DbConnection, RunRetriesABusyDatabaseAndEnds) {
     SmallDb db;
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     DbConnection connection(db.utf8);
     ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
     const SqlValue values[] = {std::string("late")};
     {
         HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
         EXPECT_EQ(connection.Run("insert into People (name) values (?)", values), SQLITE_BUSY);
-        EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(DbConnection::kExecuteAttempts - 1, 1000));
+        ExpectBoundedGrowingPauses(pauses.Pauses());
     }
     pauses.Clear();
     auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);

@@ -4,23 +4,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "BusyPauses.h"
 #include "DbConnection.h"
 #include "DebugTrace.h"
-#include "RetryPauses.h"
 
 namespace {
-
-// An attach script ("attach DATABASE '...' as skypeDb; ...") may fail after
-// the attach; its alias must go before the next attempt attaches it again.
-std::string DetachGuardFor(const std::string& statement) {
-    std::string lower = statement;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    const auto database = lower.find("database ");
-    if (database == std::string::npos) return {};
-    if (lower.find(" as skypedb", database) == std::string::npos) return {};
-    return "detach database skypedb;";
-}
 
 bool OnlyBlanksAndSemicolons(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
@@ -51,47 +39,35 @@ int Bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
 
 }  // namespace
 
-int DbConnection::Execute(const std::string& statement, sqlite3_callback callback, void* data) {
+int DbConnection::Execute(const std::string& statement, sqlite3_callback callback, void* data,
+                          const std::string& cleanup) {
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
         return 1;
     }
-    const std::string guard = DetachGuardFor(statement);
-    int result = SQLITE_OK;
-    int attempts = 0;
-    do {
+    BusyPauses pauses;
+    for (int attempt = 1;; ++attempt) {
         char* message = nullptr;
-        result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
+        const int result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
         if (result == SQLITE_OK) {
             m_lastError.clear();
-            break;
+            return result;
         }
-        m_lastError = message ? message : sqlite3_errmsg(m_db);
+        TakeError(message);
+        DebugTrace("Attempt %d: %s\n", attempt, m_lastError.c_str());
         // A script stopped inside its own transaction leaves it open; the
         // next attempt must start from the state before the script.
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
-        if (result == SQLITE_BUSY) {
-            if (message) DebugTrace("%s", message);
-            sqlite3_free(message);
-            message = nullptr;
-            db_pauses::Pause(kBusyPauseMs);
-            DebugTrace(" Attempt %d :\n", attempts);
-            RunDetachGuard(guard);
-        }
-        ++attempts;
-        if (message) DebugTrace("%s\n", message);
-        sqlite3_free(message);
-        RunDetachGuard(guard);
-        db_pauses::Pause(kErrorPauseMs);
-    } while (attempts < kExecuteAttempts);
-    return result;
+        RunCleanup(cleanup);
+        if (!IsBusyCode(result) || !pauses.PauseBeforeRetry()) return result;
+    }
 }
 
-void DbConnection::RunDetachGuard(const std::string& guard) {
-    if (guard.empty()) return;
+void DbConnection::RunCleanup(const std::string& cleanup) {
+    if (cleanup.empty()) return;
     char* message = nullptr;
-    if (sqlite3_exec(m_db, guard.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        DebugTrace("%s\n%s\n", guard.c_str(), message ? message : "");
+    if (sqlite3_exec(m_db, cleanup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        DebugTrace("%s\n%s\n", cleanup.c_str(), message ? message : "");
     }
     sqlite3_free(message);
 }
@@ -103,7 +79,8 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
     }
     const std::size_t rowsBefore = rows ? rows->size() : 0;
     int result = SQLITE_OK;
-    for (int attempt = 1; attempt <= kExecuteAttempts; ++attempt) {
+    BusyPauses pauses;
+    for (;;) {
         if (rows) rows->resize(rowsBefore);
         sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
@@ -140,8 +117,7 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
         m_lastError = result == SQLITE_MISUSE ? "one statement expected" : sqlite3_errmsg(m_db);
         DebugTrace("SQL error: %s\n", m_lastError.c_str());
         prepared.reset();
-        if ((result != SQLITE_BUSY && result != SQLITE_LOCKED) || attempt == kExecuteAttempts) break;
-        db_pauses::Pause(kBusyPauseMs);
+        if (!IsBusyCode(result) || !pauses.PauseBeforeRetry()) break;
     }
     if (rows) rows->resize(rowsBefore);
     return result;

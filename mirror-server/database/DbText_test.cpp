@@ -6,7 +6,7 @@
 #include "OleDate.h"
 #include "QueryText.h"
 #include "RowCollectors.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 TEST(SqlText, QuotesTextAndWritesNumbersInDigits) {

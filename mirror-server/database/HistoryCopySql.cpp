@@ -1,12 +1,12 @@
 #include "HistoryCopySql.h"
 
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 
 namespace history_sql {
 namespace {
 
 std::string Attached(const std::string& mainDbPath, const std::string& body) {
-    return "attach DATABASE " + QuoteSqlText(mainDbPath) + " as skypeDb; " + body + " DETACH DATABASE skypeDb;";
+    return "attach DATABASE " + QuoteSqlText(mainDbPath) + " as skypeDb; " + body + " " + kDetachMainDb;
 }
 
 }  // namespace
@@ -17,9 +17,12 @@ std::int64_t SecondOf(std::int64_t milliseconds) {
 }
 
 std::string AuthorisationRefresh(const std::string& mainDbPath) {
-    return Attached(mainDbPath,
-                    "update Users set isauthorized = (select skypeDb.Contacts.isauthorized from skypeDb.Contacts "
-                    "where Users.skype_id = skypeDb.Contacts.id);");
+    // Only users whose value differs are written: a synchronisation that
+    // changes nothing writes no page.
+    const std::string contactValue =
+        "(select skypeDb.Contacts.isauthorized from skypeDb.Contacts where Users.skype_id = skypeDb.Contacts.id)";
+    return Attached(mainDbPath, "update Users set isauthorized = " + contactValue + " where isauthorized is not " +
+                                    contactValue + ";");
 }
 
 std::string NewContacts(const std::string& mainDbPath, std::int64_t usersMax, std::int64_t contactsMax) {
@@ -80,6 +83,14 @@ std::string NewConversations(const std::string& mainDbPath, std::int64_t history
             "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
             "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
             "commit;");
+}
+
+std::string ConversationMembers(const std::string& mainDbPath, std::int64_t conversationId) {
+    return Attached(mainDbPath,
+                    "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
+                    "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on "
+                    "coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where part.[convo_id] = " +
+                        SqlNumber(conversationId) + ";");
 }
 
 }  // namespace history_sql

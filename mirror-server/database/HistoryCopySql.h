@@ -12,6 +12,10 @@ namespace history_sql {
 inline constexpr char kKeyMilliseconds[] = "timestamp__ms";
 inline constexpr char kKeySeconds[] = "timestamp";
 
+// The clean-up after a failed attempt of any script below: the script
+// attaches main.db and detaches it only when it runs to its end.
+inline constexpr char kDetachMainDb[] = "DETACH DATABASE skypeDb;";
+
 // The whole second a millisecond time falls in.
 std::int64_t SecondOf(std::int64_t milliseconds);
 
@@ -36,5 +40,9 @@ std::string NewMessages(const std::string& mainDbPath, const std::string& keyCol
 // one transaction; a conversation or member pair already present is kept
 // as it is, so a repeated attempt adds nothing twice.
 std::string NewConversations(const std::string& mainDbPath, std::int64_t historyMax, std::int64_t messengerMax);
+
+// The members of one conversation; those already present are kept, the
+// others are still added.
+std::string ConversationMembers(const std::string& mainDbPath, std::int64_t conversationId);
 
 }  // namespace history_sql

@@ -21,11 +21,14 @@ namespace {
 
 constexpr std::int64_t T = MirrorWorld::kNewest;
 constexpr std::int64_t kDay = MirrorWorld::kDay;
+// A time real main.db files hold now and then: a peer's wrong clock or a damaged row.
+constexpr std::int64_t kYear2405 = 13727462400;
 
 // What one scenario works on: the account and the mirror's message table.
 struct Mirror {
     MirrorWorld& world;
     CDBTableMessage& table;
+    testsupport::RecordedPauses& pauses;
     std::unique_ptr<HistoryDbLock> mainDbLock;
 };
 using Step = std::function<void(Mirror&)>;
@@ -108,13 +111,13 @@ void ExpectKey(Mirror& run, const char* key) { EXPECT_EQ(run.table.KeyColumn(), 
 
 void RunScenario(const Scenario& scenario) {
     SCOPED_TRACE(scenario.name);
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     MirrorWorld world(scenario.options);
     world.AddStandardRows();
     CDBTableMessage table;
     FakeSpecificEvent events;
     table.SetSpecificEvent(&events);
-    Mirror run{world, table, nullptr};
+    Mirror run{world, table, pauses, nullptr};
     DbConnection mainConnection(world.MainDbPathUtf8());
 
     std::vector<bool> results;
@@ -273,8 +276,27 @@ TEST(HistoryMirror, Scenarios) {
               run.world.WriteDbSetting(run.world.HistoryPath().substr(0, run.world.HistoryPath().size() - 11));
           }},
          {false, true}, {11, 12}, {}},
-        {"a missing history database is not created", WithoutHistory(), {ThreeMessages}, {false}, {}, {},
-         [](Mirror& run) { EXPECT_FALSE(testsupport::FileExists(run.world.HistoryPath())); }},
+        {"a missing history database is not created and is not waited for", WithoutHistory(), {ThreeMessages},
+         {false}, {}, {},
+         [](Mirror& run) {
+             EXPECT_FALSE(testsupport::FileExists(run.world.HistoryPath()));
+             EXPECT_TRUE(run.pauses.Pauses().empty());
+         }},
+        {"a history database that appears is used at the next change", WithoutHistory(),
+         {ThreeMessages, [](Mirror& run) { CreateStoreHistoryDb(run.world.HistoryPath()); }}, {false, true},
+         {11, 12}, {}, [](Mirror& run) { EXPECT_TRUE(run.pauses.Pauses().empty()); }},
+        {"a message dated in the future does not move the first copy's window", kMs,
+         {Steps({ThreeMessages, [](Mirror& run) { run.world.AddMessage(13, kYear2405); }}),
+          [](Mirror& run) { run.world.AddMessage(14, T + 60); }},
+         {true, true}, {11, 12, 13, 14}, {{13, 14}}},
+        {"a damaged row dated in the future leaves the first copy and the next ones alone", kMs,
+         {Steps({ThreeMessages, [](Mirror& run) { run.world.AddMessage(13, kYear2405, std::nullopt); }}),
+          [](Mirror& run) { run.world.AddMessage(14, T + 60); }},
+         {true, true}, {11, 12, 14}, {{12, 14}}},
+        {"a message dated in the future, key in seconds", kSeconds,
+         {Steps({ThreeMessages, [](Mirror& run) { run.world.AddMessage(13, kYear2405, std::nullopt); }}),
+          [](Mirror& run) { run.world.AddMessage(14, T + 60); }},
+         {true, true}, {11, 12, 14}, {{12, 14}}},
         {"members already present do not duplicate the conversation", kMs,
          {Steps({ThreeMessages,
                  [](Mirror& run) { run.world.HistorySql(L"insert into ConversationsToUsers (convo_id, user_id) values (2, 3)"); }})},
@@ -305,7 +327,7 @@ TEST(HistoryMirror, Scenarios) {
 // After the database folder moved, the next synchronisation follows it once
 // told to read the settings again.
 TEST(HistoryMirror, ResetPathReadsTheDatabaseFolderAgain) {
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     MirrorWorld world;
     world.AddStandardRows();
     world.AddMessage(12, T);
@@ -329,7 +351,7 @@ TEST(HistoryMirror, ResetPathReadsTheDatabaseFolderAgain) {
 // The message table keeps no rows: a lookup synchronises once and then
 // gives up.
 TEST(HistoryMirror, GetRowsSynchronisesOnceAndFindsNothing) {
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     MirrorWorld world;
     world.AddStandardRows();
     world.AddMessage(12, T);

@@ -49,7 +49,7 @@ struct Account {
         return order;
     }
 
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     MirrorWorld world;
     ChangeLog log;
     FakeSpecificEvent events;

@@ -6,7 +6,7 @@
 
 #include "CDBCache2.h"
 #include "MirrorWorld.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "Participants.h"
 #include "SafeArrayReader.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "UserCollections.h"
 
 TCallStatus Call::StatusFromStored(long stored) {

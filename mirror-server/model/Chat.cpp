@@ -6,7 +6,7 @@
 #include "RowValues.h"
 #include "Seams.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "UserCollections.h"
 #include "Utf8Text.h"
 #include "Utf8ToBstr.h"

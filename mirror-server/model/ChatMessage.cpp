@@ -7,7 +7,7 @@
 #include "OleDate.h"
 #include "RowValues.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "User.h"
 #include "UserCollections.h"
 #include "Utf8Text.h"

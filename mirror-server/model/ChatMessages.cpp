@@ -5,7 +5,8 @@
 #include "DbConnection.h"
 #include "DebugTrace.h"
 #include "Guard.h"
-#include "RetryPauses.h"
+#include "LikePattern.h"
+#include "Seams.h"
 #include "RowValues.h"
 #include "ServerTables.h"
 #include "Utf8Text.h"
@@ -44,7 +45,7 @@ DbRows RunChatMessagesSelect(const std::string& pattern, const std::string& main
     for (int attempt = 1; attempt <= kQueryAttempts; ++attempt) {
         if (connection.Run(kChatMessagesSelect, values, &rows) == SQLITE_OK) break;
         DebugTrace("Failed execute SQL in CDBTable::SelectQuery\n");
-        if (attempt < kQueryAttempts) db_pauses::Pause(kQueryPauseMs);
+        if (attempt < kQueryAttempts) seams::RetryPause(kQueryPauseMs);
     }
     return rows;
 }
@@ -71,14 +72,7 @@ HRESULT NewEmptyChatMessageCollection(IChatMessageCollection** out) {
     return collection->QueryInterface(__uuidof(IChatMessageCollection), reinterpret_cast<void**>(out));
 }
 
-std::string EndsWithLikePattern(std::string_view text) {
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') pattern += '\\';
-        pattern += c;
-    }
-    return pattern;
-}
+std::string EndsWithLikePattern(std::string_view text) { return "%" + EscapeLikeText(text); }
 
 HRESULT SelectChatMessages(const std::string& chatNameUtf8, std::wstring_view mainDbPath, CDBCache2* cache,
                            IChatMessageCollection** out) {

@@ -7,7 +7,7 @@
 #include "Chat.h"
 #include "MemberSweep.h"
 #include "ModelWorld.h"
-#include "RetryPauses.h"
+#include "Seams.h"
 #include "SeamFakes.h"
 #include "TempDir.h"
 #include "ServerTables.h"
@@ -243,11 +243,11 @@ TEST(Chat, MessagesOfAFileWithoutTheTablesAreGivenUp) {
     chat->SetPath(empty);
     chat->LoadChatFromRow({"1", "#a/$b;1", "4"}, 0, nullptr);
     std::vector<unsigned> pauses;
-    db_pauses::SetPauseHandler([&](unsigned ms) { pauses.push_back(ms); });
+    seams::SetPauseHandler([&](unsigned ms) { pauses.push_back(ms); });
     testsupport::CapturedDebugOutput trace;
     winlib::ComPtr<IChatMessageCollection> messages;
     const HRESULT hr = chat->get_Messages(messages.Out());
-    db_pauses::SetPauseHandler([](unsigned) {});
+    seams::SetPauseHandler([](unsigned) {});
     EXPECT_EQ(hr, S_OK);
     ASSERT_TRUE(messages);
     long count = -1;

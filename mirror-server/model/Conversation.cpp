@@ -3,7 +3,7 @@
 #include "Guard.h"
 #include "RowValues.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "UserCollections.h"
 #include "Utf8ToBstr.h"
 

@@ -8,7 +8,7 @@
 #include "LiveCaches.h"
 #include "OleDate.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 #include "Utf8ToBstr.h"
 

@@ -5,7 +5,7 @@
 #include "Guard.h"
 #include "RowValues.h"
 #include "SafeArrayReader.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "UserCollections.h"
 #include "Utf8ToBstr.h"
 

@@ -5,7 +5,7 @@
 #include "RowValues.h"
 #include "SafeArrayReader.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 #include "Utf8ToBstr.h"
 

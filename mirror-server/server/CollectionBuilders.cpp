@@ -9,7 +9,7 @@
 #include "Guard.h"
 #include "RowValues.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 namespace {

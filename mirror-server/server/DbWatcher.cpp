@@ -2,7 +2,9 @@
 
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <exception>
 #include <vector>
 
@@ -19,6 +21,18 @@ constexpr size_t kMainDbLength = 7;
 
 std::wstring FolderOf(const std::wstring& mainDbPath) {
     return mainDbPath.size() >= 8 ? mainDbPath.substr(0, mainDbPath.size() - 8) : std::wstring();
+}
+
+std::mutex g_readHandlerLock;
+DirectoryReadHandler g_readHandler;
+
+DirectoryRead Reported(const DirectoryRead& real) {
+    DirectoryReadHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(g_readHandlerLock);
+        handler = g_readHandler;
+    }
+    return handler ? handler(real) : real;
 }
 
 }  // namespace
@@ -48,6 +62,11 @@ ReadOutcome ClassifyRead(bool completed, DWORD error, const void* records, DWORD
     return error == ERROR_NOTIFY_ENUM_DIR ? ReadOutcome::MainDbChanged : ReadOutcome::Failed;
 }
 
+void SetDirectoryReadHandler(DirectoryReadHandler handler) {
+    std::lock_guard<std::mutex> guard(g_readHandlerLock);
+    g_readHandler = std::move(handler);
+}
+
 DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, UniqueHandle stopEvent,
                      UniqueHandle stopSyncEvent)
     : m_mainDbPath(std::move(mainDbPath)),
@@ -55,9 +74,13 @@ DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, 
       m_cache(std::move(cache)),
       m_stopEvent(std::move(stopEvent)),
       m_stopSyncEvent(std::move(stopSyncEvent)) {
-    m_directory.Reset(CreateFileW(m_folder.c_str(), FILE_LIST_DIRECTORY,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    m_directory = OpenFolder();
+}
+
+UniqueHandle DbWatcher::OpenFolder() const {
+    return UniqueHandle(CreateFileW(m_folder.c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
 }
 
 DbWatcher::~DbWatcher() = default;
@@ -81,9 +104,32 @@ void DbWatcher::Synchronise() {
     m_busy.store(false);
 }
 
+bool DbWatcher::SynchroniseUnlessStopped() {
+    if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return false;
+    Synchronise();
+    return true;
+}
+
+bool DbWatcher::Recover(const std::function<bool()>& arm) {
+    DWORD pause = kFirstRecoveryPauseMs;
+    for (;;) {
+        if (WaitForSingleObject(m_stopEvent.Get(), pause) != WAIT_TIMEOUT) return false;
+        m_directory = OpenFolder();
+        if (m_directory && arm()) break;
+        DebugTrace("FILE WATCHER cannot watch %s yet: error %lu\n", EncodeUtf8(m_folder).c_str(), GetLastError());
+        pause = std::min(pause * 2, kLongestRecoveryPauseMs);
+    }
+    // Whatever changed while nobody watched is taken now.
+    return SynchroniseUnlessStopped();
+}
+
 void DbWatcher::Run() {
     DebugTrace("Start run for %s\n", EncodeUtf8(m_mainDbPath).c_str());
     UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!readDone || !m_stopEvent) {
+        DebugTrace("FILE WATCHER cannot start: error %lu\n", GetLastError());
+        return;
+    }
     // DWORD elements keep the records aligned as the system writes them.
     std::vector<DWORD> buffer(kBufferBytes / sizeof(DWORD));
     OVERLAPPED overlapped{};
@@ -95,17 +141,26 @@ void DbWatcher::Run() {
         return ReadDirectoryChangesW(m_directory.Get(), buffer.data(), kBufferBytes, FALSE, kNotifyFilter, nullptr,
                                      &overlapped, nullptr) != FALSE;
     };
-    bool armed = m_directory && readDone && arm();
-    while (armed) {
+    bool armed = m_directory && arm();
+    bool running = armed || Recover(arm);
+    armed = running;
+    while (running) {
         if (WaitFor(readDone.Get()) != Wake::Change) break;
-        DWORD bytes = 0;
-        const bool completed = GetOverlappedResult(m_directory.Get(), &overlapped, &bytes, FALSE) != FALSE;
-        const ReadOutcome outcome = ClassifyRead(completed, completed ? 0 : GetLastError(), buffer.data(), bytes);
-        if (outcome == ReadOutcome::Failed) break;
-        armed = arm();
-        if (outcome != ReadOutcome::MainDbChanged) continue;
-        if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) break;
-        Synchronise();
+        DirectoryRead read;
+        read.completed = GetOverlappedResult(m_directory.Get(), &overlapped, &read.bytes, FALSE) != FALSE;
+        read.error = read.completed ? 0 : GetLastError();
+        read = Reported(read);
+        const ReadOutcome outcome = ClassifyRead(read.completed, read.error, buffer.data(), read.bytes);
+        const bool rearmed = outcome != ReadOutcome::Failed && arm();
+        if (!rearmed) {
+            const DWORD error = outcome == ReadOutcome::Failed ? read.error : GetLastError();
+            DebugTrace("FILE WATCHER read failed in %s: error %lu\n", EncodeUtf8(m_folder).c_str(), error);
+            armed = false;
+            running = Recover(arm);
+            armed = running;
+            continue;
+        }
+        if (outcome == ReadOutcome::MainDbChanged) running = SynchroniseUnlessStopped();
     }
     if (armed) {
         // The system writes into the buffer until the read is over.

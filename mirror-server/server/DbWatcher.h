@@ -2,21 +2,28 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "Handle.h"
+#include "UniqueHandle.h"
 
 class CDBCache2;
 
 // Watches the folder of one account's main.db and synchronises the
 // account's cache after each write of main.db, once the mirror is not
-// paused. Runs on a thread of its own (DbWatcherThread); the stop event ends
-// every wait. The watcher keeps the cache and its own handles of both
-// events, so the account object may let go of them while the thread ends.
+// paused. Runs on a thread of its own (DbWatcherThread); only the stop event
+// ends it. A failed directory read (a folder renamed or held for a moment by
+// a backup or antivirus tool, a network error) is followed by a short pause,
+// a new folder handle and one synchronisation, as if main.db had changed.
+// The watcher keeps the cache and its own handles of both events, so the
+// account object may let go of them while the thread ends.
 class DbWatcher {
 public:
     static constexpr DWORD kBufferBytes = 0x20000;
+    // The pauses before each new try after a failed read: growing, bounded.
+    static constexpr DWORD kFirstRecoveryPauseMs = 50;
+    static constexpr DWORD kLongestRecoveryPauseMs = 2000;
 
     // mainDbPath: the account's main.db; the folder is the path without its
     // last eight characters ("\main.db").
@@ -34,6 +41,12 @@ private:
     enum class Wake { Change, Stop, Failed };
     Wake WaitFor(HANDLE handle) const;
     void Synchronise();
+    // Synchronises once the mirror's pause allows; false when stopped.
+    bool SynchroniseUnlessStopped();
+    UniqueHandle OpenFolder() const;
+    // After a failed read: pauses (the stop event ends the pause), opens the
+    // folder again and arms a read, until that works. False when stopped.
+    bool Recover(const std::function<bool()>& arm);
 
     std::wstring m_mainDbPath;
     std::wstring m_folder;
@@ -57,3 +70,16 @@ bool RecordsNameMainDb(const void* records, DWORD bytes);
 // error: the last error when it failed.
 enum class ReadOutcome { MainDbChanged, OtherChange, Failed };
 ReadOutcome ClassifyRead(bool completed, DWORD error, const void* records, DWORD bytes);
+
+// What a finished directory read reported.
+struct DirectoryRead {
+    bool completed = false;
+    DWORD error = 0;  // the last error when it failed
+    DWORD bytes = 0;
+};
+
+// Where tests replace a finished read's result: the handler gets the real
+// one and returns the one the watchers act on. An empty handler restores
+// the real results.
+using DirectoryReadHandler = std::function<DirectoryRead(const DirectoryRead& real)>;
+void SetDirectoryReadHandler(DirectoryReadHandler handler);

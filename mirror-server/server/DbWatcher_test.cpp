@@ -130,13 +130,19 @@ TEST_F(WatcherTest, FirstCopyRaisesNothingAndAMainDbWriteGivesNewMessagesOnTheWa
 
 TEST_F(WatcherTest, AJournalWriteAloneStartsNoSynchronisation) {
     testsupport::CapturedDebugOutput output;
+    auto syncs = [&] {
+        size_t count = 0;
+        for (const std::wstring& line : output.Lines())
+            if (line.find(L"CHANGE MAIN.DB") != std::wstring::npos) ++count;
+        return count;
+    };
     testsupport::WriteFileBytes(account.MainDbPath() + L"-journal", "journal");
+    Sleep(300);  // room for a wrong synchronisation to show
+    EXPECT_EQ(syncs(), 0u);
+    // One commit writes main.db more than once: one synchronisation or a few.
     WriteMessage(4);
     ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
-    size_t syncs = 0;
-    for (const std::wstring& line : output.Lines())
-        if (line.find(L"CHANGE MAIN.DB") != std::wstring::npos) ++syncs;
-    EXPECT_EQ(syncs, 1u);
+    EXPECT_GE(syncs(), 1u);
 }
 
 TEST_F(WatcherTest, ThePauseHoldsSynchronisationUntilSet) {
@@ -217,15 +223,19 @@ LRESULT CALLBACK CountingWindowProc(HWND window, UINT message, WPARAM wParam, LP
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// A message-only window of the calling thread, of a class of its own.
+HWND MessageWindow(WNDPROC procedure, const wchar_t* className) {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
+}
+
 // A handler that sends to a window of the stopping thread can finish.
 TEST_F(WatcherTest, StopDispatchesMessagesOfAThreadThatOwnsWindows) {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &CountingWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"KelvarinWatcherTestWindow";
-    RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  windowClass.hInstance, nullptr);
+    HWND window = MessageWindow(&CountingWindowProc, L"KelvarinWatcherTestWindow");
     ASSERT_NE(window, nullptr);
     UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     LRESULT answer = 0;
@@ -256,6 +266,80 @@ TEST_F(WatcherTest, AHandlerMayStopItsOwnWatcherAndReleaseTheLastReference) {
     WriteMessage(4);
     ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
     EXPECT_TRUE(Eventually([&] { return output.Contains(L"EXIT FROM FILE WATCHER"); }));
+}
+
+// The handler of the read results for one test's life: the first `failures`
+// completed reads are reported failed, each with the next error of the list.
+class FailingReads {
+public:
+    FailingReads(int failures, std::vector<DWORD> errors) : m_left(failures), m_errors(std::move(errors)) {
+        SetDirectoryReadHandler([this](const DirectoryRead& real) {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (m_left == 0) return real;
+            --m_left;
+            const DWORD error = m_errors[m_failed++ % m_errors.size()];
+            return DirectoryRead{false, error, 0};
+        });
+    }
+    ~FailingReads() { SetDirectoryReadHandler(nullptr); }
+    int Failed() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_failed;
+    }
+
+private:
+    std::mutex m_lock;
+    int m_left;
+    int m_failed = 0;
+    std::vector<DWORD> m_errors;
+};
+
+// A folder held for a moment by another program, a network error: the
+// watcher goes on after each failed read, and nothing written meanwhile is
+// lost.
+TEST_F(WatcherTest, FailedDirectoryReadsDoNotEndTheWatcher) {
+    FailingReads reads(3, {ERROR_ACCESS_DENIED, ERROR_NETNAME_DELETED, ERROR_SHARING_VIOLATION});
+    testsupport::CapturedDebugOutput output;
+    for (std::int64_t id = 4; id <= 7; ++id) {
+        WriteMessage(id);
+        EXPECT_TRUE(Eventually([&] { return account.HistoryMessageIds().back() == id; }, std::chrono::seconds(20)))
+            << "message " << id << " not mirrored after " << reads.Failed() << " failed reads";
+    }
+    EXPECT_EQ(reads.Failed(), 3);
+    EXPECT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    EXPECT_FALSE(output.Contains(L"EXIT FROM FILE WATCHER"));
+    EXPECT_TRUE(FinishesWithin([&] { skype->StopDbWatcher(); }, std::chrono::seconds(20)));
+}
+
+// A handler pumped while the watcher stops starts a new one: that watcher
+// keeps its own stop event, so the next stop ends it.
+TEST_F(WatcherTest, AWatcherStartedDuringAStopStopsAgain) {
+    HWND window = MessageWindow(
+        [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (message == WM_APP) {
+                reinterpret_cast<Skype*>(lParam)->StartDbWatcher();
+                return 1;
+            }
+            return DefWindowProcW(window, message, wParam, lParam);
+        },
+        L"KelvarinWatcherRestartWindow");
+    ASSERT_NE(window, nullptr);
+    UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Skype* target = skype.Get();
+    recorder->SetAction([&](const ReceivedEvent& event) {
+        if (event.dispid != skype_events::NewMessages || WaitForSingleObject(entered.Get(), 0) == WAIT_OBJECT_0) return;
+        SetEvent(entered.Get());
+        SendMessageW(window, WM_APP, 0, reinterpret_cast<LPARAM>(target));
+    });
+    WriteMessage(4);
+    ASSERT_EQ(WaitForSingleObject(entered.Get(), 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(skype->StopDbWatcher(), S_OK);  // dispatches the start
+    EXPECT_NE(skype->WatcherThreadId(), 0u) << "no watcher was started during the stop";
+    EXPECT_TRUE(FinishesWithin([&] { skype->StopDbWatcher(); }, std::chrono::seconds(20)))
+        << "the watcher started during a stop cannot be stopped";
+    EXPECT_EQ(skype->WatcherThreadId(), 0u);
+    DestroyWindow(window);
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include "DbConnection.h"
 #include "DbWatcher.h"
 #include "Guard.h"
+#include "HistoryCopySql.h"
 #include "HistoryDatabasePath.h"
 #include "ServerTables.h"
 #include "SkypeLink.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "User.h"
 #include "UserCollections.h"
 #include "Utf8Text.h"
@@ -326,14 +327,8 @@ STDMETHODIMP Skype::SyncUsersByConversationId(hyper convId) {
         DbConnection connection(historyPath);
         // The store makes the history database; the server never creates it.
         if (FAILED(connection.Connect(DbConnection::kOpenReadWrite))) return E_FAIL;
-        // Members already present are kept: the others are still added.
-        const std::string script =
-            "attach DATABASE " + QuoteSqlText(mainDbPath) +
-            " as skypeDb; insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
-            "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on "
-            "coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where part.[convo_id] = " +
-            SqlNumber(convId) + "; DETACH DATABASE skypeDb;";
-        const int rc = connection.Execute(script);
+        const int rc = connection.Execute(history_sql::ConversationMembers(mainDbPath, convId), nullptr, nullptr,
+                                          history_sql::kDetachMainDb);
         connection.Close();
         return rc == SQLITE_OK ? S_OK : E_FAIL;
     });

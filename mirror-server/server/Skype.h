@@ -11,7 +11,7 @@
 #include "ComObject.h"
 #include "ConnectionPointContainer.h"
 #include "Dispatch.h"
-#include "Handle.h"
+#include "UniqueHandle.h"
 #include "ISpecificEvent.h"
 #include "LiveCaches.h"
 #include "NotImplementedMember.h"

@@ -4,7 +4,7 @@
 #include "Group.h"
 #include "RowValues.h"
 #include "ServerTables.h"
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 #include "Skype.h"
 #include "Utf8Text.h"
 

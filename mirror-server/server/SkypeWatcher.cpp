@@ -36,8 +36,11 @@ STDMETHODIMP Skype::StartDbWatcher() {
 }
 
 void Skype::StopWatcher() {
+    // Everything of the running watcher leaves the object in one locked
+    // step: a StartDbWatcher dispatched while this waits makes a watcher of
+    // its own, whose handles nothing here may touch.
     std::shared_ptr<DbWatcher> watcher;
-    UniqueHandle thread;
+    UniqueHandle thread, stopEvent, stopSyncEvent;
     DWORD threadId = 0;
     {
         std::lock_guard<std::mutex> guard(m_watcherLock);
@@ -46,14 +49,13 @@ void Skype::StopWatcher() {
         watcher = std::move(m_watcher);
         thread = std::move(m_watcherThread);
         threadId = std::exchange(m_watcherThreadId, 0);
+        stopEvent = std::move(m_stopEvent);
+        stopSyncEvent = std::move(m_stopSyncEvent);
     }
     // On the watcher's own thread (a handler stopping it, or the last
     // release there) the thread ends by itself once it returns to its loop;
     // it holds what it still needs.
     if (threadId != GetCurrentThreadId() && thread) WaitDispatchingMessages(thread.Get());
-    std::lock_guard<std::mutex> guard(m_watcherLock);
-    m_stopEvent.Reset();
-    m_stopSyncEvent.Reset();
 }
 
 STDMETHODIMP Skype::StopDbWatcher() {

@@ -119,7 +119,7 @@ TEST_F(ConversationMembersTest, NewMembersAreAddedBesideThoseAlreadyPresent) {
 
 TEST_F(ConversationMembersTest, ARealFailureIsReported) {
     // The open of a missing file is retried with pauses that need not pass.
-    RecordedPauses pauses;
+    testsupport::RecordedPauses pauses;
     Account account(folder, L"kv.owner");
     Follow(account);
     testsupport::ExecuteHistorySql(account.HistoryPath(), L"drop table ConversationsToUsers");

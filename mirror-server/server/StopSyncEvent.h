@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "Handle.h"
+#include "UniqueHandle.h"
 
 // The pause of the mirror: a named manual-reset event, signalled while
 // synchronising is allowed. Every account object shares it by name, and the

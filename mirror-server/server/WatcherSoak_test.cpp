@@ -1,6 +1,7 @@
 // A long run of the watcher against a busy messenger: bursts of messages,
 // some in the same second and some late with older times, while the mirror
-// is paused and resumed and the history database is held busy now and then.
+// is paused and resumed, the history database is held busy now and then or
+// taken away for a moment and put back, and directory reads fail.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "AccountFolder.h"
+#include "DbWatcher.h"
 #include "EventRecorder.h"
 #include "HistoryDb.h"
 #include "Skype.h"
@@ -48,18 +50,49 @@ TEST(WatcherSoakTest, EveryMessageReachesTheHistoryExactlyOnce) {
         }
         SetEvent(pause.Get());
     });
+    // The history file is either held busy or, less often, taken away and
+    // put back (a backup tool, a user's move): a file open elsewhere cannot
+    // be renamed, so the taking waits until nobody has it open.
+    std::atomic<int> takenAway{0};
     std::thread holder([&] {
         std::mt19937 random(13);
-        std::uniform_int_distribution<int> hold(50, 400), rest(200, 1500);
-        sqlite3* history = nullptr;
-        sqlite3_open_v2(EncodeUtf8(account.HistoryPath()).c_str(), &history, SQLITE_OPEN_READWRITE, nullptr);
+        std::uniform_int_distribution<int> hold(50, 400), rest(200, 1500), what(0, 3);
+        const std::wstring historyPath = account.HistoryPath();
+        const std::wstring aside = historyPath + L".aside";
         while (writing.load()) {
             Sleep(rest(random));
-            if (sqlite3_exec(history, "begin exclusive", nullptr, nullptr, nullptr) != SQLITE_OK) continue;
-            Sleep(hold(random));
-            sqlite3_exec(history, "commit", nullptr, nullptr, nullptr);
+            if (what(random) == 0) {
+                bool moved = false;
+                for (int tries = 0; tries < 200 && !(moved = MoveFileW(historyPath.c_str(), aside.c_str())); ++tries)
+                    Sleep(5);
+                if (!moved) continue;
+                ++takenAway;
+                Sleep(hold(random));
+                for (int tries = 0; !MoveFileW(aside.c_str(), historyPath.c_str()); ++tries) {
+                    if (tries == 2000) {
+                        ADD_FAILURE() << "the history file cannot be put back: error " << GetLastError();
+                        break;
+                    }
+                    Sleep(5);
+                }
+                continue;
+            }
+            sqlite3* history = nullptr;
+            if (sqlite3_open_v2(EncodeUtf8(historyPath).c_str(), &history, SQLITE_OPEN_READWRITE, nullptr) ==
+                    SQLITE_OK &&
+                sqlite3_exec(history, "begin exclusive", nullptr, nullptr, nullptr) == SQLITE_OK) {
+                Sleep(hold(random));
+                sqlite3_exec(history, "commit", nullptr, nullptr, nullptr);
+            }
+            sqlite3_close_v2(history);
         }
-        sqlite3_close_v2(history);
+    });
+    // One directory read in seven fails, with errors a real folder gives.
+    std::atomic<int> reads{0}, failedReads{0};
+    SetDirectoryReadHandler([&](const DirectoryRead& real) {
+        if (++reads % 7 != 0) return real;
+        ++failedReads;
+        return DirectoryRead{false, reads % 2 ? DWORD{ERROR_ACCESS_DENIED} : DWORD{ERROR_NETNAME_DELETED}, 0};
     });
 
     std::int64_t nextId = 4;
@@ -90,6 +123,9 @@ TEST(WatcherSoakTest, EveryMessageReachesTheHistoryExactlyOnce) {
     writing.store(false);
     pauser.join();
     holder.join();
+    SetDirectoryReadHandler(nullptr);
+    EXPECT_GT(failedReads.load(), 0);
+    EXPECT_GT(takenAway.load(), 0);
     // The messenger goes on writing once in a while: the next write lets the
     // watcher catch up on whatever a busy moment held back.
     account.AddMessage(nextId, Account::kNewest + kMessages + 1000);

@@ -23,18 +23,6 @@ std::wstring TestBinFolder() {
 OpenStore::OpenStore(const std::wstring& path) { OpenHistoryDb(path, BinFolder()); }
 OpenStore::~OpenStore() { UnLoadNardwell(); }
 
-RecordedPauses::RecordedPauses() {
-    seams::SetPauseHandler([this](unsigned milliseconds) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_pauses.push_back(milliseconds);
-    });
-}
-RecordedPauses::~RecordedPauses() { seams::SetPauseHandler(nullptr); }
-std::vector<unsigned> RecordedPauses::Pauses() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_pauses;
-}
-
 RecordedQueries::RecordedQueries() {
     seams::SetQueryObserver([this](const std::wstring& query) {
         std::lock_guard<std::mutex> guard(m_lock);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "RecordedPauses.h"
+
 // Helpers shared by the engine's tests.
 namespace enginetest {
 
@@ -23,16 +25,7 @@ public:
 };
 
 // Retry pauses are recorded instead of slept.
-class RecordedPauses {
-public:
-    RecordedPauses();
-    ~RecordedPauses();
-    std::vector<unsigned> Pauses() const;
-
-private:
-    mutable std::mutex m_lock;
-    std::vector<unsigned> m_pauses;
-};
+using RecordedPauses = testsupport::RecordedPauses;
 
 // Every statement RunQuery is given, in order.
 class RecordedQueries {

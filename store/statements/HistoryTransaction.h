@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 
 // The one transaction of the history connection, shared by every caller.
 // Transactions nest: only the outermost begin runs "begin;" and only the
@@ -17,17 +18,29 @@ void BeginTransaction();
 // open transaction nothing runs and the result is 21 (SQLITE_MISUSE).
 int CommitTransaction();
 
+// Ends one level without its work: the whole transaction is rolled back
+// when its outermost level ends, and a CommitTransaction of an outer level
+// then returns SQLITE_ABORT (4). Without an open transaction nothing runs
+// and the result is 21 (SQLITE_MISUSE).
+int RollbackTransaction();
+
 // Levels of the open transaction (0: none). Meaningful only to the thread
 // that holds the transaction.
 int TransactionDepth();
 
-// BeginTransaction for the object's life; the destructor commits unless
-// Commit was called.
+// BeginTransaction for the object's life. The destructor commits unless
+// Commit was called; when it runs because an exception unwinds the scope,
+// it rolls back instead, so partial work is never committed.
 class HistoryTransaction {
 public:
-    HistoryTransaction() { BeginTransaction(); }
+    HistoryTransaction() : m_unwinding(std::uncaught_exceptions()) { BeginTransaction(); }
     ~HistoryTransaction() {
-        if (m_open) CommitTransaction();
+        if (!m_open) return;
+        if (std::uncaught_exceptions() > m_unwinding) {
+            RollbackTransaction();
+        } else {
+            CommitTransaction();
+        }
     }
     HistoryTransaction(const HistoryTransaction&) = delete;
     HistoryTransaction& operator=(const HistoryTransaction&) = delete;
@@ -39,4 +52,5 @@ public:
 
 private:
     bool m_open = true;
+    int m_unwinding;  // exceptions already in flight when the scope began
 };

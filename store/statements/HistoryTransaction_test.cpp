@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "BookmarkStatements.h"
@@ -116,6 +117,59 @@ TEST_F(HistoryTransactionTest, AFailedCommitRollsBackAndLeavesNoTransactionOpen)
     EXPECT_EQ(Bookmark(2001), L"");
     EXPECT_EQ(InsertBookmark(2002, L"after"), 0);
     EXPECT_EQ(Bookmark(2002), L"after") << "a statement after the failure is committed at once";
+}
+
+// An exception that leaves the scope takes the scope's work with it; a
+// caller that catches it inside its own transaction cannot commit the half.
+TEST_F(HistoryTransactionTest, UnwindingFromAnExceptionRollsBack) {
+    enginetest::RecordedQueries queries;
+    EXPECT_THROW(
+        {
+            HistoryTransaction transaction;
+            InsertBookmark(2001, L"half");
+            throw std::runtime_error("failed half way");
+        },
+        std::runtime_error);
+    EXPECT_EQ(TransactionDepth(), 0);
+    EXPECT_EQ(Bookmark(2001), L"");
+    EXPECT_EQ(queries.StartingWith(L"rollback;").size(), 1u);
+    EXPECT_TRUE(queries.StartingWith(L"commit;").empty());
+
+    {
+        HistoryTransaction outer;
+        InsertBookmark(2002, L"outer");
+        try {
+            HistoryTransaction inner;
+            InsertBookmark(2003, L"inner");
+            throw std::runtime_error("inner failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(TransactionDepth(), 1);
+        EXPECT_EQ(outer.Commit(), SQLITE_ABORT);
+    }
+    EXPECT_EQ(TransactionDepth(), 0);
+    EXPECT_EQ(Bookmark(2002), L"");
+    EXPECT_EQ(Bookmark(2003), L"");
+    EXPECT_EQ(InsertBookmark(2004, L"after"), 0);
+    EXPECT_EQ(Bookmark(2004), L"after");
+}
+
+// A scope that ends normally while another exception is already in flight
+// (a destructor's own transaction) still commits.
+TEST_F(HistoryTransactionTest, AScopeBegunDuringUnwindingCommits) {
+    struct WritesOnDestruction {
+        ~WritesOnDestruction() {
+            HistoryTransaction transaction;
+            InsertBookmark(2005, L"cleanup");
+        }
+    };
+    try {
+        WritesOnDestruction writer;
+        throw std::runtime_error("unwinding");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(TransactionDepth(), 0);
+    EXPECT_EQ(Bookmark(2005), L"cleanup");
 }
 
 }  // namespace

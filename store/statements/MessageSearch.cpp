@@ -1,5 +1,6 @@
 #include "MessageSearch.h"
 
+#include "LikePattern.h"
 #include "MessageRows.h"
 #include "MessageSelect.h"
 #include "QueryRunner.h"
@@ -7,8 +8,6 @@
 #include "SqlText.h"
 
 namespace {
-
-constexpr wchar_t kLikeEscape = L'\\';
 
 // The messenger's markup form of the text.
 std::wstring ToEntities(const std::wstring& text) {
@@ -28,17 +27,12 @@ std::wstring ToEntities(const std::wstring& text) {
 
 // "%text%" with the like wildcards and the escape character itself escaped.
 std::wstring ContainsPattern(const std::wstring& text) {
-    std::wstring pattern = L"%";
-    for (wchar_t c : text) {
-        if (c == L'%' || c == L'_' || c == kLikeEscape) pattern += kLikeEscape;
-        pattern += c;
-    }
-    return pattern + L"%";
+    return L"%" + EscapeLikeText(std::wstring_view(text)) + L"%";
 }
 
 std::wstring LikeClause(const std::wstring& text) {
     return L"mess.body like " + QuoteSqlText(ContainsPattern(text)) + L" escape " +
-           QuoteSqlText(std::wstring(1, kLikeEscape));
+           QuoteSqlText(std::wstring(1, static_cast<wchar_t>(kLikeEscape)));
 }
 
 std::wstring SearchWhere(const std::vector<int>& ids, const std::wstring& text) {

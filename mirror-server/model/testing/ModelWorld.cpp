@@ -1,6 +1,6 @@
 #include "ModelWorld.h"
 
-#include "RetryPauses.h"
+#include "Seams.h"
 #include "Utf8Text.h"
 
 namespace modeltest {
@@ -286,7 +286,7 @@ ModelWorld& ModelWorld::Get() {
 ModelWorld::ModelWorld() : m_mainDbPath(m_folder.File(L"main.db")) {
     // Failing reads of these tests (a column a table does not have) need not
     // wait between their attempts.
-    db_pauses::SetPauseHandler([](unsigned) {});
+    seams::SetPauseHandler([](unsigned) {});
     m_db = std::make_unique<MainDb>(MainDb::Create(m_mainDbPath));
     {
         MainDb::Transaction transaction(*m_db);

@@ -1,5 +1,7 @@
 #include "AccountFolder.h"
 
+#include <stdexcept>
+
 #include <windows.h>
 
 #include "HistoryDb.h"
@@ -94,9 +96,20 @@ void Account::AddMessage(std::int64_t id, std::int64_t timestamp) {
 }
 
 std::vector<std::int64_t> Account::HistoryMessageIds() const {
+    // The watcher may be writing the history this very moment: read again
+    // for a while before giving up.
+    testsupport::HistoryRows rows;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            rows = testsupport::QueryHistoryDb(m_historyPath, L"select skype_id from Messages order by skype_id");
+            break;
+        } catch (const std::runtime_error&) {
+            if (attempt == 500) throw;
+            Sleep(10);
+        }
+    }
     std::vector<std::int64_t> ids;
-    for (const auto& row : testsupport::QueryHistoryDb(m_historyPath, L"select skype_id from Messages order by skype_id"))
-        ids.push_back(std::stoll(row.at(0)));
+    for (const auto& row : rows) ids.push_back(std::stoll(row.at(0)));
     return ids;
 }
 

@@ -1,9 +1,13 @@
 #include "RecordedPauses.h"
 
-#include "RetryPauses.h"
+#include <numeric>
+
+#include "Seams.h"
+
+namespace testsupport {
 
 RecordedPauses::RecordedPauses() {
-    db_pauses::SetPauseHandler([this](unsigned milliseconds) {
+    seams::SetPauseHandler([this](unsigned milliseconds) {
         std::function<void(std::size_t)> action;
         std::size_t number = 0;
         {
@@ -16,11 +20,16 @@ RecordedPauses::RecordedPauses() {
     });
 }
 
-RecordedPauses::~RecordedPauses() { db_pauses::SetPauseHandler(nullptr); }
+RecordedPauses::~RecordedPauses() { seams::SetPauseHandler(nullptr); }
 
 std::vector<unsigned> RecordedPauses::Pauses() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_pauses;
+}
+
+unsigned long long RecordedPauses::TotalMs() const {
+    const auto pauses = Pauses();
+    return std::accumulate(pauses.begin(), pauses.end(), 0ull);
 }
 
 void RecordedPauses::Clear() {
@@ -32,3 +41,5 @@ void RecordedPauses::OnPause(std::function<void(std::size_t)> action) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_action = std::move(action);
 }
+
+}  // namespace testsupport

@@ -1,4 +1,4 @@
-#include "SqlText.h"
+#include "Utf8SqlText.h"
 
 #include <limits>
 

@@ -4,8 +4,10 @@
 #include <mutex>
 #include <vector>
 
-// While it lives, the database layer's pauses return at once and are
-// recorded here instead.
+namespace testsupport {
+
+// While it lives, every retry pause (seams::RetryPause) returns at once and
+// is recorded here instead.
 class RecordedPauses {
 public:
     RecordedPauses();
@@ -14,6 +16,8 @@ public:
     RecordedPauses& operator=(const RecordedPauses&) = delete;
 
     std::vector<unsigned> Pauses() const;
+    // The sum of the recorded pauses.
+    unsigned long long TotalMs() const;
     void Clear();
     // Runs at each pause with its number (1 for the first), for example to
     // free a database that a test holds locked.
@@ -24,3 +28,5 @@ private:
     std::vector<unsigned> m_pauses;
     std::function<void(std::size_t)> m_action;
 };
+
+}  // namespace testsupport

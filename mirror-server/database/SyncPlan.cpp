@@ -1,0 +1,45 @@
+#include "SyncPlan.h"
+
+namespace {
+
+constexpr std::int64_t kClockSlackSeconds = 86400;
+
+std::optional<IdRange> NewIds(const std::optional<std::int64_t>& copied, const std::optional<std::int64_t>& present) {
+    if (!copied || !present || *copied == *present) return std::nullopt;
+    return IdRange{*copied, *present};
+}
+
+// The key from which messages count as new; nothing when the history
+// could not be read.
+std::optional<std::int64_t> Since(const SyncFacts& facts) {
+    if (!facts.historyNewestSecond) return std::nullopt;
+    std::int64_t since = facts.milliseconds ? *facts.historyNewestSecond * 1000 : *facts.historyNewestSecond;
+    // Messages of the history's newest second may have been written, or got
+    // their body, after the last copy: that whole second counts as new.
+    if (facts.milliseconds && facts.newestKey < since && facts.firstKeyInNewestSecond)
+        since = *facts.firstKeyInNewestSecond;
+    const std::int64_t window = facts.milliseconds ? kFirstCopyWindowSeconds * 1000 : kFirstCopyWindowSeconds;
+    if (since == 0 && facts.newestKey > window) since = facts.newestKey - window;
+    return since;
+}
+
+}  // namespace
+
+std::int64_t LatestSoundSecond(std::int64_t now) { return now + kClockSlackSeconds; }
+
+SyncPlan PlanSynchronisation(const SyncFacts& facts) {
+    SyncPlan plan;
+    plan.contacts = NewIds(facts.usersMax, facts.contactsMax);
+    plan.conversations = NewIds(facts.historyConversationsMax, facts.conversationsMax);
+    if (const auto since = Since(facts)) {
+        // Once the history holds mirrored messages, ids above the highest
+        // one copied are new whatever their time (delivered late, older time).
+        const bool historyHasMessages = facts.historyMessageIdMax && *facts.historyMessageIdMax > 0;
+        const bool lateMessages =
+            historyHasMessages && facts.messageIdMax && *facts.messageIdMax > *facts.historyMessageIdMax;
+        if (facts.newestKey >= *since || lateMessages) {
+            plan.messages = MessageCopy{*since, historyHasMessages ? facts.historyMessageIdMax : std::nullopt};
+        }
+    }
+    return plan;
+}

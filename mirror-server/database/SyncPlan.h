@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+// What one synchronisation of the mirror found in both databases, read
+// before anything is written. A value is missing when its query failed.
+struct SyncFacts {
+    // The key column of main.db's messages is in milliseconds (else seconds).
+    bool milliseconds = true;
+    // main.db's newest message key, not counting keys too far ahead of the clock.
+    std::int64_t newestKey = 0;
+    // The newest second the history holds (not counting times ahead of the clock).
+    std::optional<std::int64_t> historyNewestSecond;
+    // With a millisecond key older than the history's newest second: the
+    // first millisecond key main.db holds in that second.
+    std::optional<std::int64_t> firstKeyInNewestSecond;
+    std::optional<std::int64_t> historyMessageIdMax;  // highest copied messenger id
+    std::optional<std::int64_t> messageIdMax;         // main.db's highest message id
+    std::optional<std::int64_t> usersMax;             // history users' highest messenger id
+    std::optional<std::int64_t> contactsMax;          // main.db's highest contact id
+    std::optional<std::int64_t> historyConversationsMax;
+    std::optional<std::int64_t> conversationsMax;
+};
+
+// A range lowest < id <= highest of messenger ids to copy.
+struct IdRange {
+    std::int64_t lowest = 0;
+    std::int64_t highest = 0;
+    bool operator==(const IdRange&) const = default;
+};
+
+// Which messages to copy: those whose key is at or after `since` or, when
+// aboveId is given, whose id is above it.
+struct MessageCopy {
+    std::int64_t since = 0;
+    std::optional<std::int64_t> aboveId;
+    bool operator==(const MessageCopy&) const = default;
+};
+
+// What one synchronisation writes into the history, decided from the facts
+// alone. The authorisation of every user is refreshed on every run.
+struct SyncPlan {
+    std::optional<IdRange> contacts;
+    std::optional<MessageCopy> messages;
+    std::optional<IdRange> conversations;
+    bool operator==(const SyncPlan&) const = default;
+};
+
+// The first copy into an empty history takes the five days before main.db's newest key.
+inline constexpr std::int64_t kFirstCopyWindowSeconds = 432000;
+
+SyncPlan PlanSynchronisation(const SyncFacts& facts);
+
+// Keys after this second are ahead of any sound clock: a peer's wrong clock
+// or a damaged row. They must not decide what counts as new.
+std::int64_t LatestSoundSecond(std::int64_t now);

@@ -1,0 +1,120 @@
+#include "SyncPlan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::int64_t kNewestSecond = 1431715959;
+constexpr std::int64_t kNewestMs = kNewestSecond * 1000 + 250;
+constexpr std::int64_t kWindowMs = kFirstCopyWindowSeconds * 1000;
+
+// A history and main.db that agree on contacts and conversations.
+SyncFacts Facts() {
+    SyncFacts facts;
+    facts.newestKey = kNewestMs;
+    facts.historyNewestSecond = 0;
+    facts.historyMessageIdMax = 0;
+    facts.messageIdMax = 12;
+    facts.usersMax = facts.contactsMax = 4;
+    facts.historyConversationsMax = facts.conversationsMax = 2;
+    return facts;
+}
+
+using Change = void (*)(SyncFacts&);
+void Unchanged(SyncFacts&) {}
+
+SyncFacts Facts(Change change) {
+    SyncFacts facts = Facts();
+    change(facts);
+    return facts;
+}
+
+std::optional<MessageCopy> Copy(std::int64_t since, std::optional<std::int64_t> aboveId = std::nullopt) {
+    return MessageCopy{since, aboveId};
+}
+
+TEST(SyncPlan, WhichMessagesAreCopied) {
+    struct Case {
+        const char* name;
+        Change change;
+        std::optional<MessageCopy> expected;
+    };
+    const Case cases[] = {
+        {"first copy: the five days before the newest key", Unchanged, Copy(kNewestMs - kWindowMs)},
+        {"first copy, key in seconds",
+         [](SyncFacts& f) {
+             f.milliseconds = false;
+             f.newestKey = kNewestSecond;
+         },
+         Copy(kNewestSecond - kFirstCopyWindowSeconds)},
+        {"first copy of a main.db younger than the window takes everything",
+         [](SyncFacts& f) { f.newestKey = kWindowMs - 1; }, Copy(0)},
+        {"an unreadable history copies nothing", [](SyncFacts& f) { f.historyNewestSecond.reset(); },
+         std::nullopt},
+        {"later copies start at the history's newest second, which counts as new",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond;
+             f.historyMessageIdMax = 11;
+         },
+         Copy(kNewestSecond * 1000, 11)},
+        {"nothing newer and no higher id: nothing to copy",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond + 10;
+             f.historyMessageIdMax = 12;
+             f.firstKeyInNewestSecond = (kNewestSecond + 10) * 1000;
+         },
+         std::nullopt},
+        {"the newest second's first millisecond bounds the copy",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond + 1;
+             f.historyMessageIdMax = 12;
+             f.messageIdMax = 12;
+             f.firstKeyInNewestSecond = kNewestMs;
+         },
+         Copy(kNewestMs, 12)},
+        {"ids above the highest copied one are new whatever their time",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond + 10;
+             f.historyMessageIdMax = 12;
+             f.messageIdMax = 14;
+             f.firstKeyInNewestSecond = (kNewestSecond + 10) * 1000;
+         },
+         Copy((kNewestSecond + 10) * 1000, 12)},
+        {"an empty history has no id bound",
+         [](SyncFacts& f) { f.historyMessageIdMax.reset(); }, Copy(kNewestMs - kWindowMs)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PlanSynchronisation(Facts(c.change)).messages, c.expected) << c.name;
+}
+
+TEST(SyncPlan, ContactsAndConversationsAreCopiedWhenTheHighestIdsDiffer) {
+    struct Case {
+        const char* name;
+        Change change;
+        std::optional<IdRange> contacts;
+        std::optional<IdRange> conversations;
+    };
+    const Case cases[] = {
+        {"both alike", Unchanged, std::nullopt, std::nullopt},
+        {"new contacts and conversations",
+         [](SyncFacts& f) {
+             f.contactsMax = 6;
+             f.conversationsMax = 3;
+         },
+         IdRange{4, 6}, IdRange{2, 3}},
+        {"an empty history", [](SyncFacts& f) { f.usersMax = f.historyConversationsMax = 0; }, IdRange{0, 4},
+         IdRange{0, 2}},
+        {"a failed read copies nothing",
+         [](SyncFacts& f) {
+             f.contactsMax.reset();
+             f.historyConversationsMax.reset();
+         },
+         std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const SyncPlan plan = PlanSynchronisation(Facts(c.change));
+        EXPECT_EQ(plan.contacts, c.contacts) << c.name;
+        EXPECT_EQ(plan.conversations, c.conversations) << c.name;
+    }
+}
+
+}  // namespace
