@@ -1,0 +1,24 @@
+#include "PluginLauncher.h"
+
+#include <windows.h>
+
+#include "HostNames.h"
+#include "ModulePath.h"
+
+std::wstring PluginPathBeside(const std::wstring& programPath) {
+    std::wstring folder = programPath;
+    RemoveFileName(folder);
+    if (folder.empty()) return std::wstring();
+    return folder + host_names::kPluginLibrary;
+}
+
+bool RunPlugin(const std::wstring& libraryPath) {
+    if (libraryPath.empty()) return false;
+    // The altered search order resolves the plug-in's own imports from its folder.
+    HMODULE library = LoadLibraryExW(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!library) return false;
+    auto startPlugin = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(library, "StartPlugin")));
+    if (!startPlugin) return false;
+    startPlugin();
+    return true;
+}
