@@ -13,10 +13,10 @@ run() {
     "$build/wineprefix" "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" "$@"
 }
 
-if [ -f "$build/bin/Ostravey.exe" ]; then
+if [ -f "$build/bin/Ostravey.exe" ] && [ -f "$build/bin/Quennel.dll" ]; then
   run "$build/bin/Ostravey.exe"
 else
-  echo "The host program Ostravey.exe is not built yet. Running the nearest working part instead:"
+  echo "The host program Ostravey.exe or its plug-in Quennel.dll is not built yet. Running the nearest working part instead:"
   echo "the history mirror end to end on a made-up messenger account (build/preview)."
   mkdir -p "$build/preview"
   run "$build/tools-bin/mirror-preview.exe" "$(windows "$build/bin")" "$(windows "$build/preview")"
