@@ -1,11 +1,12 @@
 #include "HostRestart.h"
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "ModulePath.h"
 #include "Seams.h"
 
 namespace {
 
+constexpr const wchar_t* kApplicationName = L"Kelvarin";
 constexpr UINT kCloseAnswerTimeout = 5000;
 constexpr int kEndChecks = 10;
 constexpr DWORD kEndCheckPause = 500;
@@ -52,8 +53,8 @@ bool StartProgram(const std::wstring& program) {
 HostTarget InstalledHost() {
     std::wstring folder = GetModulePath();
     RemoveFileName(folder);
-    return {host_names::kMutex, host_names::kTrayWindowClass, host_names::kTrayWindowTitle,
-            folder + host_names::kHostProgram};
+    return {wm::HOST_MUTEX_NAME, wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE,
+            folder + wm::HOST_PROGRAM_NAME};
 }
 
 bool HostIsRunning(const std::wstring& mutexName) {
@@ -76,7 +77,7 @@ bool RestartHost(HWND owner, const HostTarget& host, const PauseFunction& pause)
         if (CloseTrayWindow(host) != TrayClose::Closed) return false;
         for (int check = 0; check < kEndChecks && HostIsRunning(host.mutexName); ++check) pause(kEndCheckPause);
         if (HostIsRunning(host.mutexName)) return false;
-    } else if (seams::ShowMessageBox(owner, L"Start Kelvarin ?", host_names::kApplicationName,
+    } else if (seams::ShowMessageBox(owner, L"Start Kelvarin ?", kApplicationName,
                                      MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return true;
     }

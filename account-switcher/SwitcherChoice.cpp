@@ -1,10 +1,11 @@
 #include "SwitcherChoice.h"
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "Seams.h"
 
 namespace {
 
+constexpr const wchar_t* kApplicationName = L"Kelvarin";
 constexpr const wchar_t* kFirstLogged = L"First logged";
 
 std::wstring Shown(const std::wstring& favourite) { return favourite.empty() ? kFirstLogged : favourite; }
@@ -40,18 +41,18 @@ SwitcherChoice::Outcome SwitcherChoice::Confirm(int row, HWND owner) {
             seams::ShowMessageBox(owner,
                                   L"The favorite account could not be saved.\r\n\r\nFavorite Account : " +
                                       Shown(m_saved) + L"\r\n",
-                                  host_names::kApplicationName, MB_OK | MB_ICONERROR);
+                                  kApplicationName, MB_OK | MB_ICONERROR);
             return Outcome::StayOpen;
         }
         m_current = chosen;
     }
     if (m_current != m_saved) {
-        if (!m_actions.restartHost()) {
+        if (!m_actions.restartHost(owner)) {
             seams::ShowMessageBox(owner,
                                   L"To apply new settings, please restart your computer now.\r\n\r\n"
                                   L"Prev Favorite Account : " +
                                       Shown(m_saved) + L"\r\nNew Favorite Account : " + Shown(m_current) + L"\r\n",
-                                  host_names::kApplicationName, MB_OK | MB_ICONINFORMATION);
+                                  kApplicationName, MB_OK | MB_ICONINFORMATION);
         }
         m_saved = m_current;
     }

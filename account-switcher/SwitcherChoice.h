@@ -11,7 +11,7 @@ class SwitcherChoice {
 public:
     struct Actions {
         std::function<bool(const std::wstring& favourite)> writeFavourite;
-        std::function<bool()> restartHost;
+        std::function<bool(HWND owner)> restartHost;
     };
     struct Row {
         std::wstring text;

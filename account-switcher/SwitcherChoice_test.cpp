@@ -20,7 +20,7 @@ struct Recorder {
                                    written.push_back(favourite);
                                    return writeWorks;
                                },
-                               [this] {
+                               [this](HWND) {
                                    ++restarts;
                                    return restartWorks;
                                }});

@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "HostVersion.h"
 #include "ModulePath.h"
 #include "Seams.h"
@@ -12,6 +12,8 @@
 namespace crash_dump {
 namespace {
 
+// The caption of the crash messages and the first part of a dump's name.
+constexpr const wchar_t* kApplicationName = L"Kelvarin";
 using MiniDumpWriteDumpFn = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_TYPE, PMINIDUMP_EXCEPTION_INFORMATION,
                                           PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 
@@ -79,7 +81,7 @@ HMODULE LoadDbgHelp(const std::wstring& programPath) {
 void InstallCrashHandler() { SetUnhandledExceptionFilter(&CrashDumpFilter); }
 
 LONG WINAPI CrashDumpFilter(EXCEPTION_POINTERS* exception) {
-    const wchar_t* caption = host_names::kApplicationName;
+    const wchar_t* caption = kApplicationName;
     HMODULE library = LoadDbgHelp(GetModulePath());
     if (!library) {
         seams::ShowMessageBox(nullptr, L"DBGHELP.DLL not found", caption, MB_OK);

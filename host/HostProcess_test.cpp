@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "ChildProcess.h"
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "TempDir.h"
 
 using hosttest::ChildProcess;
@@ -14,6 +14,7 @@ using hosttest::WaitForLine;
 
 namespace {
 
+constexpr const wchar_t* kApplicationName = L"Kelvarin";
 constexpr DWORD kGenerous = 60000;
 
 std::wstring TestProgramFolder() {
@@ -42,7 +43,7 @@ private:
 };
 
 bool HostMutexExists() {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, host_names::kMutex);
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, wm::HOST_MUTEX_NAME);
     if (!mutex) return false;
     CloseHandle(mutex);
     return true;
@@ -92,7 +93,7 @@ TEST_F(HostProcessTest, ASecondStartAsksTheFirstToOpenTheHistoryAndEnds) {
     EXPECT_EQ(second.ExitCode(), 0u);
     EXPECT_TRUE(WaitForLine(m_log, "open", kGenerous)) << "the running host got no open request";
 
-    HWND tray = FindWindowW(host_names::kTrayWindowClass, host_names::kTrayWindowTitle);
+    HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE);
     ASSERT_NE(tray, nullptr);
     PostMessageW(tray, WM_CLOSE, 0, 0);
     ASSERT_TRUE(first.WaitForExit(kGenerous)) << "closing the tray window did not end the host";
@@ -104,7 +105,7 @@ TEST_F(HostProcessTest, ASecondStartAsksTheFirstToOpenTheHistoryAndEnds) {
 bool CloseCrashMessage(DWORD milliseconds) {
     const ULONGLONG end = GetTickCount64() + milliseconds;
     while (GetTickCount64() < end) {
-        if (HWND box = FindWindowW(L"#32770", host_names::kApplicationName)) {
+        if (HWND box = FindWindowW(L"#32770", kApplicationName)) {
             PostMessageW(box, WM_COMMAND, IDOK, 0);
             return true;
         }

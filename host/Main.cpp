@@ -2,13 +2,13 @@
 #include <windows.h>
 
 #include "CrashDump.h"
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "ModulePath.h"
 #include "PluginLauncher.h"
 #include "SingleInstance.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    SingleInstance instance(host_names::kMutex);
+    SingleInstance instance(wm::HOST_MUTEX_NAME);
     if (instance.AnotherIsRunning()) {
         BroadcastOpenWindow();
         return 0;

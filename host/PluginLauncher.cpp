@@ -2,14 +2,18 @@
 
 #include <windows.h>
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 #include "ModulePath.h"
+
+namespace {
+constexpr const wchar_t* kPluginLibrary = L"Quennel.dll";
+}  // namespace
 
 std::wstring PluginPathBeside(const std::wstring& programPath) {
     std::wstring folder = programPath;
     RemoveFileName(folder);
     if (folder.empty()) return std::wstring();
-    return folder + host_names::kPluginLibrary;
+    return folder + kPluginLibrary;
 }
 
 bool RunPlugin(const std::wstring& libraryPath) {

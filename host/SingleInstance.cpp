@@ -1,6 +1,6 @@
 #include "SingleInstance.h"
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 
 SingleInstance::SingleInstance(const wchar_t* mutexName)
     : m_mutex(CreateMutexW(nullptr, FALSE, mutexName)), m_creationError(GetLastError()) {}
@@ -10,6 +10,6 @@ SingleInstance::~SingleInstance() {
 }
 
 void BroadcastOpenWindow() {
-    const UINT message = RegisterWindowMessageW(host_names::kOpenWindowMessage);
+    const UINT message = RegisterWindowMessageW(wm::OPEN_WINDOW_MESSAGE);
     if (message != 0) PostMessageW(HWND_BROADCAST, message, 0, 0);
 }

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "HostNames.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -45,13 +45,13 @@ LRESULT CALLBACK TrayProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void RunTray() {
-    g_openWindow = RegisterWindowMessageW(host_names::kOpenWindowMessage);
+    g_openWindow = RegisterWindowMessageW(wm::OPEN_WINDOW_MESSAGE);
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = TrayProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = host_names::kTrayWindowClass;
+    windowClass.lpszClassName = wm::TRAY_WINDOW_CLASS;
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, host_names::kTrayWindowClass, host_names::kTrayWindowTitle, WS_OVERLAPPED, 0, 0,
+    HWND window = CreateWindowExW(0, wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE, WS_OVERLAPPED, 0, 0,
                                   0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window) {
         Report("no window");
