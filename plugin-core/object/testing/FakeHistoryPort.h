@@ -23,6 +23,7 @@ public:
         std::vector<int> ids;
         std::vector<int> messageIds;
         std::vector<int> directions;
+        DWORD thread = GetCurrentThreadId();
     };
 
     FakeHistoryPort();
