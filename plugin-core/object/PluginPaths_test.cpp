@@ -2,6 +2,8 @@
 // folders of its own, with %APPDATA% set inside the process.
 #include "PluginPaths.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include "IniFile.h"

@@ -15,6 +15,7 @@
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SeamFakes.h"
+#include "StorePaths.h"
 #include "TempDir.h"
 
 using plugintest::EventSourceSkype;
@@ -111,11 +112,17 @@ TEST_F(QuennelTest, AnAccountThatWillNotMirrorMessagesLeavesNothingBehind) {
     EXPECT_FALSE(StoreAnswers());
 }
 
-// COM still works on the thread afterwards: an in-process object can be made.
+// COM still works on the thread afterwards: an in-process object can be
+// made (the global interface table; its identifiers written out here, as the
+// system's uuid library clashes with the type library's).
 bool ComWorks() {
-    winlib::ComPtr<IGlobalInterfaceTable> table;
-    return SUCCEEDED(CoCreateInstance(CLSID_StdGlobalInterfaceTable, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IGlobalInterfaceTable, reinterpret_cast<void**>(table.Out())));
+    static const CLSID globalTable = {0x00000323, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    static const IID tableInterface = {0x00000146, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+    IUnknown* table = nullptr;
+    const HRESULT hr = CoCreateInstance(globalTable, nullptr, CLSCTX_INPROC_SERVER, tableInterface,
+                                        reinterpret_cast<void**>(&table));
+    if (table) table->Release();
+    return SUCCEEDED(hr);
 }
 
 TEST_F(QuennelTest, MadeAndDestroyedOnAThreadOfTheMultithreadedApartmentLeavesItsComAlone) {

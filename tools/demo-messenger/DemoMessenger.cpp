@@ -16,6 +16,7 @@
 #include "BodyXmlToText.h"
 #include "HistoryDb.h"
 #include "MainDb.h"
+#include "TempDir.h"
 #include "WindowMessages.h"
 
 namespace {
