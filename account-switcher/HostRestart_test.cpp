@@ -12,18 +12,12 @@
 #include "TempDir.h"
 
 using hosttest::ScopedVariable;
+using hosttest::TestProgramFolder;
 using hosttest::WaitForLine;
 
 namespace {
 
 constexpr DWORD kGenerous = 60000;
-
-std::wstring TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 HostTarget TestHost() {
     const std::wstring suffix = std::to_wstring(GetCurrentProcessId());

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 #include "WindowMessages.h"
 
@@ -53,19 +54,11 @@ int Run(const bench::Context& context) {
     DeleteFileW(log.c_str());
 
     SetEnvironmentVariableW(L"APPDATA", appData.c_str());
-    const std::wstring program = BinFolder() + L"Ostravey.exe";
-    std::wstring commandLine = L"\"" + program + L"\"";
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
-        throw std::runtime_error("cannot start Ostravey.exe");
-    CloseHandle(process.hThread);
+    hosttest::ChildProcess host(BinFolder() + L"Ostravey.exe", L"");
+    if (!host.Started()) throw std::runtime_error("cannot start Ostravey.exe");
 
     const ULONGLONG end = GetTickCount64() + kStartLimitMs;
-    while (!StoreOpened(log) && GetTickCount64() < end &&
-           WaitForSingleObject(process.hProcess, 200) == WAIT_TIMEOUT) {
+    while (!StoreOpened(log) && GetTickCount64() < end && !host.WaitForExit(200)) {
     }
     int result = 0;
     if (!StoreOpened(log)) {
@@ -74,7 +67,7 @@ int Run(const bench::Context& context) {
     } else {
         PROCESS_MEMORY_COUNTERS_EX counters = {};
         counters.cb = sizeof counters;
-        if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+        if (GetProcessMemoryInfo(host.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                                  sizeof counters)) {
             bench::PrintValue("host_private", counters.PrivateUsage / 1048576.0, "MB");
             bench::PrintValue("host_working_set", counters.WorkingSetSize / 1048576.0, "MB");
@@ -83,9 +76,9 @@ int Run(const bench::Context& context) {
             result = 1;
         }
     }
+    // Ended through its tray window; the holder ends it by force otherwise.
     if (HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE)) PostMessageW(tray, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-    CloseHandle(process.hProcess);
+    host.WaitForExit(60000);
     return result;
 }
 

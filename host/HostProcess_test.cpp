@@ -9,6 +9,8 @@
 #include "TempDir.h"
 
 using hosttest::ChildProcess;
+using hosttest::HostMutexExists;
+using hosttest::TestProgramFolder;
 using hosttest::ScopedVariable;
 using hosttest::WaitForLine;
 
@@ -16,13 +18,6 @@ namespace {
 
 constexpr const wchar_t* kApplicationName = L"Kelvarin";
 constexpr DWORD kGenerous = 60000;
-
-std::wstring TestProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder = path;
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 // A folder holding Ostravey.exe and, when asked, the stand-in as Quennel.dll.
 class HostFolder {
@@ -41,13 +36,6 @@ public:
 private:
     testsupport::TempDir m_dir;
 };
-
-bool HostMutexExists() {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, wm::HOST_MUTEX_NAME);
-    if (!mutex) return false;
-    CloseHandle(mutex);
-    return true;
-}
 
 class HostProcessTest : public testing::Test {
 protected:
@@ -88,17 +76,8 @@ TEST_F(HostProcessTest, ASecondStartAsksTheFirstToOpenTheHistoryAndEnds) {
     ASSERT_TRUE(WaitForLine(m_log, "started", kGenerous)) << "the first host's tray window did not appear";
     ASSERT_TRUE(HostMutexExists());
 
-    ChildProcess second(folder.Program(), folder.Dir().Path());
-    ASSERT_TRUE(second.WaitForExit(kGenerous)) << "the second start kept running";
-    EXPECT_EQ(second.ExitCode(), 0u);
-    EXPECT_TRUE(WaitForLine(m_log, "open", kGenerous)) << "the running host got no open request";
-
-    HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE);
-    ASSERT_NE(tray, nullptr);
-    PostMessageW(tray, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(first.WaitForExit(kGenerous)) << "closing the tray window did not end the host";
-    EXPECT_EQ(first.ExitCode(), 0u);
-    EXPECT_FALSE(HostMutexExists());
+    hosttest::ExpectSecondStartOpensAndTrayCloseEnds(first, folder.Program(), folder.Dir().Path(),
+                                                     [&] { return WaitForLine(m_log, "open", kGenerous); });
 }
 
 // The crash handler's message box, found by its caption and closed.

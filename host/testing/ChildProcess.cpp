@@ -1,8 +1,11 @@
 #include "ChildProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 #include "TempDir.h"
+#include "WindowMessages.h"
 
 namespace hosttest {
 
@@ -46,6 +49,45 @@ bool WaitForLine(const std::wstring& file, const std::string& line, DWORD millis
         if (GetTickCount64() >= end) return false;
         Sleep(20);
     }
+}
+
+bool WaitForText(const std::wstring& file, const std::string& text, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    for (;;) {
+        if (testsupport::ReadFileBytes(file).find(text) != std::string::npos) return true;
+        if (GetTickCount64() >= end) return false;
+        Sleep(20);
+    }
+}
+
+std::wstring TestProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+bool HostMutexExists() {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, wm::HOST_MUTEX_NAME);
+    if (!mutex) return false;
+    CloseHandle(mutex);
+    return true;
+}
+
+void ExpectSecondStartOpensAndTrayCloseEnds(ChildProcess& first, const std::wstring& program,
+                                            const std::wstring& folder, const std::function<bool()>& openSeen) {
+    constexpr DWORD kGenerous = 120000;
+    ChildProcess second(program, folder);
+    ASSERT_TRUE(second.WaitForExit(kGenerous)) << "the second start kept running";
+    EXPECT_EQ(second.ExitCode(), 0u);
+    EXPECT_TRUE(openSeen()) << "the running host got no open request";
+
+    HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE);
+    ASSERT_NE(tray, nullptr);
+    PostMessageW(tray, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(first.WaitForExit(kGenerous)) << "closing the tray window did not end the host";
+    EXPECT_EQ(first.ExitCode(), 0u);
+    EXPECT_FALSE(HostMutexExists());
 }
 
 ScopedVariable::ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name) {

@@ -14,6 +14,7 @@
 #include "IniFile.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
+#include "ComCheck.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
 #include "TempDir.h"
@@ -112,25 +113,12 @@ TEST_F(QuennelTest, AnAccountThatWillNotMirrorMessagesLeavesNothingBehind) {
     EXPECT_FALSE(StoreAnswers());
 }
 
-// COM still works on the thread afterwards: an in-process object can be
-// made (the global interface table; its identifiers written out here, as the
-// system's uuid library clashes with the type library's).
-bool ComWorks() {
-    static const CLSID globalTable = {0x00000323, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    static const IID tableInterface = {0x00000146, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-    IUnknown* table = nullptr;
-    const HRESULT hr = CoCreateInstance(globalTable, nullptr, CLSCTX_INPROC_SERVER, tableInterface,
-                                        reinterpret_cast<void**>(&table));
-    if (table) table->Release();
-    return SUCCEEDED(hr);
-}
-
 TEST_F(QuennelTest, MadeAndDestroyedOnAThreadOfTheMultithreadedApartmentLeavesItsComAlone) {
     bool made = false, works = false;
     std::thread([&] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         made = Make() != nullptr;
-        works = ComWorks();
+        works = plugintest::ComWorksOnThisThread();
         CoUninitialize();
     }).join();
     EXPECT_TRUE(made);
@@ -146,7 +134,7 @@ TEST_F(QuennelTest, AShutdownFollowedByTheDestructorShutsDownOnce) {
             object->Shutdown();
             object.reset();
         }
-        works = ComWorks();
+        works = plugintest::ComWorksOnThisThread();
         CoUninitialize();
     }).join();
     EXPECT_TRUE(works) << "COM of the thread was uninitialised once too often";
