@@ -1,23 +1,15 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs Kelvarin under Wine (with
-# Xvfb when there is no display).
+# Xvfb when there is no display): the host on the Wine prefix's messenger
+# account, made up when the prefix has none, with new messages arriving
+# every few seconds. Ctrl+C ends it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVARIN_BUILD:-$root/build}
+build=$(cd "$(dirname "$build")" && pwd)/$(basename "$build")
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-windows() { echo "Z:${1//\//\\}"; }
 # Wine's own processes end before the display does.
-run() {
-  "$root/scripts/with-display.sh" bash -c '"$@"; status=$?; WINEPREFIX="$0" wineserver -k 2>/dev/null; exit $status' \
-    "$build/wineprefix" "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" "$@"
-}
-
-if [ -f "$build/bin/Ostravey.exe" ]; then
-  run "$build/bin/Ostravey.exe"
-else
-  echo "The host program Ostravey.exe is not built yet. Running the nearest working part instead:"
-  echo "the history mirror end to end on a made-up messenger account (build/preview)."
-  mkdir -p "$build/preview"
-  run "$build/tools-bin/mirror-preview.exe" "$(windows "$build/bin")" "$(windows "$build/preview")"
-fi
+exec "$root/scripts/with-display.sh" bash -c \
+  '"$1/scripts/run-host.sh" "$2"; status=$?; WINEPREFIX="$2/wineprefix" wineserver -k 2>/dev/null; exit $status' \
+  run "$root" "$build"

@@ -49,4 +49,14 @@ bool ReadFavoriteProfile(std::wstring& text) {
     return true;
 }
 
+bool WriteFavoriteProfile(const std::wstring& text) {
+    // Longer names would not be read back.
+    if (text.size() + 1 >= kMaxChars) return false;
+    KeyHolder settings;
+    if (OpenSettingsKey(settings.key) != ERROR_SUCCESS) return false;
+    const DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+    return RegSetValueExW(settings.key, kValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
+           ERROR_SUCCESS;
+}
+
 }  // namespace favorite_profile

@@ -19,4 +19,8 @@ LONG OpenSettingsKey(HKEY& settings);
 // not zero-terminated, or the key cannot be opened.
 bool ReadFavoriteProfile(std::wstring& text);
 
+// Stores the favourite as REG_SZ (an empty name for "no favourite"); false
+// when the key cannot be opened or the value not written.
+bool WriteFavoriteProfile(const std::wstring& text);
+
 }  // namespace favorite_profile

@@ -4,6 +4,7 @@
 
 #include "Module.h"  // winlib: the module holding this code
 #include "PluginMain.h"
+#include "PluginObjectInstall.h"
 #include "SkypeEventHandler.h"
 #include "SkypeTarnet.h"
 #include "Trace.h"
@@ -13,6 +14,7 @@ extern "C" {
 void WINAPI DllInitSkypeTarnet(const wchar_t* hostName, void* hostInterface, ISkypeTarnet** out,
                                const wchar_t* secondString) {
     try {
+        InstallPluginObject();
         InitSkypeTarnet(hostName, hostInterface, out, secondString);
     } catch (...) {
         if (out) *out = nullptr;
@@ -22,6 +24,7 @@ void WINAPI DllInitSkypeTarnet(const wchar_t* hostName, void* hostInterface, ISk
 
 void WINAPI StartPlugin() {
     try {
+        InstallPluginObject();
         PluginMain(winlib::CodeModule(), DefaultServerPath()).Run();
     } catch (...) {
         PluginTraceRaw("StartPlugin failed");

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <future>
 #include <map>
 #include <set>
 #include <vector>
@@ -69,14 +70,35 @@ TEST_F(QuennelLibrary, ExportsByNameAndOrdinal) {
     EXPECT_EQ(GetProcAddress(m_module, MAKEINTRESOURCEA(3)), nullptr) << "a third export";
 }
 
-TEST_F(QuennelLibrary, DllInitSkypeTarnetAnswersNullWithoutAPlugInObject) {
+// The library's own message box, found by its caption and closed, from
+// another thread while the export waits in it; true when one was closed.
+bool CloseMessageBoxCaptioned(const wchar_t* caption, DWORD milliseconds) {
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    while (GetTickCount64() < end) {
+        if (HWND box = FindWindowW(L"#32770", caption)) {
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            return true;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+TEST_F(QuennelLibrary, DllInitSkypeTarnetMakesTheMessengerHostObject) {
     using InitFn = void(WINAPI*)(const wchar_t*, void*, ISkypeTarnet**, const wchar_t*);
     auto init = reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(m_module, "DllInitSkypeTarnet")));
     ASSERT_NE(init, nullptr);
-    ISkypeTarnet* object = reinterpret_cast<ISkypeTarnet*>(0x1);
+    ISkypeTarnet* object = nullptr;
+    // Without a display the box answers at once and nothing needs closing.
+    auto closer = std::async(std::launch::async, [] { return CloseMessageBoxCaptioned(L"Caption", 60000); });
     init(L"host", nullptr, &object, nullptr);
-    EXPECT_EQ(object, nullptr);
+    ASSERT_NE(object, nullptr);
+    LONG context = 0;
+    EXPECT_EQ(object->Open(&context), S_OK);
+    EXPECT_EQ(object->Finalize(), S_OK);
+    object->Release();
     init(L"host", nullptr, nullptr, L"second");  // no out pointer: nothing to do
+    closer.wait();
 }
 
 TEST_F(QuennelLibrary, IconsAtBothSizes) {

@@ -1,0 +1,94 @@
+// The host's memory on a large account: Ostravey.exe started on a made-up
+// account whose main.db holds the generated 1,000,000 messages and whose
+// history was mirrored by an earlier run (both kept in the cache folder; the
+// first run mirrors, which takes a while). Measured once the plug-in has
+// opened the history store: private bytes and working set of the process.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "BenchSupport.h"
+#include "ChildProcess.h"
+#include "TempDir.h"
+#include "WindowMessages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kStartLimitMs = 30 * 60 * 1000;  // the first run mirrors everything
+
+std::wstring BinFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    // bench-bin is beside bin in the build folder.
+    fs::path bin = fs::path(path).parent_path().parent_path() / L"bin";
+    return bin.wstring() + L"\\";
+}
+
+bool StoreOpened(const std::wstring& log) {
+    return testsupport::ReadFileBytes(log).find("Quennel::StoreOpened") != std::string::npos;
+}
+
+int Run(const bench::Context& context) {
+    maindbgen::GeneratorOptions options;
+    options.messages = context.Number(L"--messages", 1000000);
+    options.conversations = context.Number(L"--conversations", 2000);
+    const std::wstring generated = bench::CachedMainDb(context, options);
+
+    // A lasting account in the cache, so its mirrored history is kept.
+    const fs::path appData = fs::path(context.CacheDir()) / (L"host-" + std::to_wstring(options.messages)) / L"AppData";
+    const fs::path account = appData / L"Skype" / L"bench.user";
+    const fs::path settings = account / L"Kelvarin";
+    fs::create_directories(settings);
+    if (!fs::exists(account / L"main.db") &&
+        !CopyFileW(generated.c_str(), (account / L"main.db").c_str(), TRUE))
+        throw std::runtime_error("cannot copy main.db");
+    WritePrivateProfileStringW(L"Logging", L"LoggingInfo", L"1", (settings / L"HistoryApplicationSettings.ini").c_str());
+    WritePrivateProfileStringW(nullptr, nullptr, nullptr, (settings / L"HistoryApplicationSettings.ini").c_str());
+    const std::wstring log = (settings / L"plugin.log").wstring();
+    DeleteFileW(log.c_str());
+
+    SetEnvironmentVariableW(L"APPDATA", appData.c_str());
+    hosttest::ChildProcess host(BinFolder() + L"Ostravey.exe", L"");
+    if (!host.Started()) throw std::runtime_error("cannot start Ostravey.exe");
+
+    const ULONGLONG end = GetTickCount64() + kStartLimitMs;
+    while (!StoreOpened(log) && GetTickCount64() < end && !host.WaitForExit(200)) {
+    }
+    int result = 0;
+    if (!StoreOpened(log)) {
+        std::fprintf(stderr, "bench host: the plug-in never opened the history store\n");
+        result = 1;
+    } else {
+        PROCESS_MEMORY_COUNTERS_EX counters = {};
+        counters.cb = sizeof counters;
+        if (GetProcessMemoryInfo(host.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                 sizeof counters)) {
+            bench::PrintValue("host_private", counters.PrivateUsage / 1048576.0, "MB");
+            bench::PrintValue("host_working_set", counters.WorkingSetSize / 1048576.0, "MB");
+        } else {
+            std::fprintf(stderr, "bench host: no memory figures (error %lu)\n", GetLastError());
+            result = 1;
+        }
+    }
+    // Ended through its tray window; the holder ends it by force otherwise.
+    if (HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE)) PostMessageW(tray, WM_CLOSE, 0, 0);
+    host.WaitForExit(60000);
+    return result;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    try {
+        return Run(bench::Context::FromArgs(argc, argv));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench host: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,15 @@
+#include "SingleInstance.h"
+
+#include "WindowMessages.h"
+
+SingleInstance::SingleInstance(const wchar_t* mutexName)
+    : m_mutex(CreateMutexW(nullptr, FALSE, mutexName)), m_creationError(GetLastError()) {}
+
+SingleInstance::~SingleInstance() {
+    if (m_mutex) CloseHandle(m_mutex);
+}
+
+void BroadcastOpenWindow() {
+    const UINT message = RegisterWindowMessageW(wm::OPEN_WINDOW_MESSAGE);
+    if (message != 0) PostMessageW(HWND_BROADCAST, message, 0, 0);
+}

@@ -1,0 +1,135 @@
+#include "Quennel.h"
+
+#include "BStr.h"
+#include "Nardwell.h"
+#include "PluginPaths.h"
+#include "StorePaths.h"
+#include "Trace.h"
+
+namespace {
+
+constexpr long kAttachNotAvailable = 3;
+constexpr long kAttachAvailable = 4;
+
+}  // namespace
+
+Quennel::Quennel(ISkype* account, const QuennelEnvironment& environment)
+    : m_account(account), m_environment(environment) {}
+
+std::unique_ptr<Quennel> Quennel::Create(ISkype* account, const QuennelEnvironment& environment) {
+    if (!account || !environment.port) return nullptr;
+    std::unique_ptr<Quennel> object(new Quennel(account, environment));
+    if (!object->Init()) return nullptr;  // the destructor undoes what Init did
+    return object;
+}
+
+bool Quennel::Init() {
+    KV_TRACE_POINT("Quennel::Init");
+    // Only a successful initialisation (S_OK or S_FALSE) is balanced later;
+    // on a thread of the multithreaded apartment it fails and COM stays as it was.
+    if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
+    TAttachmentStatus status = apiAttachUnknown;
+    const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
+    if (attached) SetPaths();
+    // Published (hooked, connected) only once the account mirrors messages.
+    if (FAILED(m_account->StartSincMessage())) {
+        PluginTraceRaw("StartSincMessage failed");
+        return false;
+    }
+    m_dbEvents.Hook(this, &Quennel::OnDbLoaded);
+    m_hooked = true;
+    if (!attached) return true;
+    EventsHandler::Setup setup;
+    setup.account = m_account;
+    setup.userHandle = CurrentUserHandle();
+    setup.moduleFolder = m_environment.moduleFolder;
+    setup.settingsFolder = m_settingsFolder;
+    setup.port = m_environment.port;
+    setup.dbEvents = &m_dbEvents;
+    setup.onAttachment = [this](long status) {
+        // On the server's thread: the work is done on the main thread.
+        m_poster.Post([this, status] {
+            if (status == kAttachAvailable) OnLogon();
+            if (status == kAttachNotAvailable) OnAccountUnavailable();
+        });
+    };
+    m_events = std::make_unique<EventsHandler>(std::move(setup));
+    return true;
+}
+
+std::wstring Quennel::CurrentUserHandle() const {
+    winlib::ComPtr<IUser> user;
+    winlib::BStr handle;
+    if (m_account && SUCCEEDED(m_account->get_CurrentUser(user.Out())) && user) user->get_Handle(handle.Out());
+    return handle.Str();
+}
+
+void Quennel::SetPaths() {
+    KV_TRACE_POINT("Quennel::SetPaths");
+    winlib::BStr dbPath;
+    m_account->get_SkypeDbPath(dbPath.Out());
+    const PluginPaths paths = SettlePluginPaths(dbPath.Str(), CurrentUserHandle());
+    m_settingsFolder = paths.settingsFolder;
+    if (paths.logging) {
+        SetTraceEnabled(true);
+        if (m_environment.logs) m_environment.logs->Redirect(m_settingsFolder);
+    }
+    CheckSqliteLibrary(m_environment.moduleFolder);
+    SetDbPath(paths.dbPath);
+    m_account->AddRef();  // LoadNardwell takes a reference over
+    LoadNardwell(m_account.Get());
+    m_storeOpen = true;
+    KV_TRACE_POINT("Quennel::StoreOpened");
+}
+
+void Quennel::OnDbLoaded(void* self, bool force) {
+    auto* object = static_cast<Quennel*>(self);
+    if (object->m_environment.onDbLoaded) object->m_environment.onDbLoaded(force);
+}
+
+void Quennel::OpenHistory(const std::vector<std::wstring>& users) {
+    if (m_events) m_events->OpenHistory(users);
+}
+
+void Quennel::OnLogon() {
+    KV_TRACE_POINT("Quennel::OnLogon");
+    if (m_shutDown || !m_account) return;
+    if (m_events) m_events->SetUserHandle(CurrentUserHandle());
+    SetPaths();
+    if (m_events) {
+        m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
+        m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+    }
+}
+
+void Quennel::OnAccountUnavailable() {
+    KV_TRACE_POINT("Quennel::OnAccountUnavailable");
+    if (m_events) {
+        m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+        m_events->CloseHistoryWindow();
+    }
+    // The window has closed: nothing reads the store any more.
+    UnLoadNardwell();
+    m_storeOpen = false;
+}
+
+void Quennel::Shutdown() {
+    if (m_shutDown) return;
+    m_shutDown = true;
+    KV_TRACE_POINT("Quennel::Shutdown");
+    // The sink goes first: it closes the window, which may still read the store.
+    m_events.reset();
+    if (m_storeOpen) UnLoadNardwell();
+    m_storeOpen = false;
+    m_account.Reset();
+    if (m_comThread != 0 && m_comThread == GetCurrentThreadId()) CoUninitialize();
+    m_comThread = 0;
+    // The logs stay open: tracing may go on after the object is gone.
+    if (m_environment.logs) m_environment.logs->Flush();
+}
+
+Quennel::~Quennel() {
+    if (m_account && m_hooked) m_account->StopSincMessage();
+    Shutdown();
+    if (m_hooked) m_dbEvents.Unhook(this, &Quennel::OnDbLoaded);
+}

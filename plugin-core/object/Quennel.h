@@ -1,0 +1,71 @@
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ComPtr.h"
+#include "DBEvents.h"
+#include "EventsHandler.h"
+#include "HistoryWindowPort.h"
+#include "MainThreadPoster.h"
+#include "PluginLogs.h"
+#include "RelvabindLib.h"
+
+// What the plug-in object works with besides its account.
+struct QuennelEnvironment {
+    HistoryWindowPort* port = nullptr;
+    // The folder that holds sqlite3.dll (the plug-in's own folder).
+    std::wstring moduleFolder;
+    // Raised when the store reports new data (the tray's recent menu).
+    std::function<void(bool force)> onDbLoaded;
+    PluginLogs* logs = nullptr;
+};
+
+// The plug-in object: exists while the followed account is attached. Made
+// and deleted on the main thread. While it exists the plug-in's settings
+// and logs are settled, the history store is open, the account mirrors
+// messages too, and the messenger event sink is connected.
+class Quennel {
+public:
+    // Null, with everything undone, when the account refuses to mirror
+    // messages.
+    static std::unique_ptr<Quennel> Create(ISkype* account, const QuennelEnvironment& environment);
+    ~Quennel();
+    Quennel(const Quennel&) = delete;
+    Quennel& operator=(const Quennel&) = delete;
+
+    void OpenHistory(const std::vector<std::wstring>& users);
+    // The account is available again: its user and paths are settled anew,
+    // the store reopened and the window's data reloaded.
+    void OnLogon();
+    // The account is no longer available: the window closes, then the store.
+    void OnAccountUnavailable();
+    // Closes the store, disconnects the sink and lets go of the account;
+    // later calls do nothing.
+    void Shutdown();
+
+    const std::wstring& SettingsFolder() const { return m_settingsFolder; }
+    EventsHandler* Events() const { return m_events.get(); }
+    DBEvents& LoadEvents() { return m_dbEvents; }
+
+private:
+    Quennel(ISkype* account, const QuennelEnvironment& environment);
+    bool Init();
+    void SetPaths();
+    std::wstring CurrentUserHandle() const;
+    static void OnDbLoaded(void* self, bool force);
+
+    winlib::ComPtr<ISkype> m_account;
+    QuennelEnvironment m_environment;
+    std::wstring m_settingsFolder;
+    DBEvents m_dbEvents;
+    MainThreadPoster m_poster;
+    std::unique_ptr<EventsHandler> m_events;
+    DWORD m_comThread = 0;  // the thread whose COM this object initialised, 0: none
+    bool m_storeOpen = false;
+    bool m_shutDown = false;
+    bool m_hooked = false;
+};

@@ -1,0 +1,206 @@
+// The plug-in object on a made-up account with a schema-18 history, the
+// event sink's port replaced; %APPDATA% is set inside the process.
+#include "Quennel.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "DbCriticalSection.h"
+#include "EventSourceSkype.h"
+#include "FakeHistoryPort.h"
+#include "HistoryDb.h"
+#include "IniFile.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "ComCheck.h"
+#include "SeamFakes.h"
+#include "StorePaths.h"
+#include "TempDir.h"
+
+using plugintest::EventSourceSkype;
+using plugintest::FakeHistoryPort;
+using winlib::Variant;
+
+namespace {
+
+constexpr DISPID kAttachmentStatus = 4;
+
+// Whether the history store answers a query now.
+bool StoreAnswers() {
+    int count = -1;
+    RunQuery(L"select count(*) from Users", RowToInt, &count);
+    return count >= 0;
+}
+
+// Serves this thread's messages until `done` or a generous time-out.
+bool PumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG end = GetTickCount64() + 60000;
+    while (!done()) {
+        if (GetTickCount64() > end) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+class QuennelTest : public testing::Test {
+protected:
+    QuennelTest() {
+        ForgetPluginSettingsPath();
+        wchar_t old[32768] = {};
+        m_hadAppData = GetEnvironmentVariableW(L"APPDATA", old, 32768) > 0;
+        m_oldAppData = old;
+        SetEnvironmentVariableW(L"APPDATA", (m_dir.Path() + L"AppData").c_str());
+        for (const wchar_t* folder : {L"AppData", L"AppData\\Skype", L"AppData\\Skype\\me", L"AppData\\Skype\\me\\Kelvarin"})
+            CreateDirectoryW((m_dir.Path() + folder).c_str(), nullptr);
+        testsupport::CreateHistoryDb(Settings() + L"tovralin.db", 18);
+        m_account = plugintest::MakeEventSourceSkype(L"me", Account() + L"main.db");
+        m_environment.port = &m_port;
+        m_environment.moduleFolder = std::wstring(KELVARIN_BIN_DIR) + L"\\";
+        m_environment.onDbLoaded = [this](bool) { ++m_loaded; };
+    }
+    ~QuennelTest() override {
+        m_account.Reset();
+        SetEnvironmentVariableW(L"APPDATA", m_hadAppData ? m_oldAppData.c_str() : nullptr);
+        ForgetPluginSettingsPath();
+    }
+    std::wstring Account() const { return m_dir.Path() + L"AppData\\Skype\\me\\"; }
+    std::wstring Settings() const { return Account() + L"Kelvarin\\"; }
+    std::unique_ptr<Quennel> Make() { return Quennel::Create(m_account.Get(), m_environment); }
+
+    testsupport::TempDir m_dir;
+    bool m_hadAppData = false;
+    std::wstring m_oldAppData;
+    fakemessenger::Ptr<EventSourceSkype> m_account;
+    FakeHistoryPort m_port;
+    QuennelEnvironment m_environment;
+    int m_loaded = 0;
+};
+
+TEST_F(QuennelTest, WhileItExistsTheStoreIsOpenAndTheAccountMirrorsMessages) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->SettingsFolder(), Settings());
+        EXPECT_EQ(GetDbPath(), Settings() + L"tovralin.db");
+        EXPECT_TRUE(StoreAnswers());
+        EXPECT_EQ(m_account->startSincCalls, 1);
+        EXPECT_EQ(m_account->SinkCount(), 1);
+        object->LoadEvents().DBLoaded(true);
+        EXPECT_EQ(m_loaded, 1);
+    }
+    EXPECT_FALSE(StoreAnswers());
+    EXPECT_EQ(m_account->stopSincCalls, 1);
+    EXPECT_EQ(m_account->SinkCount(), 0);
+    CoUninitialize();
+}
+
+TEST_F(QuennelTest, AnAccountThatWillNotMirrorMessagesLeavesNothingBehind) {
+    m_account->startSincResult = E_FAIL;
+    std::unique_ptr<Quennel> object;
+    std::thread([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        object = Make();
+        CoUninitialize();
+    }).join();
+    EXPECT_FALSE(object);
+    EXPECT_EQ(m_account->SinkCount(), 0);
+    EXPECT_EQ(m_account->stopSincCalls, 0);
+    EXPECT_FALSE(StoreAnswers());
+}
+
+TEST_F(QuennelTest, MadeAndDestroyedOnAThreadOfTheMultithreadedApartmentLeavesItsComAlone) {
+    bool made = false, works = false;
+    std::thread([&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        made = Make() != nullptr;
+        works = plugintest::ComWorksOnThisThread();
+        CoUninitialize();
+    }).join();
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(works);
+}
+
+TEST_F(QuennelTest, AShutdownFollowedByTheDestructorShutsDownOnce) {
+    bool works = false;
+    std::thread([&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        auto object = Make();
+        if (object) {
+            object->Shutdown();
+            object.reset();
+        }
+        works = plugintest::ComWorksOnThisThread();
+        CoUninitialize();
+    }).join();
+    EXPECT_TRUE(works) << "COM of the thread was uninitialised once too often";
+}
+
+TEST_F(QuennelTest, TheDatabaseLockStillExcludesAfterTheObjectWasMadeAgain) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    Make().reset();
+    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread holder([&] {
+        DbLock lock;
+        SetEvent(held);
+        WaitForSingleObject(release, 60000);
+    });
+    ASSERT_EQ(WaitForSingleObject(held, 60000), WAIT_OBJECT_0);
+    auto second = std::async(std::launch::async, [&] {
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        bool made = Make() != nullptr;
+        CoUninitialize();
+        return made;
+    });
+    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+        << "the store was opened while another thread held the lock";
+    SetEvent(release);
+    holder.join();
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_TRUE(second.get());
+    CloseHandle(held);
+    CloseHandle(release);
+    CoUninitialize();
+}
+
+TEST_F(QuennelTest, TheAccountAvailableAgainIsHandledOnTheMainThread) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        ASSERT_EQ(m_account->FireOnMtaThread(kAttachmentStatus, {Variant(std::wstring(L"me")), Variant(4)}), S_OK);
+        auto reloads = [&] {
+            std::vector<FakeHistoryPort::Call> found;
+            for (auto& call : m_port.Calls())
+                if (call.what == "reload names") found.push_back(call);
+            return found;
+        };
+        ASSERT_TRUE(PumpUntil([&] { return !reloads().empty(); })) << "OnLogon never ran";
+        EXPECT_EQ(reloads()[0].thread, GetCurrentThreadId());
+        EXPECT_TRUE(StoreAnswers());
+    }
+    CoUninitialize();
+}
+
+TEST_F(QuennelTest, AnAccountGoneClosesTheWindowWhileTheStoreStillAnswers) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        std::atomic<int> answeredAtClose{-1};
+        m_port.onClose = [&] { answeredAtClose = StoreAnswers() ? 1 : 0; };
+        object->OpenHistory({});
+        ASSERT_EQ(m_account->FireOnMtaThread(kAttachmentStatus, {Variant(std::wstring(L"me")), Variant(3)}), S_OK);
+        ASSERT_TRUE(PumpUntil([&] { return answeredAtClose != -1 && !StoreAnswers(); }))
+            << "the window or the store was not closed";
+        EXPECT_EQ(answeredAtClose, 1);
+    }
+    CoUninitialize();
+}
+
+}  // namespace
