@@ -1,5 +1,7 @@
 #include "WindowInbox.h"
 
+#include "InboxOwnerThread.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -95,6 +97,25 @@ TEST(WindowInbox, AfterCloseACallOnlyFreesItsCopy) {
     inbox.RunPending();
     EXPECT_EQ(runs, 0);
     window.TakeWakeUps();
+}
+
+TEST(WindowInbox, TheCacheSeesTheWindowThreadThroughIt) {
+    MessageWindow window;
+    WindowInbox inbox(kWake);
+    InboxOwnerThread owner(inbox, GetCurrentThreadId());
+    EXPECT_TRUE(owner.IsCurrent());
+    bool elsewhere = true;
+    int ran = 0;
+    std::thread other([&] {
+        elsewhere = owner.IsCurrent();
+        owner.Post([&ran] { ++ran; });
+    });
+    other.join();
+    EXPECT_FALSE(elsewhere);
+    inbox.Open(window.Handle());
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(ran, 1);
 }
 
 }  // namespace
