@@ -4,31 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "DialogDismisser.h"
+#include "MemoryIniFile.h"
 #include "ViewerWindowResources.h"
 
 namespace {
 
 using winui::testing::DialogDismisser;
-
-class MemoryIni : public IIniFile {
-public:
-    std::wstring GetString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& defaultValue) override {
-        const auto found = values.find(section + L"/" + key);
-        return found == values.end() ? defaultValue : found->second;
-    }
-    int WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) override {
-        values[section + L"/" + key] = value;
-        return 1;
-    }
-    int DeleteSection(const std::wstring&) override { return 1; }
-    std::map<std::wstring, std::wstring> values;
-};
 
 std::wstring ItemText(HWND dialog, int id) {
     wchar_t text[512] = {};
@@ -54,8 +39,8 @@ TEST(ConfirmMessageDeletion, AsksWhenSetOrBookmarkedAndSavesTheFlag) {
         {"switched off but bookmarked", L"0", {L"first bookmark"}, IDCANCEL, false, false, L"0"},
     };
     for (const Case& c : cases) {
-        MemoryIni ini;
-        if (c.stored) ini.values[L"RemoveMessage/Show"] = c.stored;
+        testsupport::MemoryIniFile ini;
+        if (c.stored) ini.WriteString(L"RemoveMessage", L"Show", c.stored);
         std::wstring question;
         std::wstring note;
         DialogDismisser dismisser([&](HWND dialog) {
@@ -68,7 +53,7 @@ TEST(ConfirmMessageDeletion, AsksWhenSetOrBookmarkedAndSavesTheFlag) {
             << c.name;
         EXPECT_EQ(dismisser.Seen().size(), c.button ? 1u : 0u) << c.name;
         EXPECT_FALSE(dismisser.GaveUp()) << c.name;
-        EXPECT_EQ(ini.values[L"RemoveMessage/Show"], c.saved) << c.name;
+        EXPECT_EQ(ini.Value(L"RemoveMessage", L"Show"), c.saved) << c.name;
         if (c.button) {
             EXPECT_EQ(question, L"All selected messages will be deleted.") << c.name;
             EXPECT_EQ(note, L"There are " + std::to_wstring(c.bookmarked.size()) +

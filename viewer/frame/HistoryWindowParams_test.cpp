@@ -6,25 +6,13 @@
 #include <string>
 #include <utility>
 
+#include "MemoryIniFile.h"
+
 namespace {
 
-class FakeIni : public IIniFile {
+class FakeIni : public testsupport::MemoryIniFile {
 public:
-    std::wstring GetString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& defaultValue) override {
-        const auto found = values.find({section, key});
-        return found == values.end() ? defaultValue : found->second;
-    }
-    int WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) override {
-        values[{section, key}] = value;
-        return 1;
-    }
-    int DeleteSection(const std::wstring&) override { return 1; }
-    std::wstring Value(const std::wstring& key) const {
-        const auto found = values.find({L"HistoryWindowParams", key});
-        return found == values.end() ? L"<absent>" : found->second;
-    }
-    std::map<std::pair<std::wstring, std::wstring>, std::wstring> values;
+    std::wstring Value(const std::wstring& key) const { return MemoryIniFile::Value(L"HistoryWindowParams", key); }
 };
 
 TEST(HistoryWindowParams, LoadingFallsBackKeyByKey) {

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
+
+#include "MemoryIniFile.h"
 
 namespace {
 
@@ -25,30 +26,15 @@ TEST(StartRules, UsersToShow) {
     for (const Case& c : cases) EXPECT_EQ(UsersToShow(c.identities, L"me"), c.expected) << c.name;
 }
 
-class OneKeyIni : public IIniFile {
-public:
-    std::wstring GetString(const std::wstring&, const std::wstring&, const std::wstring& fallback) override {
-        return stored.empty() ? fallback : stored;
-    }
-    int WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) override {
-        EXPECT_EQ(section, L"ApplicationRun");
-        EXPECT_EQ(key, L"FirstTimeRun");
-        stored = value;
-        return 1;
-    }
-    int DeleteSection(const std::wstring&) override { return 1; }
-    std::wstring stored;
-};
-
 TEST(StartRules, FirstTimeRunFollowsTheProgramsTime) {
-    OneKeyIni ini;
+    testsupport::MemoryIniFile ini;
     EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, false));
-    EXPECT_EQ(ini.stored, L"") << "not written unless asked";
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), ini.kAbsent) << "not written unless asked";
     EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, true));
-    EXPECT_EQ(ini.stored, L"1700000000");
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"1700000000");
     EXPECT_FALSE(CheckFirstTimeRun(ini, 1700000000, true));
     EXPECT_TRUE(CheckFirstTimeRun(ini, -1, true)) << "an unreadable program counts as changed";
-    EXPECT_EQ(ini.stored, L"-1");
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"-1");
     EXPECT_GT(HostProgramTime(), 0);
 }
 

@@ -11,7 +11,7 @@
 
 #include "ColorAttributes.h"
 #include "Commander.h"
-#include "IIniFile.h"
+#include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
 #include "StoreTestSupport.h"
 #include "TestWindows.h"
@@ -20,15 +20,6 @@
 #include "WindowMessages.h"
 
 namespace {
-
-class EmptyIni : public IIniFile {
-public:
-    std::wstring GetString(const std::wstring&, const std::wstring&, const std::wstring& fallback) override {
-        return fallback;
-    }
-    int WriteString(const std::wstring&, const std::wstring&, const std::wstring&) override { return 1; }
-    int DeleteSection(const std::wstring&) override { return 1; }
-};
 
 // Records what the grid asks of the window.
 class StandInCommander : public Commander {
@@ -57,7 +48,7 @@ void PressKeys(std::initializer_list<int> held) {
 class MessageGridTest : public testing::Test {
 protected:
     void SetUp() override {
-        EmptyIni ini;
+        testsupport::MemoryIniFile ini;
         m_styles.Load(ini);
         ASSERT_TRUE(m_host.CreateTopLevel(L"grid", L"KvGridTestHost"));
         m_host.map.On(wm::WM_ROWS_CHANGED, [](winui::Message&) { return LRESULT{1}; });

@@ -45,10 +45,7 @@ bool FilterPane::ProcessMessage(winui::Message& message) {
         return true;
     case WM_COMMAND:
         if (message.CommandId() == IDC_PANE_CLEAR && message.CommandCode() == BN_CLICKED) {
-            HWND edit = GetDlgItem(m_window, IDC_PANE_EDIT);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
-            SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-            SendMessageW(edit, WM_CLEAR, 0, 0);
+            ClearPaneEdit(GetDlgItem(m_window, IDC_PANE_EDIT));
             NotifyTopLevel();
             return true;
         }

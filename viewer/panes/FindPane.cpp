@@ -67,10 +67,7 @@ bool FindPane::ProcessMessage(winui::Message& message) {
             Search(wm::WM_FIND_PREV);
             return true;
         case IDC_PANE_CLEAR: {
-            HWND edit = GetDlgItem(m_window, IDC_PANE_EDIT);
-            SendMessageW(edit, EM_SETSEL, 0, -1);
-            SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-            SendMessageW(edit, WM_CLEAR, 0, 0);
+            ClearPaneEdit(GetDlgItem(m_window, IDC_PANE_EDIT));
             return true;
         }
         default:

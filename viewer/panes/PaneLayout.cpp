@@ -27,3 +27,9 @@ void PaneLayout::Apply(int width) {
         InvalidateRect(c.window, nullptr, TRUE);
     }
 }
+
+void ClearPaneEdit(HWND edit) {
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SendMessageW(edit, EM_SCROLLCARET, 0, 0);
+    SendMessageW(edit, WM_CLEAR, 0, 0);
+}

@@ -20,3 +20,7 @@ private:
     std::vector<Control> m_controls;
     int m_width = 0;
 };
+
+// Empties a pane's edit as its clear button does: select all, bring the
+// caret into view, delete the selection.
+void ClearPaneEdit(HWND edit);
