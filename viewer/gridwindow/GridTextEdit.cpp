@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Clipboard.h"
-#include "Module.h"
+#include "winui/Module.h"  // not winlib's Module.h, which is on the path too
 #include "PopupMenu.h"
 #include "Resources.h"
 #include "ViewerWindowResources.h"

@@ -15,7 +15,7 @@
 #include "HistoryTransaction.h"
 #include "MenuBitmap.h"
 #include "MessageSearch.h"
-#include "Module.h"
+#include "winui/Module.h"  // not winlib's Module.h, which is on the path too
 #include "PopupMenu.h"
 #include "RemoveMessageDialog.h"
 #include "Resources.h"

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Clipboard.h"
 #include "ColorAttributes.h"
+#include "DateFormatter.h"
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -207,6 +210,46 @@ TEST_F(MessageGridTest, RightClicksKeepNoDrawingObjects) {
     EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before + 2);
     ASSERT_FALSE(picker.Shown().empty());
     EXPECT_EQ(picker.Shown().back().back().text, L"Add bookmark");
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Run by the German entry (LC_ALL=de_DE.UTF-8, Europe/Berlin): the copied
+// header carries the German date and the summer hour, and the process's C
+// locale is never switched.
+TEST_F(MessageGridTest, CopyShowsTheLocalDateAndSummerHour) {
+    statementstest::UseWindowsTimeZone();
+    if (!statementstest::IsBerlinTimeZone()) GTEST_SKIP() << "needs Europe/Berlin";
+    std::setlocale(LC_ALL, "C");
+    // Message 1020: 2024-04-01 18:00 UTC, 20:00 summer time in Berlin.
+    m_rows[9]->messageId = 1020;
+    m_rows[9]->SetTime(statementstest::kAliceStart + 19 * 6 * statementstest::kHour);
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.SelectByIds({1020});
+    SendMessageW(m_grid.Handle(), WM_COMMAND, ID_COPY, 0);
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(copied.find(L"Me Myself, "), 0u) << testing::PrintToString(copied);
+    EXPECT_NE(copied.find(L"20:00"), std::wstring::npos) << testing::PrintToString(copied);
+    const std::int64_t time = statementstest::kAliceStart + 19 * 6 * statementstest::kHour;
+    EXPECT_NE(copied.find(UserDateFormatter().DateAndTime(time)), std::wstring::npos);
+    wchar_t language[32] = {};
+    GetEnvironmentVariableW(L"LC_ALL", language, 32);
+    if (std::wstring(language).rfind(L"de_", 0) == 0) {
+        EXPECT_NE(copied.find(L"01.04.2024"), std::wstring::npos) << testing::PrintToString(copied);
+    }
+    EXPECT_NE(copied.find(L":\r\nmessage 1010\r\n"), std::wstring::npos);
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "TreeItemPath.h"
@@ -216,7 +217,7 @@ LRESULT MultiSelectTree::SelectItem(int index, bool selected, int action) {
     if (!record) return 0;
     record->selected = selected;
     RECT line{};
-    *reinterpret_cast<HTREEITEM*>(&line) = item;
+    std::memcpy(&line, &item, sizeof item);  // TVM_GETITEMRECT takes the item in the rectangle
     if (SendMessageW(m_window, TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&line)))
         InvalidateRect(m_window, &line, TRUE);
     return Notify(kSelectionChanged, item, selected, action);
@@ -238,7 +239,7 @@ void MultiSelectTree::SelectItemsInRect(const RECT& rect) {
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(m_window, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
     while (item) {
         RECT text{};
-        *reinterpret_cast<HTREEITEM*>(&text) = item;
+        std::memcpy(&text, &item, sizeof item);
         RECT common{};
         const bool touched = SendMessageW(m_window, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&text)) &&
                              IntersectRect(&common, &text, &rect);

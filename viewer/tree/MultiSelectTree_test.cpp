@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,7 +72,7 @@ protected:
     }
     POINT CentreOf(HTREEITEM item) {
         RECT rect{};
-        *reinterpret_cast<HTREEITEM*>(&rect) = item;
+        std::memcpy(&rect, &item, sizeof item);
         SendMessageW(m_tree.Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect));
         return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
     }
