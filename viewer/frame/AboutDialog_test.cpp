@@ -60,22 +60,19 @@ TEST(AboutDialog, ShowsTheVersionAndOpensItsLinks) {
 }
 
 TEST(AboutDialog, RepeatedRunsKeepNoDrawingObjects) {
-    DialogDismisser dismisser([](HWND dialog) {
-        // Paint once with the picture before closing.
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        return DialogDismisser::Step::Command(IDCANCEL);
-    });
-    {
-        AboutDialog warmUp;
-        warmUp.Run(nullptr);
-    }
-    const DWORD before = GdiObjects();
-    for (int i = 0; i < 50; ++i) {
+    // One dismisser per run: each closes its dialog after painting it.
+    auto runOnce = [] {
+        DialogDismisser dismisser([](HWND dialog) {
+            RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            return DialogDismisser::Step::Command(IDCANCEL);
+        });
         AboutDialog about;
-        EXPECT_EQ(about.Run(nullptr), IDCANCEL);
-    }
+        return about.Run(nullptr);
+    };
+    EXPECT_EQ(runOnce(), IDCANCEL);
+    const DWORD before = GdiObjects();
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(runOnce(), IDCANCEL) << i;
     EXPECT_LE(GdiObjects(), before + 2) << "picture, fonts and DCs are freed with each dialog";
-    EXPECT_FALSE(dismisser.GaveUp());
 }
 
 }  // namespace

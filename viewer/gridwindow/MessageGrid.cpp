@@ -382,8 +382,9 @@ bool MessageGrid::MakeCurrent(DG_ROW* row) {
 }
 
 void MessageGrid::SelectByIds(const std::vector<int>& messageIds) {
+    // The row becomes the selection too, so a later command acts on it.
     for (int id : messageIds)
-        if (DG_ROW* row = FindRowById(id)) m_view.Selection().SetCurrent(row);
+        if (DG_ROW* row = FindRowById(id)) m_view.Selection().SelectOnly(row);
     if (m_window) PostMessageW(m_window, wm::WM_GRID_INVALIDATE, 0, 0);
 }
 
@@ -397,7 +398,7 @@ void MessageGrid::FindNext(const std::wstring& text, bool useMask) {
     const std::size_t found = FindNextRow(m_view.Count(), current == View::npos ? kNoRow : current, text, useMask,
                                           [this](std::size_t i) -> const std::wstring& { return m_view.At(i)->text; });
     if (found == kNoRow) return;
-    m_view.Selection().SetCurrent(m_view.At(found));
+    m_view.Selection().SelectOnly(m_view.At(found));
     EnsureCurrentVisible();
     Refresh();
 }
@@ -408,7 +409,7 @@ void MessageGrid::FindPrev(const std::wstring& text, bool useMask) {
         FindPreviousRow(m_view.Count(), current == View::npos ? kNoRow : current, text, useMask,
                         [this](std::size_t i) -> const std::wstring& { return m_view.At(i)->text; });
     if (found == kNoRow) return;
-    m_view.Selection().SetCurrent(m_view.At(found));
+    m_view.Selection().SelectOnly(m_view.At(found));
     EnsureCurrentVisible();
     Refresh();
 }

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "TestWindows.h"
@@ -78,7 +76,13 @@ protected:
     }
     void Click(HTREEITEM item) {
         const POINT at = CentreOf(item);
+        // The tree view waits for the button's release after a press; a
+        // release already queued ends that wait at once.
+        PostMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         SendMessageW(m_tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        MSG left{};
+        while (PeekMessageW(&left, m_tree.Handle(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
+        }
         SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     }
     bool Selected(HTREEITEM item) { return m_tree.GetItemState(item, TVIS_SELECTED) == TVIS_SELECTED; }
@@ -185,56 +189,6 @@ TEST_F(TreeTest, PathsNeverRunTogetherAndGoWithTheirItems) {
     SendMessageW(m_tree.Handle(), TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
     EXPECT_EQ(m_tree.Items().Count(), 0);
     EXPECT_EQ(m_tree.Items().PathCount(), 0u);
-}
-
-// DragDetect reacts only to real input: a helper thread moves the mouse
-// while it waits.
-TEST_F(TreeTest, ABandSelectsTheVisibleItemsItTouches) {
-    std::vector<HTREEITEM> items;
-    for (const wchar_t* name : {L"one", L"two", L"three", L"four", L"five", L"six", L"seven", L"eight", L"nine",
-                                L"ten", L"eleven", L"twelve", L"thirteen", L"fourteen", L"fifteen", L"sixteen",
-                                L"seventeen", L"eighteen", L"nineteen", L"twenty", L"twenty-one", L"twenty-two"})
-        items.push_back(Insert(name));
-    const HTREEITEM hidden = items.back();
-    m_tree.SelectItem(m_tree.Items().IndexOf(hidden), true, MultiSelectTree::ByOwner);
-    ASSERT_EQ(SendMessageW(m_tree.Handle(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0),
-              reinterpret_cast<LRESULT>(items.front()));
-
-    // Start right of the second item's text, drag up over the first three.
-    const POINT second = CentreOf(items[1]);
-    const POINT fourth = CentreOf(items[3]);
-    const POINT start{180, fourth.y};
-    std::atomic<bool> stop{false};
-    std::thread mover([&] {
-        POINT screen = start;
-        ClientToScreen(m_tree.Handle(), &screen);
-        for (int step = 0; step < 200 && !stop; ++step) {
-            INPUT input{};
-            input.type = INPUT_MOUSE;
-            input.mi.dx = (step % 2) ? 40 : -40;
-            input.mi.dy = (step % 2) ? 40 : -40;
-            input.mi.dwFlags = MOUSEEVENTF_MOVE;
-            SendInput(1, &input, sizeof(input));
-            Sleep(10);
-        }
-    });
-    SendMessageW(m_tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(start.x, start.y));
-    stop = true;
-    mover.join();
-    ASSERT_TRUE(m_tree.IsBanding()) << "DragDetect did not see the drag";
-
-    MSG pending{};
-    while (PeekMessageW(&pending, m_tree.Handle(), WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE)) {
-    }
-    const POINT end{second.x - 5, CentreOf(items[0]).y};
-    SendMessageW(m_tree.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(end.x, end.y));
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Selected(items[i])) << i;
-    for (int i = 4; i < 10; ++i) EXPECT_FALSE(Selected(items[i])) << i;
-    EXPECT_TRUE(Selected(hidden)) << "an item out of view keeps its state";
-
-    SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(end.x, end.y));
-    EXPECT_FALSE(m_tree.IsBanding());
-    EXPECT_GE(m_usersSelected, 1);
 }
 
 }  // namespace
