@@ -12,6 +12,8 @@ namespace testsupport {
 // sections. Reads of anything missing give the default, as with no file.
 class MemoryIniFile : public IIniFile {
 public:
+    static constexpr const wchar_t* kAbsent = L"<absent>";
+
     std::wstring GetString(const std::wstring& section, const std::wstring& key,
                            const std::wstring& defaultValue) override {
         auto it = values.find({section, key});
@@ -26,6 +28,12 @@ public:
         deleted.push_back(section);
         return 1;
     }
+    // The stored text, or kAbsent.
+    std::wstring Value(const std::wstring& section, const std::wstring& key) const {
+        auto it = values.find({section, key});
+        return it == values.end() ? kAbsent : it->second;
+    }
+
     std::map<std::pair<std::wstring, std::wstring>, std::wstring> values;
     std::vector<std::wstring> deleted;
 };

@@ -1,0 +1,30 @@
+#pragma once
+#include <windows.h>
+
+#include "IIniFile.h"
+
+// The history window's own settings, section [HistoryWindowParams] of the
+// application settings file.
+struct HistoryWindowParams {
+    int vertSplitterPos = 210;
+    // Read and kept, though nothing uses it.
+    int horizBookmarkSplitterPos = 340;
+    // 0 no lower pane, 1 the Search pane, 2 the Filter pane.
+    int bottomPane = 0;
+    RECT rect{};
+};
+
+// Reads the parameters; the window rectangle falls back to `initial` (the
+// rectangle the window was created with) key by key.
+HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial);
+
+// What the window saves when it closes.
+struct HistoryWindowState {
+    int vertSplitterPos = 0;
+    bool bookmarkPaneShown = false;
+    int bottomPane = 0;
+    // GetWindowRect now; a minimised window's rectangle (right or bottom
+    // edge negative) is replaced by `initial`.
+    RECT windowRect{};
+};
+void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial);

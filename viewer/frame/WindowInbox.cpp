@@ -1,0 +1,49 @@
+#include "WindowInbox.h"
+
+#include <utility>
+
+bool WindowInbox::Post(Task task) {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_closed) {
+            const bool wake = m_tasks.empty() && m_window;
+            m_tasks.push_back(std::move(task));
+            if (wake) PostMessageW(m_window, m_wakeMessage, 0, 0);
+            return true;
+        }
+    }
+    // Closed: the copy goes here, outside the lock.
+    task = nullptr;
+    return false;
+}
+
+void WindowInbox::Open(HWND window) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_window = window;
+    m_closed = false;
+    if (!m_tasks.empty() && m_window) PostMessageW(m_window, m_wakeMessage, 0, 0);
+}
+
+void WindowInbox::Close() {
+    std::vector<Task> dropped;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_window = nullptr;
+        m_closed = true;
+        dropped.swap(m_tasks);
+    }
+}
+
+void WindowInbox::RunPending() {
+    std::vector<Task> tasks;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        tasks.swap(m_tasks);
+    }
+    for (Task& task : tasks) task();
+}
+
+std::size_t WindowInbox::Waiting() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_tasks.size();
+}

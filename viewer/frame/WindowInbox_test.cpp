@@ -1,0 +1,121 @@
+#include "WindowInbox.h"
+
+#include "InboxOwnerThread.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr UINT kWake = WM_APP + 7;
+
+// A message-only window of the test's thread.
+class MessageWindow {
+public:
+    MessageWindow() {
+        m_window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    }
+    ~MessageWindow() { DestroyWindow(m_window); }
+    HWND Handle() const { return m_window; }
+    // Wake-ups waiting in the thread's queue, removed.
+    int TakeWakeUps() const {
+        int count = 0;
+        MSG msg;
+        while (PeekMessageW(&msg, m_window, kWake, kWake, PM_REMOVE)) ++count;
+        return count;
+    }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// A copied argument that counts its copies still alive.
+struct Payload {
+    explicit Payload(std::shared_ptr<int> alive) : alive(std::move(alive)) { ++*this->alive; }
+    Payload(const Payload& other) : alive(other.alive) { ++*alive; }
+    ~Payload() { --*alive; }
+    std::shared_ptr<int> alive;
+};
+
+TEST(WindowInbox, TasksWaitForTheWindowAndRunInOrderOnItsThread) {
+    MessageWindow window;
+    ASSERT_TRUE(window.Handle());
+    WindowInbox inbox(kWake);
+    std::vector<std::wstring> ran;
+    std::vector<DWORD> ranOn;
+
+    std::thread poster([&] {
+        for (const wchar_t* text : {L"first", L"second", L"third"})
+            EXPECT_TRUE(inbox.Post([&ran, &ranOn, copy = std::wstring(text)] {
+                ran.push_back(copy);
+                ranOn.push_back(GetCurrentThreadId());
+            }));
+    });
+    poster.join();
+    EXPECT_EQ(inbox.Waiting(), 3u);
+    EXPECT_EQ(window.TakeWakeUps(), 0) << "no window yet, no wake-up";
+
+    inbox.Open(window.Handle());
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(ran, (std::vector<std::wstring>{L"first", L"second", L"third"}));
+    EXPECT_EQ(ranOn, std::vector<DWORD>(3, GetCurrentThreadId()));
+
+    // One wake-up per batch, and a task posted while others run gets its own.
+    inbox.Post([&] { inbox.Post([&] { ran.push_back(L"later"); }); });
+    inbox.Post([] {});
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(ran.back(), L"later");
+}
+
+TEST(WindowInbox, AfterCloseACallOnlyFreesItsCopy) {
+    MessageWindow window;
+    WindowInbox inbox(kWake);
+    auto alive = std::make_shared<int>(0);
+    int runs = 0;
+
+    inbox.Open(window.Handle());
+    inbox.Post([payload = Payload(alive), &runs] { ++runs; });
+    EXPECT_EQ(*alive, 1) << "the waiting task holds its copy";
+    inbox.Close();
+    EXPECT_EQ(*alive, 0) << "closing drops waiting copies";
+
+    std::thread poster([&] {
+        EXPECT_FALSE(inbox.Post([payload = Payload(alive), &runs] { ++runs; }));
+    });
+    poster.join();
+    EXPECT_EQ(*alive, 0);
+    inbox.RunPending();
+    EXPECT_EQ(runs, 0);
+    window.TakeWakeUps();
+}
+
+TEST(WindowInbox, TheCacheSeesTheWindowThreadThroughIt) {
+    MessageWindow window;
+    WindowInbox inbox(kWake);
+    InboxOwnerThread owner(inbox, GetCurrentThreadId());
+    EXPECT_TRUE(owner.IsCurrent());
+    bool elsewhere = true;
+    int ran = 0;
+    std::thread other([&] {
+        elsewhere = owner.IsCurrent();
+        owner.Post([&ran] { ++ran; });
+    });
+    other.join();
+    EXPECT_FALSE(elsewhere);
+    inbox.Open(window.Handle());
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(ran, 1);
+}
+
+}  // namespace

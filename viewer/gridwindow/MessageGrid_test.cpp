@@ -1,0 +1,257 @@
+#include "MessageGrid.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Clipboard.h"
+#include "ColorAttributes.h"
+#include "DateFormatter.h"
+#include "Commander.h"
+#include "MemoryIniFile.h"
+#include "PopulatedHistory.h"
+#include "StoreTestSupport.h"
+#include "TestWindows.h"
+#include "UiTesting.h"
+#include "ViewerWindowResources.h"
+#include "WindowMessages.h"
+
+namespace {
+
+// Records what the grid asks of the window.
+class StandInCommander : public Commander {
+public:
+    void SelectMessage(int, int) override {}
+    bool DeleteChats(const std::vector<int>&, const std::optional<DeletionPeriod>&, const std::wstring&) override {
+        return false;
+    }
+    void RemoveBookmark(int messageId) override { removed.push_back(messageId); }
+    void GetBookmarkTexts(const std::vector<int>& ids, std::vector<std::wstring>& texts) override {
+        texts.clear();
+        for (int id : ids)
+            if (id == 1005) texts.push_back(L"first bookmark");
+    }
+    std::vector<int> removed;
+};
+
+void PressKeys(std::initializer_list<int> held) {
+    BYTE keys[256] = {};
+    for (int key : held) keys[key] = 0x80;
+    SetKeyboardState(keys);
+}
+
+// Rows of Alice's conversation (messages 1001 to 1010 of the populated
+// history) in a grid inside a top-level window.
+class MessageGridTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::MemoryIniFile ini;
+        m_styles.Load(ini);
+        ASSERT_TRUE(m_host.CreateTopLevel(L"grid", L"KvGridTestHost"));
+        m_host.map.On(wm::WM_ROWS_CHANGED, [](winui::Message&) { return LRESULT{1}; });
+        ShowWindow(m_host.Handle(), SW_SHOW);
+        m_grid.SetCommander(&m_commander);
+        m_grid.SetStyles(&m_styles);
+        m_grid.SetConfirm([this](const std::wstring&, const std::vector<std::wstring>& bookmarked) {
+            m_asked.push_back(bookmarked);
+            return true;
+        });
+        ASSERT_TRUE(m_grid.Create(m_host.Handle(), m_host.Handle()));
+        SetWindowPos(m_grid.Handle(), nullptr, 0, 0, 380, 280, SWP_NOZORDER);
+        for (int id = 1001; id <= 1010; ++id) {
+            auto row = std::make_unique<DG_ROW>(id % 2, 0);
+            row->text = L"message " + std::to_wstring(id);
+            row->senderDisplay = id % 2 ? L"Alice" : L"Me Myself";
+            row->senderName = id % 2 ? L"alice" : L"me";
+            row->SetTime(statementstest::kAliceStart + (id - 1001) * 6 * statementstest::kHour);
+            row->conversationId = 10;
+            row->messageId = id;
+            m_rows.push_back(std::move(row));
+        }
+        PressKeys({});
+    }
+    void TearDown() override { PressKeys({}); }
+
+    std::vector<int> SelectedIds() {
+        std::vector<int> ids;
+        for (const DG_ROW* row : m_grid.GetSelectedRows()) ids.push_back(row->messageId);
+        return ids;
+    }
+
+    statementstest::OpenedHistory m_history;
+    ColorAttributes m_styles;
+    StandInCommander m_commander;
+    winui::testing::MapWindow m_host;
+    MessageGrid m_grid;
+    RowList m_rows;
+    std::vector<std::vector<std::wstring>> m_asked;
+};
+
+TEST_F(MessageGridTest, ShowsTheNewestRowsAndPaintsEachOne) {
+    m_grid.SetRows(&m_rows, {10});
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const auto& drawn = m_grid.DrawnIds();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), 1010) << "the page's newest message is at the bottom";
+    ASSERT_NE(m_grid.CurrentRow(), nullptr);
+    EXPECT_EQ(m_grid.CurrentRow()->messageId, 1010);
+
+    // Copy of the client area: every drawn row has ink, an empty grid none.
+    auto inkRows = [this] {
+        // Let the display catch up with what was drawn.
+        winui::testing::PumpUntil([] { return false; }, 300);
+        RECT client{};
+        GetClientRect(m_grid.Handle(), &client);
+        HDC screen = GetDC(m_grid.Handle());
+        HDC copy = CreateCompatibleDC(screen);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = client.right;
+        info.bmiHeader.biHeight = -client.bottom;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(copy, dib);
+        BitBlt(copy, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+        GdiFlush();
+        int ink = 0;
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < client.right * client.bottom; ++i)
+            if ((pixels[i] & 0xFFFFFF) != 0xFFFFFF) ++ink;
+        SelectObject(copy, old);
+        DeleteObject(dib);
+        DeleteDC(copy);
+        ReleaseDC(m_grid.Handle(), screen);
+        return ink;
+    };
+    EXPECT_GT(inkRows(), 100);
+    m_grid.ResetRows();
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(m_grid.DrawnIds().empty());
+}
+
+TEST_F(MessageGridTest, HeldCtrlAddsEachRowOnceAndDeleteRemovesEachOnce) {
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.SelectByIds({1009});
+    PressKeys({VK_CONTROL});
+    for (int i = 0; i < 10; ++i) SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_CONTROL, i ? 0x40000001 : 1);
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{1009}));
+    SendMessageW(m_grid.Handle(), WM_KEYUP, VK_CONTROL, 0xC0000001);
+    PressKeys({});
+
+    SendMessageW(m_grid.Handle(), WM_COMMAND, ID_DELETE, 0);
+    EXPECT_EQ(m_rows.size(), 9u);
+    EXPECT_EQ(m_commander.removed, (std::vector<int>{1009}));
+    EXPECT_EQ(m_history.Value(L"select isdeleted from Messages where skype_id = 1009"), L"1");
+    EXPECT_EQ(m_grid.CurrentRow(), nullptr) << "no row is current after a deletion";
+}
+
+TEST_F(MessageGridTest, DeletingABookmarkedMessageAsksWithItsText) {
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.SelectByIds({1005});
+    SendMessageW(m_grid.Handle(), WM_COMMAND, ID_DELETE, 0);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0], (std::vector<std::wstring>{L"first bookmark"}));
+}
+
+TEST_F(MessageGridTest, TheViewerClosesWithEscapeAndDeletesTheMessageItShows) {
+    SetThemeLibraryLoaderForTests(nullptr);
+    m_grid.SetRows(&m_rows, {10});
+    if (!m_grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    DG_ROW* shown = m_grid.FindRowById(1008);
+    m_grid.MakeCurrent(shown);
+    m_grid.OpenViewer(shown);
+    ASSERT_TRUE(m_grid.ViewerShown());
+    wchar_t text[64] = {};
+    GetWindowTextW(m_grid.Viewer(), text, 64);
+    EXPECT_STREQ(text, L"message 1008");
+
+    // Escape closes it by a private message; the selection stays.
+    SendMessageW(m_grid.Viewer(), WM_KEYDOWN, VK_ESCAPE, MAKELPARAM(1, 0));
+    winui::testing::PumpUntil([this] { return !m_grid.ViewerShown(); }, 2000);
+    EXPECT_FALSE(m_grid.ViewerShown());
+    EXPECT_EQ(m_grid.CurrentRow(), shown);
+
+    // Delete from its menu deletes the message shown, whatever is selected.
+    m_grid.OpenViewer(shown);
+    m_grid.SelectByIds({1002});
+    SendMessageW(m_grid.Viewer(), WM_COMMAND, ID_DELETE, 0);
+    winui::testing::PumpUntil([this] { return m_rows.size() == 9u; }, 2000);
+    EXPECT_EQ(m_grid.FindRowById(1008), nullptr);
+    EXPECT_NE(m_grid.FindRowById(1002), nullptr);
+    SetThemeLibraryLoaderForTests(nullptr);
+}
+
+TEST_F(MessageGridTest, TheViewerWorksPlainWithoutVisualStyles) {
+    SetThemeLibraryLoaderForTests([]() -> HMODULE { return nullptr; });
+    MessageGrid plain;
+    ASSERT_TRUE(plain.Create(m_host.Handle(), m_host.Handle()));
+    if (plain.Viewer()) {
+        EXPECT_EQ(winui::Window::FromHandle(plain.Viewer()), nullptr) << "not subclassed";
+    }
+    SetThemeLibraryLoaderForTests(nullptr);
+}
+
+TEST_F(MessageGridTest, RightClicksKeepNoDrawingObjects) {
+    m_grid.SetRows(&m_rows, {10});
+    winui::testing::PopupMenuPicker picker(0u);
+    const POINT at{20, 200};
+    SendMessageW(m_grid.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    for (int i = 0; i < 50; ++i) SendMessageW(m_grid.Handle(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    for (int i = 0; i < 20; ++i) SetWindowPos(m_grid.Handle(), nullptr, 0, 0, 300 + i, 250 + i, SWP_NOZORDER);
+    EXPECT_LE(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS), before + 2);
+    ASSERT_FALSE(picker.Shown().empty());
+    EXPECT_EQ(picker.Shown().back().back().text, L"Add bookmark");
+}
+
+std::wstring ClipboardText() {
+    std::wstring text;
+    if (!OpenClipboard(nullptr)) return text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = chars;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return text;
+}
+
+// Run by the German entry (LC_ALL=de_DE.UTF-8, Europe/Berlin): the copied
+// header carries the German date and the summer hour, and the process's C
+// locale is never switched.
+TEST_F(MessageGridTest, CopyShowsTheLocalDateAndSummerHour) {
+    statementstest::UseWindowsTimeZone();
+    if (!statementstest::IsBerlinTimeZone()) GTEST_SKIP() << "needs Europe/Berlin";
+    std::setlocale(LC_ALL, "C");
+    // Message 1020: 2024-04-01 18:00 UTC, 20:00 summer time in Berlin.
+    m_rows[9]->messageId = 1020;
+    m_rows[9]->SetTime(statementstest::kAliceStart + 19 * 6 * statementstest::kHour);
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.SelectByIds({1020});
+    SendMessageW(m_grid.Handle(), WM_COMMAND, ID_COPY, 0);
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(copied.find(L"Me Myself, "), 0u) << testing::PrintToString(copied);
+    EXPECT_NE(copied.find(L"20:00"), std::wstring::npos) << testing::PrintToString(copied);
+    const std::int64_t time = statementstest::kAliceStart + 19 * 6 * statementstest::kHour;
+    EXPECT_NE(copied.find(UserDateFormatter().DateAndTime(time)), std::wstring::npos);
+    wchar_t language[32] = {};
+    GetEnvironmentVariableW(L"LC_ALL", language, 32);
+    if (std::wstring(language).rfind(L"de_", 0) == 0) {
+        // German day.month.year ("1.4.2024" under Wine) and the summer hour.
+        EXPECT_NE(copied.find(L".4.2024 20:00"), std::wstring::npos) << testing::PrintToString(copied);
+    }
+    EXPECT_NE(copied.find(L":\r\nmessage 1010\r\n"), std::wstring::npos);
+    EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+}
+
+}  // namespace
