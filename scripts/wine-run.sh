@@ -49,6 +49,14 @@ if [ ! -f "$prefix/.kelvarin-ready" ]; then
   exec 9>&-
 fi
 
+# No window manager runs under Xvfb, and Wine waits two seconds for one on
+# every hide or destroy of a shown top-level window: leave windows unmanaged.
+# Checked apart from the first use so prefixes made before get it too.
+if [ ! -f "$prefix/.kelvarin-unmanaged" ]; then
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 &&
+    touch "$prefix/.kelvarin-unmanaged"
+fi
+
 if [ -n "$dllpath" ]; then
   export WINEPATH="Z:${dllpath//\//\\}"
 fi
