@@ -21,9 +21,15 @@ bool HasMessage(const Run& run, std::int64_t id) {
     return run.HistoryNumber(L"select count(*) from Messages where skype_id = " + Decimal(id)) == 1;
 }
 
+// Waits for a value: the mirror copies conversations after their messages.
 void ExpectHistoryText(const Run& run, const std::wstring& sql, const std::wstring& expected, const std::string& what) {
-    const std::wstring actual = run.HistoryValue(sql);
-    if (actual != expected) throw StepFailure(what + ": expected \"" + Narrow(expected) + "\", found \"" + Narrow(actual) + "\"");
+    std::wstring actual;
+    try {
+        WaitUntil(what, kMirrorMs, [&] { return (actual = run.HistoryValue(sql)) == expected; });
+    } catch (const StepFailure& failure) {
+        throw StepFailure(std::string(failure.what()) + ": expected \"" + Narrow(expected) + "\", found \"" +
+                          Narrow(actual) + "\"");
+    }
 }
 
 }  // namespace
