@@ -18,6 +18,7 @@
 #include "PluginVersion.h"
 #include "SkypeTarnet.h"
 #include "ViewerResources.h"
+#include "ViewerWindowResources.h"
 
 namespace {
 
@@ -184,6 +185,15 @@ TEST_F(QuennelLibrary, EveryPartFindsItsResources) {
         {"calendar menu", RT_MENU, IDR_MENU_CALENDAR},
         {"users menu", RT_MENU, IDR_MENU_USERS},
         {"bookmark menu", RT_MENU, IDR_MENU_BOOKMARK},
+        {"history window's accelerators", RT_ACCELERATOR, IDR_HISTORY_ACCELERATORS},
+        {"tool bar icon", RT_GROUP_ICON, IDI_ADD_BOOKMARK},
+        {"grid menu", RT_MENU, IDM_GRID_MENU},
+        {"viewer menu", RT_MENU, IDM_VIEWER_MENU},
+        {"Search pane", RT_DIALOG, IDD_FIND_PANE},
+        {"Filter pane", RT_DIALOG, IDD_FILTER_PANE},
+        {"delete confirmation", RT_DIALOG, IDD_REMOVE_MESSAGE},
+        {"About box", RT_DIALOG, IDD_ABOUT},
+        {"About picture", RT_BITMAP, IDB_ABOUT_PICTURE},
         {"Options dialog", RT_DIALOG, IDD_OPTIONS},
         {"Options page", RT_DIALOG, IDD_OPTIONS_PAGE},
         {"Security page", RT_DIALOG, IDD_SECURITY_PAGE},
