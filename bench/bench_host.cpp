@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "ChildProcess.h"
+#include "HistoryDb.h"
 #include "TempDir.h"
 #include "WindowMessages.h"
 
@@ -28,6 +29,28 @@ std::wstring BinFolder() {
     // bench-bin is beside bin in the build folder.
     fs::path bin = fs::path(path).parent_path().parent_path() / L"bin";
     return bin.wstring() + L"\\";
+}
+
+long long HistoryMessages(const std::wstring& history) {
+    try {
+        return std::stoll(testsupport::QueryHistoryValue(history, L"SELECT count(*) FROM Messages"));
+    } catch (const std::exception&) {
+        return -1;  // busy or not made yet
+    }
+}
+
+// The first run lets the host mirror the whole account: until the history's
+// message count has stood still for a while.
+void WaitForTheMirror(const std::wstring& history, ULONGLONG end) {
+    long long last = -1;
+    int still = 0;
+    while (GetTickCount64() < end && still < 5) {
+        Sleep(3000);
+        const long long now = HistoryMessages(history);
+        still = now > 0 && now == last ? still + 1 : 0;
+        last = now;
+    }
+    std::fprintf(stderr, "bench host: the history holds %lld messages\n", last);
 }
 
 bool StoreOpened(const std::wstring& log) {
@@ -60,6 +83,12 @@ int Run(const bench::Context& context) {
     const ULONGLONG end = GetTickCount64() + kStartLimitMs;
     while (!StoreOpened(log) && GetTickCount64() < end && !host.WaitForExit(200)) {
     }
+    const std::wstring history = (settings / L"tovralin.db").wstring();
+    const std::wstring mirrored = (settings / L"mirrored").wstring();
+    if (StoreOpened(log) && !testsupport::FileExists(mirrored)) {
+        WaitForTheMirror(history, end);
+        testsupport::WriteFileBytes(mirrored, "");
+    }
     int result = 0;
     if (!StoreOpened(log)) {
         std::fprintf(stderr, "bench host: the plug-in never opened the history store\n");
@@ -69,7 +98,9 @@ int Run(const bench::Context& context) {
         counters.cb = sizeof counters;
         if (GetProcessMemoryInfo(host.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                                  sizeof counters)) {
-            bench::PrintValue("host_private", counters.PrivateUsage / 1048576.0, "MB");
+            // Wine leaves PrivateUsage at 0; the commit charge is the same figure on Windows.
+            const SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+            bench::PrintValue("host_private", privateBytes / 1048576.0, "MB");
             bench::PrintValue("host_working_set", counters.WorkingSetSize / 1048576.0, "MB");
         } else {
             std::fprintf(stderr, "bench host: no memory figures (error %lu)\n", GetLastError());

@@ -15,7 +15,9 @@ wr "$build/tools-bin/demo-messenger.exe" write || exit 1
 setsid "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" "$build/bin/Ostravey.exe" &
 host=$!
 echo "Ostravey.exe runs (its icon is in the display's notification area); Ctrl+C ends it."
-wr "$build/tools-bin/demo-messenger.exe" feed 5 &
+# Started directly (not through a function's subshell), so $! is the
+# writer itself and kill ends it.
+"$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" "$build/tools-bin/demo-messenger.exe" feed 5 &
 writer=$!
 
 stop() {
