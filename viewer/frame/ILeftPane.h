@@ -2,10 +2,16 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ICalendarTree.h"
+#include "IFocusClient.h"
+#include "ISelectCtrlItem.h"
+#include "PublisherTemplate.h"
 
 class Commander;
 class IIniFile;
@@ -63,6 +69,24 @@ public:
     // The message id of a bookmarks-tree item (wParam of WM_GOTO_BOOKMARK);
     // empty when the item cannot be read.
     virtual std::vector<int> BookmarkIdsOfItem(LPARAM item) = 0;
+    // Drops the tree item of a bookmark the store no longer holds (its
+    // message was deleted).
+    virtual void DropBookmark(int messageId) { (void)messageId; }
+
+    // What the window connects to its message cache, grid and Tab key; null
+    // or empty in a stand-in. The cache and the grid subscribe to both
+    // publishers, cache first.
+    virtual ICalendarTree* Calendar() { return nullptr; }
+    virtual PublisherTemplate<ISelectCtrlItem>* CalendarPublisher() { return nullptr; }
+    virtual PublisherTemplate<ISelectCtrlItem>* BookmarksPublisher() { return nullptr; }
+    virtual std::vector<IFocusClient*> FocusClients() { return {}; }
+    // The calendar's newest year, month and day opened (after new messages).
+    virtual void ExpandCalendarFirstPath() {}
+    // Where the calendar's "Excel CSV" goes: [start, end) of the
+    // conversations; kind 0 year, 1 month, 2 day.
+    using PeriodExporter =
+        std::function<void(std::int64_t start, std::int64_t end, const std::vector<int>& ids, int kind)>;
+    virtual void SetPeriodExporter(PeriodExporter exporter) { (void)exporter; }
 
 protected:
     ~ILeftPane() = default;

@@ -356,12 +356,7 @@ LRESULT DatesTreeView::OnLButtonDown(winui::Message& message) {
 
 LRESULT DatesTreeView::OnContextMenu(winui::Message&) {
     if (!tree_items::Selected(m_window)) return 0;
-    winui::MenuHandle menu = winui::LoadMenuResource(OwnModule(), kMenuId);
-    if (!menu) return 0;
-    POINT cursor{};
-    GetCursorPos(&cursor);
-    const POINT at = PlaceMenuPoint(cursor, MonitorRectangles());
-    winui::TrackPopupMenu(GetSubMenu(menu.Get(), 0), TPM_LEFTBUTTON, at.x, at.y, m_window);
+    ShowTreeMenu(m_window, kMenuId, TPM_LEFTBUTTON);
     return 0;
 }
 

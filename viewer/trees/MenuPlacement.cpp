@@ -1,5 +1,9 @@
 #include "MenuPlacement.h"
 
+#include "PopupMenu.h"
+#include "Resources.h"
+#include "TreeItems.h"
+
 #include <climits>
 
 namespace {
@@ -40,4 +44,16 @@ std::vector<RECT> MonitorRectangles() {
     std::vector<RECT> monitors;
     EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
     return monitors;
+}
+
+UINT ShowTreeMenu(HWND owner, UINT menuId, UINT flags, const POINT* screenPoint) {
+    winui::MenuHandle menu = winui::LoadMenuResource(OwnModule(), menuId);
+    if (!menu) return 0;
+    POINT at{};
+    if (screenPoint)
+        at = *screenPoint;
+    else
+        GetCursorPos(&at);
+    at = PlaceMenuPoint(at, MonitorRectangles());
+    return winui::TrackPopupMenu(GetSubMenu(menu.Get(), 0), flags, at.x, at.y, owner);
 }

@@ -9,3 +9,9 @@ POINT PlaceMenuPoint(POINT cursor, const std::vector<RECT>& monitors);
 
 // The monitors' rectangles as the system reports them now.
 std::vector<RECT> MonitorRectangles();
+
+// Shows the first submenu of our menu resource `menuId` for `owner` at
+// `screenPoint` (moved onto a monitor) through the window layer's one popup
+// seam; answers what winui::TrackPopupMenu answers. Null `screenPoint`: at
+// the cursor.
+UINT ShowTreeMenu(HWND owner, UINT menuId, UINT flags, const POINT* screenPoint = nullptr);

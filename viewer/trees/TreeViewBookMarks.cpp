@@ -4,7 +4,7 @@
 
 #include "BookmarkStatements.h"
 #include "BookmarkTitle.h"
-#include "PopupMenu.h"
+#include "MenuPlacement.h"
 #include "Resources.h"
 #include "TreeItems.h"
 #include "ViewerResources.h"
@@ -122,12 +122,9 @@ void TreeViewBookMarks::GoToBookmark(HTREEITEM item) {
 LRESULT TreeViewBookMarks::OnRightClick(winui::Message& message) {
     HTREEITEM item = HitItem(message.lParam);
     if (!item || item != tree_items::Selected(m_window)) return 0;
-    winui::MenuHandle menu = winui::LoadMenuResource(OwnModule(), kMenuId);
-    if (!menu) return 0;
     POINT at{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
     ClientToScreen(m_window, &at);
-    const UINT command = winui::TrackPopupMenu(GetSubMenu(menu.Get(), 0), TPM_RETURNCMD | TPM_VERTICAL, at.x, at.y,
-                                               m_window);
+    const UINT command = ShowTreeMenu(m_window, kMenuId, TPM_RETURNCMD | TPM_VERTICAL, &at);
     if (command == kDeleteBookmark) {
         RemoveBookmarkItem(item);
         GoToBookmark(tree_items::Selected(m_window));

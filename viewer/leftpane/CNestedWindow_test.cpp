@@ -1,0 +1,222 @@
+// The whole left pane on the populated history and a made-up account, in
+// Central European time with "today" 28 October 2024, under a hidden
+// top-level window that records what the pane asks of the history window.
+#include "CNestedWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "AllowHistoryFlags.h"
+#include "CalendarStatements.h"
+#include "ChatDeletion.h"
+#include "DateFormatter.h"
+#include "Commander.h"
+#include "FakeMessenger.h"
+#include "MemoryIniFile.h"
+#include "PopulatedHistory.h"
+#include "Seams.h"
+#include "SkypeInfo.h"
+#include "StoreTestSupport.h"
+#include "TreeItems.h"
+#include "TreeWindowTesting.h"
+#include "UiTesting.h"
+#include "WindowMessages.h"
+
+using namespace wm;
+
+namespace {
+
+using namespace statementstest;
+using namespace fakemessenger;
+
+constexpr std::int64_t kToday = 1730113200;  // 2024-10-28 12:00 local (CET)
+
+// Deletes for real when told to agree, as the window's commander does.
+class FakeCommander : public Commander {
+public:
+    struct Call {
+        std::vector<int> ids;
+        std::optional<DeletionPeriod> period;
+        std::wstring question;
+    };
+    void SelectMessage(int, int) override {}
+    bool DeleteChats(const std::vector<int>& ids, const std::optional<DeletionPeriod>& period,
+                     const std::wstring& question) override {
+        calls.push_back({ids, period, question});
+        if (!agree || ids.empty()) return false;
+        return DeleteChatHistory(ids, period).DeletedAnything();
+    }
+    void RemoveBookmark(int) override {}
+    void GetBookmarkTexts(const std::vector<int>&, std::vector<std::wstring>& texts) override { texts.clear(); }
+
+    bool agree = true;
+    std::vector<Call> calls;
+};
+
+class NestedWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseWindowsTimeZone();
+        if (!IsBerlinTimeZone()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
+        seams::SetClock([] { return kToday; });
+        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice", L"bob"}));
+        m_pane.SetPeriodExporter([this](std::int64_t start, std::int64_t end, const std::vector<int>& ids, int kind) {
+            m_exports.push_back({start, end, ids, kind});
+        });
+        RECT rect{0, 0, 250, 600};
+        ASSERT_TRUE(m_pane.Create(m_parent.Handle(), rect, &m_commander, &m_names, &m_flags));
+        SendMessageW(m_pane.Handle(), WM_SIZE, 0, MAKELPARAM(250, 600));
+    }
+    void TearDown() override { seams::SetClock(nullptr); }
+
+    HWND Users() { return m_pane.UsersTree().Handle(); }
+    HWND Calendar() { return m_pane.CalendarTree().Handle(); }
+    HTREEITEM Find(HWND tree, const std::vector<std::wstring>& path) {
+        HTREEITEM item = nullptr;
+        for (size_t i = 0; i < path.size(); ++i) {
+            item = treetest::FindChild(tree, item, path[i]);
+            if (!item) return nullptr;
+        }
+        return item;
+    }
+    void ShowCalendar(const std::vector<int>& ids) {
+        std::vector<std::tm> years;
+        SelectMessageYears(ids, years);
+        m_pane.CalendarTree().Fill(years, ids);
+    }
+    size_t Reloads() const { return m_parent.Received(WM_UPDATE_HISTORY).size(); }
+
+    struct Export {
+        std::int64_t start, end;
+        std::vector<int> ids;
+        int kind;
+    };
+    OpenedHistory m_history;
+    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
+    SkypeInfo m_names{m_skype.Get()};
+    AllowHistoryFlags m_flags{m_names};
+    FakeCommander m_commander;
+    treetest::RecordingParent m_parent;
+    CNestedWindow m_pane;
+    std::vector<Export> m_exports;
+};
+
+TEST_F(NestedWindowTest, TheSameSelectionTwiceReloadsOnceAndRecentUsersGivesNoPairs) {
+    HTREEITEM bob = Find(Users(), {L"Friends", L"Bob O'Brien"});
+    ASSERT_TRUE(bob);
+    TreeView_Expand(Users(), Find(Users(), {L"Friends"}), TVE_EXPAND);
+    treetest::ClickItem(Users(), bob);
+    treetest::ClickItem(Users(), bob);
+    EXPECT_EQ(Reloads(), 1u);
+    EXPECT_EQ(m_pane.SelectedUsers(), (std::vector<UserPair>{{L"Friends", L"bob"}}));
+
+    treetest::ClickItem(Users(), Find(Users(), {L"Recent Users"}));
+    EXPECT_TRUE(m_pane.SelectedUsers().empty());
+    EXPECT_EQ(Reloads(), 2u) << "no pairs differ from bob: the window shows every conversation";
+
+    treetest::ClickItem(Users(), Find(Users(), {L"Friends"}));
+    EXPECT_EQ(m_pane.SelectedUsers(), (std::vector<UserPair>{{L"Friends", L"alice"}, {L"Friends", L"bob"}}));
+}
+
+TEST_F(NestedWindowTest, ReloadingTheUsersKeepsASelectionUnderRecentUsers) {
+    m_pane.SelectUsers({L"Older than 1 month:alice"});
+    ASSERT_EQ(m_pane.SelectedUsers(), (std::vector<UserPair>{{L"Older than 1 month", L"alice"}}));
+    const size_t reloads = Reloads();
+    m_pane.ReloadUserList();
+    EXPECT_EQ(m_pane.SelectedUsers(), (std::vector<UserPair>{{L"Older than 1 month", L"alice"}}));
+    EXPECT_EQ(Reloads(), reloads) << "the same pairs: nothing to reload";
+    const std::vector<HTREEITEM> selected = m_pane.UsersTree().SelectedItems();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(m_pane.UsersTree().ItemData(selected[0])->name, L"alice");
+}
+
+TEST_F(NestedWindowTest, ClearingAMonthDeletesThatPeriodOnlyAndKeepsTheOtherMonths) {
+    ShowCalendar({10});
+    std::tm marchFirst{};
+    marchFirst.tm_year = 124;
+    marchFirst.tm_mon = 2;
+    marchFirst.tm_mday = 1;
+    HTREEITEM march = Find(Calendar(), {L"2024", UserDateFormatter().Format(marchFirst, L"%B")});
+    ASSERT_TRUE(march);
+    TreeView_SelectItem(Calendar(), march);
+
+    m_commander.agree = false;
+    SendMessageW(m_pane.Handle(), WM_CLEAR_PERIOD_HISTORY, 0, 0);
+    EXPECT_EQ(tree_items::Children(Calendar(), Find(Calendar(), {L"2024"})).size(), 2u) << "nothing deleted keeps it";
+
+    m_commander.agree = true;
+    SendMessageW(m_pane.Handle(), WM_CLEAR_PERIOD_HISTORY, 0, 0);
+    ASSERT_EQ(m_commander.calls.size(), 2u);
+    EXPECT_EQ(m_commander.calls[1].ids, std::vector<int>{10});
+    ASSERT_TRUE(m_commander.calls[1].period);
+    EXPECT_EQ(m_commander.calls[1].period->start, 1709247600);  // 1 March local
+    EXPECT_EQ(m_commander.calls[1].period->end, 1711922400);    // 1 April local (summer time)
+    EXPECT_EQ(m_commander.calls[1].question,
+              L"All messages from selected time period will be deleted from Kelvarin database.");
+    EXPECT_EQ(tree_items::Children(Calendar(), Find(Calendar(), {L"2024"})).size(), 1u);
+    EXPECT_EQ(m_history.Value(L"select count(*) from Messages where conv_id = 10 and isdeleted is null"), L"43")
+        << "April's messages stay";
+}
+
+TEST_F(NestedWindowTest, ClearingAContactAsksForItsConversationsWithoutAPeriod) {
+    TreeView_Expand(Users(), Find(Users(), {L"Friends"}), TVE_EXPAND);
+    winui::testing::PopupMenuPicker picker(UserListTreeView::kClearHistory);
+    treetest::RightClickItem(Users(), Find(Users(), {L"Friends", L"Bob O'Brien"}));
+    ASSERT_TRUE(winui::testing::PumpUntil([&] { return !m_commander.calls.empty(); }, 5000));
+    EXPECT_EQ(m_commander.calls[0].ids, std::vector<int>{11});
+    EXPECT_FALSE(m_commander.calls[0].period);
+    EXPECT_EQ(m_commander.calls[0].question,
+              L"All messages from selected Contacs/Groups will be deleted from Kelvarin database.");
+    EXPECT_EQ(m_history.Value(L"select count(*) from Conversations where skype_id = 11"), L"0");
+}
+
+TEST_F(NestedWindowTest, ExportingAPeriodGivesItsCalendarBounds) {
+    ShowCalendar({11});
+    HTREEITEM year = Find(Calendar(), {L"2024"});
+    TreeView_SelectItem(Calendar(), year);
+    SendMessageW(m_pane.Handle(), WM_EXPORT_PERIOD, 0, 0);
+    HTREEITEM january = TreeView_GetNextSibling(Calendar(), TreeView_GetChild(Calendar(), year));
+    ASSERT_TRUE(january);
+    TreeView_SelectItem(Calendar(), january);
+    SendMessageW(m_pane.Handle(), WM_EXPORT_PERIOD, 0, 0);
+    ASSERT_EQ(m_exports.size(), 2u);
+    EXPECT_EQ(m_exports[0].start, 1704063600);  // 1 January 2024
+    EXPECT_EQ(m_exports[0].end, 1735686000);    // 1 January 2025
+    EXPECT_EQ(m_exports[0].kind, 0);
+    EXPECT_EQ(m_exports[0].ids, std::vector<int>{11});
+    EXPECT_EQ(m_exports[1].start, 1704063600);
+    EXPECT_EQ(m_exports[1].end, 1706742000);  // 1 February
+    EXPECT_EQ(m_exports[1].kind, 1);
+
+    // A conversation item added for a new message exports that conversation only.
+    ShowCalendar({10, 11, 12});
+    HTREEITEM july = TreeView_GetChild(Calendar(), Find(Calendar(), {L"2024"}));
+    HTREEITEM day = TreeView_GetChild(Calendar(), july);
+    m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, type) "
+                      L"values ('late', 10, 2, 1101, 1720692000, 61)");
+    auto added = static_cast<HTREEITEM>(m_pane.CalendarTree().AddDate(1720692000, 10, {10, 11, 12}, day, 3));
+    ASSERT_TRUE(added);
+    TreeView_SelectItem(Calendar(), added);
+    SendMessageW(m_pane.Handle(), WM_EXPORT_PERIOD, 0, 0);
+    ASSERT_EQ(m_exports.size(), 3u);
+    EXPECT_EQ(m_exports[2].ids, std::vector<int>{10});
+    EXPECT_EQ(m_exports[2].kind, 2);
+}
+
+TEST_F(NestedWindowTest, StoredStateAndOpenGroupsComeBack) {
+    testsupport::MemoryIniFile settings;
+    settings.values[{L"NestedWindowParam", L"PanesState"}] = L"5";
+    settings.values[{L"UserListParam", L"ExpandedGroups"}] = L"Friends!Recent";
+    m_pane.Load(settings);
+    EXPECT_EQ(m_pane.CollapsedMask(), 5);
+    EXPECT_TRUE(TreeView_GetItemState(Users(), Find(Users(), {L"Friends"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(TreeView_GetItemState(Users(), Find(Users(), {L"Recent Users"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+
+    testsupport::MemoryIniFile saved;
+    m_pane.Save(saved);
+    EXPECT_EQ((saved.values[{L"NestedWindowParam", L"PanesState"}]), L"5");
+    EXPECT_EQ((saved.values[{L"UserListParam", L"ExpandedGroups"}]), L"Friends!");
+}
+
+}  // namespace

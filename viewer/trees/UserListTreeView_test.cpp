@@ -1,0 +1,186 @@
+// The users tree on the populated history and a made-up account with alice
+// in two groups, in Central European time, "today" 28 October 2024.
+#include "UserListTreeView.h"
+
+#include <gtest/gtest.h>
+
+#include "AllowHistoryFlags.h"
+#include "FakeMessenger.h"
+#include "PopulatedHistory.h"
+#include "Seams.h"
+#include "SkypeInfo.h"
+#include "StoreTestSupport.h"
+#include "TreeItems.h"
+#include "TreeWindowTesting.h"
+#include "UiTesting.h"
+#include "WindowMessages.h"
+
+using namespace wm;
+
+namespace {
+
+using namespace statementstest;
+using namespace fakemessenger;
+
+constexpr std::int64_t kToday = 1730113200;  // 2024-10-28 12:00 local (CET)
+constexpr wchar_t kGroupChat[] = L"#me/$alice;d'art";
+
+class UsersTreeTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseWindowsTimeZone();
+        if (!IsBerlinTimeZone()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
+        seams::SetClock([] { return kToday; });
+        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice", L"bob"}));
+        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g2", L"Work", {L"alice"}));
+        m_names.LoadNames();
+        RECT rect{0, 0, 300, 600};
+        ASSERT_TRUE(m_tree.Create(m_parent.Handle(), rect));
+        m_tree.Init(&m_names, &m_flags);
+        m_tree.SetNotifyWindow(m_parent.Handle());
+    }
+    void TearDown() override { seams::SetClock(nullptr); }
+
+    HWND Tree() const { return m_tree.Handle(); }
+    HTREEITEM Find(const std::vector<std::wstring>& path) const {
+        HTREEITEM item = nullptr;
+        for (const std::wstring& text : path) {
+            item = treetest::FindChild(Tree(), item, text);
+            if (!item) return nullptr;
+        }
+        return item;
+    }
+    int Image(HTREEITEM item) const {
+        TVITEMW tv{};
+        tv.mask = TVIF_IMAGE;
+        tv.hItem = item;
+        TreeView_GetItem(Tree(), &tv);
+        return tv.iImage;
+    }
+    // Every item of the tree has its data, and no data outlives its item.
+    void ExpectItemMapMatchesTree() const { EXPECT_EQ(m_tree.ItemMapSize(), TreeView_GetCount(Tree())); }
+
+    OpenedHistory m_history;
+    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
+    SkypeInfo m_names{m_skype.Get()};
+    AllowHistoryFlags m_flags{m_names};
+    treetest::RecordingParent m_parent;
+    UserListTreeView m_tree;
+};
+
+TEST_F(UsersTreeTest, GroupsAgeGroupsAndContactsInOrder) {
+    m_tree.Fill();
+    EXPECT_EQ(treetest::DescribeTree(Tree()),
+              L"Recent Users\n"
+              L"  Yesterday\n"
+              L"    \n"  // carol's conversation has no display name
+              L"  Older than 1 month\n"
+              L"    Art d'Eco\n"  // 11 July
+              L"    Alice\n"      // 11 April
+              L"    Bob O'Brien\n"  // 7 February
+              L"All Contacts\n"
+              L"  Alice\n"
+              L"  Bob O'Brien\n"
+              L"  carol\n"
+              L"  Me Myself\n"
+              L"Friends\n"
+              L"  Alice\n"
+              L"  Bob O'Brien\n"
+              L"Work\n"
+              L"  Alice\n");
+    ExpectItemMapMatchesTree();
+    EXPECT_EQ(Image(Find({L"Recent Users"})), 4);
+    EXPECT_EQ(Image(Find({L"All Contacts"})), 5);
+    EXPECT_EQ(Image(Find({L"Friends"})), 0);
+    EXPECT_EQ(Image(Find({L"Recent Users", L"Yesterday"})), 3);
+    EXPECT_EQ(Image(Find({L"Recent Users", L"Older than 1 month", L"Art d'Eco"})), 0) << "a group chat";
+    EXPECT_EQ(Image(Find({L"Friends", L"Bob O'Brien"})), 2) << "bob's history is not kept";
+    EXPECT_EQ(m_tree.ItemData(Find({L"Recent Users", L"Older than 1 month", L"Art d'Eco"}))->kind, kUserGroupChat);
+}
+
+TEST_F(UsersTreeTest, ANewMessageMovesItsConversationOnceAndByIdentity) {
+    // A second conversation that shows the same name as alice's.
+    m_history.Execute(L"insert into Conversations (skype_id, identity, displayname, type) values (15, 'alias', 'Alice', 1);"
+                      L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, type) "
+                      L"values ('hi', 15, 2, 6001, 1713000000, 61)");
+    m_names.LoadNames();
+    m_tree.Fill();
+    HTREEITEM older = Find({L"Recent Users", L"Older than 1 month"});
+    ASSERT_EQ(tree_items::Children(Tree(), older).size(), 4u);
+
+    EXPECT_TRUE(m_tree.MoveToRecent(L"alias", kToday - 60));
+    EXPECT_FALSE(m_tree.MoveToRecent(L"alias", kToday - 30)) << "already in Today";
+    HTREEITEM today = Find({L"Recent Users", L"Today"});
+    ASSERT_TRUE(today);
+    ASSERT_EQ(tree_items::Children(Tree(), today).size(), 1u);
+    EXPECT_EQ(m_tree.ItemData(TreeView_GetChild(Tree(), today))->name, L"alias");
+    EXPECT_TRUE(m_tree.FindChildByName(older, L"alice")) << "the other conversation named Alice stays";
+    EXPECT_EQ(tree_items::Children(Tree(), older).size(), 3u);
+    ExpectItemMapMatchesTree();
+}
+
+TEST_F(UsersTreeTest, AllowHistoryChangesEveryItemOfTheContact) {
+    m_tree.Fill();
+    HTREEITEM alice = Find({L"All Contacts", L"Alice"});
+    ASSERT_TRUE(alice);
+    TreeView_EnsureVisible(Tree(), alice);
+    winui::testing::PopupMenuPicker picker(UserListTreeView::kAllowHistory);
+    treetest::RightClickItem(Tree(), alice);
+    const auto shown = picker.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    const auto items = shown[0];
+    EXPECT_TRUE(items[0].checked && items[0].enabled) << "alice's history is kept";
+    EXPECT_TRUE(winui::testing::PumpUntil([&] { return !m_flags.IsAllowed(L"alice"); }, 5000));
+    EXPECT_EQ(m_history.Value(L"select is_allowed from UsersAllowHistory where name = 'alice'"), L"0");
+    for (const auto& path : {std::vector<std::wstring>{L"All Contacts", L"Alice"}, {L"Friends", L"Alice"},
+                             {L"Work", L"Alice"}, {L"Recent Users", L"Older than 1 month", L"Alice"}})
+        EXPECT_EQ(Image(Find(path)), 2) << path.back();
+    EXPECT_EQ(m_parent.Received(WM_USERS_SELECTED).size(), 1u) << "the right-clicked contact's history loads";
+}
+
+TEST_F(UsersTreeTest, ARightClickedGroupGreysTheCommandsAndStillLoadsIt) {
+    m_tree.Fill();
+    winui::testing::PopupMenuPicker picker(0u);
+    treetest::RightClickItem(Tree(), Find({L"Friends"}));
+    const auto shown = picker.Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].size(), 2u);
+    for (const auto& item : shown[0]) EXPECT_FALSE(item.enabled) << item.id;
+    EXPECT_EQ(m_parent.Received(WM_USERS_SELECTED).size(), 1u);
+    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{Find({L"Friends"})});
+}
+
+TEST_F(UsersTreeTest, ClearingRemembersOpenGroupsAndForgetsEveryItem) {
+    m_tree.Fill();
+    TreeView_Expand(Tree(), Find({L"Friends"}), TVE_EXPAND);
+    TreeView_Expand(Tree(), Find({L"Recent Users"}), TVE_EXPAND);
+    TreeView_Expand(Tree(), Find({L"Recent Users", L"Yesterday"}), TVE_EXPAND);
+    m_tree.AddToSelection(Find({L"Friends", L"Alice"}));
+    EXPECT_EQ(m_tree.OpenGroups(), (std::vector<std::wstring>{L"Recent Users", L"Yesterday", L"Friends"}));
+    m_tree.Clear();
+    EXPECT_EQ(TreeView_GetCount(Tree()), 0u);
+    EXPECT_EQ(m_tree.ItemMapSize(), 0u);
+    EXPECT_TRUE(m_tree.SelectedItems().empty());
+    m_tree.Fill();
+    m_tree.RestoreExpanded();
+    EXPECT_TRUE(TreeView_GetItemState(Tree(), Find({L"Friends"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_FALSE(TreeView_GetItemState(Tree(), Find({L"Work"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+TEST_F(UsersTreeTest, KeysAndBookmarksSelectConversationsByIdentity) {
+    m_tree.Fill();
+    EXPECT_TRUE(m_tree.SelectUserByKey(L"Older than 1 month:" + std::wstring(kGroupChat)));
+    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{Find({L"Recent Users", L"Older than 1 month", L"Art d'Eco"})});
+    EXPECT_FALSE(m_tree.SelectUserByKey(L"Friends:alice")) << "keys are looked up under Recent Users only";
+
+    EXPECT_TRUE(m_tree.IsWholeGroup({L"Friends:alice", L"Friends:bob"}));
+    EXPECT_FALSE(m_tree.IsWholeGroup({L"Friends:bob", L"Friends:alice"}));
+    EXPECT_FALSE(m_tree.IsWholeGroup({L"Friends:alice"}));
+
+    m_tree.ClearSelection();
+    m_tree.OnSelectItem(1005);  // a message of alice's
+    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{Find({L"Recent Users", L"Older than 1 month", L"Alice"})});
+    EXPECT_TRUE(m_parent.Received(WM_USERS_SELECTED).empty()) << "a bookmark selects without reloading";
+}
+
+}  // namespace
