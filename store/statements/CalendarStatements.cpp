@@ -83,26 +83,37 @@ std::int64_t NewestTimeBelow(const std::vector<int>& ids, std::int64_t before) {
         if (before != -1) query << L" skype_timestamp < " << before << L" and";
         query << L" isdeleted is null order by skype_timestamp desc limit 1";
     };
-    std::wostringstream query = MakeCLocaleStream();
     if (ids.empty()) {
+        std::wostringstream query = MakeCLocaleStream();
         newest(query, L"");
-    } else {
-        std::vector<int> distinct = ids;
-        std::sort(distinct.begin(), distinct.end());
-        distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+        std::int64_t time = -1;
+        RunQuery(query.str(), RowToInt64, &time);
+        return time;
+    }
+    std::vector<int> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    // SQLite refuses a compound select of more than 500 terms: ask in
+    // groups and keep the newest answer.
+    constexpr std::size_t kTermsPerQuery = 400;
+    std::int64_t newestOfAll = -1;
+    for (std::size_t first = 0; first < distinct.size(); first += kTermsPerQuery) {
+        const std::size_t last = std::min(distinct.size(), first + kTermsPerQuery);
+        std::wostringstream query = MakeCLocaleStream();
         query << L"select t from (";
-        for (std::size_t i = 0; i < distinct.size(); ++i) {
-            query << (i ? L" union all " : L"") << L"select (";
+        for (std::size_t i = first; i < last; ++i) {
+            query << (i > first ? L" union all " : L"") << L"select (";
             std::wostringstream condition = MakeCLocaleStream();
             condition << L"conv_id = " << distinct[i] << L" and";
             newest(query, condition.str().c_str());
             query << L") t";
         }
         query << L") where t is not null order by t desc limit 1";
+        std::int64_t time = -1;
+        RunQuery(query.str(), RowToInt64, &time);
+        newestOfAll = std::max(newestOfAll, time);
     }
-    std::int64_t time = -1;
-    RunQuery(query.str(), RowToInt64, &time);
-    return time;
+    return newestOfAll;
 }
 
 }  // namespace

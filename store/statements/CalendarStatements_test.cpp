@@ -115,6 +115,18 @@ TEST_F(CalendarTest, YearsNewestFirstByLocalDate) {
     }
 }
 
+TEST_F(CalendarTest, YearsOfMoreConversationsThanOneCompoundSelectHolds) {
+    // SQLite allows 500 terms in one compound select; "All Contacts" can
+    // show thousands of conversations.
+    std::vector<int> many;
+    for (int id = 1000; id < 2200; ++id) many.push_back(id);
+    many.push_back(1);
+    many.push_back(3);
+    std::vector<std::tm> dates;
+    SelectMessageYears(many, dates);
+    EXPECT_EQ(Years(dates), (std::vector<int>{2024, 2023}));
+}
+
 TEST_F(CalendarTest, MonthsNewestFirstByLocalDate) {
     struct Case {
         int year;

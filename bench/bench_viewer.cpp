@@ -1,7 +1,7 @@
 // The left pane's calendar and users trees filled from a large generated
 // history (1,000,000 messages, 2,000 conversations, 5,000 users), each
 // against its statements run straight on SQLite. The trees are real windows:
-// run under a display (scripts/with-display.sh scripts/bench viewer_trees).
+// run under a display (scripts/bench provides one).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -104,7 +104,7 @@ int wmain(int argc, wchar_t** argv) {
         CloseHistoryDb();
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_viewer_trees: %s\n", error.what());
+        std::fprintf(stderr, "bench_viewer: %s\n", error.what());
         return 1;
     }
 }
