@@ -25,6 +25,7 @@ struct Box {
     UINT flags;
     std::wstring status;
     LRESULT position;
+    std::wstring ownerTitle;  // the window the box belongs to
 };
 
 class ImportDialogTest : public testing::Test {
@@ -42,8 +43,10 @@ protected:
                                                                   const std::wstring& caption, UINT flags) {
             wchar_t status[256] = {};
             GetDlgItemTextW(owner, IDC_IMPORT_STATUS, status, 256);
+            wchar_t title[256] = {};
+            GetWindowTextW(owner, title, 256);
             m_boxes.push_back({text, caption, flags, status,
-                               SendDlgItemMessageW(owner, IDC_IMPORT_PROGRESS, PBM_GETPOS, 0, 0)});
+                               SendDlgItemMessageW(owner, IDC_IMPORT_PROGRESS, PBM_GETPOS, 0, 0), title});
             if (beforeAnswer) beforeAnswer(m_boxes.size());
             return m_boxes.size() <= answers.size() ? answers[m_boxes.size() - 1] : IDCANCEL;
         });
@@ -64,9 +67,11 @@ TEST_F(ImportDialogTest, ImportsEverythingAndSaysSo) {
     EXPECT_EQ(dialog.Run(nullptr), IDCANCEL);
 
     EXPECT_FALSE(safety.GaveUp());
-    EXPECT_EQ(safety.Seen(), std::vector<std::wstring>{L"Import history"});
     EXPECT_EQ(ImportedCount(), L"12");
     ASSERT_EQ(m_boxes.size(), 1u);
+    // A quick import can end before the dismisser's timer looks: the box's
+    // owner shows the dialog was there.
+    EXPECT_EQ(m_boxes[0].ownerTitle, L"Import history");
     EXPECT_EQ(m_boxes[0].text, L"12 conversations were successfully processed and added.");
     EXPECT_EQ(m_boxes[0].caption, L"Import Result");
     EXPECT_EQ(m_boxes[0].flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
