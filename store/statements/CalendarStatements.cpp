@@ -8,22 +8,6 @@
 #include "QueryRunner.h"
 #include "SqlText.h"
 
-namespace {
-
-// Each message's own local date: SQLite's 'localtime' applies the zone's
-// offset of that moment, summer or winter, as the C library's localtime does.
-std::wstring LocalPart(const wchar_t* format) {
-    return std::wstring(L"strftime('") + format + L"', skype_timestamp, 'unixepoch', 'localtime')";
-}
-
-IdList RunIdList(const std::wstring& query) {
-    IdList values;
-    RunQuery(query, RowToIdList, &values);
-    return values;
-}
-
-}  // namespace
-
 void SelectConversationByTimestamp(std::int64_t time, TextAndInt& out) {
     std::wostringstream query = MakeCLocaleStream();
     query << L"select conv.displayname, conv.type from Messages mess inner join Conversations conv on "
@@ -137,18 +121,33 @@ void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) 
     }
 }
 
-void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::vector<std::tm>& out) {
-    std::tm first{};
-    first.tm_year = year.tm_year;
-    first.tm_mday = 1;
-    std::tm next = first;
-    ++next.tm_year;
+namespace {
+
+// Whether a visible message of the conversations lies in [start, end): one
+// range probe in an index, instead of converting every message of the
+// period to local time.
+bool AnyMessageIn(const std::vector<int>& ids, std::int64_t start, std::int64_t end) {
     std::wostringstream query = MakeCLocaleStream();
-    query << L"select distinct cast(" << LocalPart(L"%m") << L" as int) - 1 mounth from Messages where "
-          << L"skype_timestamp <" << LocalTimeOf(next) << L" and skype_timestamp >= " << LocalTimeOf(first);
+    query << L"select exists(select 1 from Messages where skype_timestamp >= " << start
+          << L" and skype_timestamp < " << end;
     if (!ids.empty()) query << L" and conv_id " << MakeIdCondition(ids);
-    query << L" and isdeleted is null order by mounth desc";
-    for (int month : RunIdList(query.str())) {
+    query << L" and isdeleted is null)";
+    int found = 0;
+    RunQuery(query.str(), RowToInt, &found);
+    return found != 0;
+}
+
+}  // namespace
+
+void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::vector<std::tm>& out) {
+    for (int month = 11; month >= 0; --month) {
+        std::tm first{};
+        first.tm_year = year.tm_year;
+        first.tm_mon = month;
+        first.tm_mday = 1;
+        std::tm next = first;
+        ++next.tm_mon;  // December rolls into the next January
+        if (!AnyMessageIn(ids, LocalTimeOf(first), LocalTimeOf(next))) continue;
         std::tm date = year;
         date.tm_mon = month;
         out.push_back(date);
@@ -159,16 +158,18 @@ void SelectMessageDays(const std::tm& month, const std::vector<int>& ids, std::v
     std::tm first = month;
     first.tm_mday = 1;
     std::tm next = first;
-    if (++next.tm_mon == 12) {
-        next.tm_mon = 0;
-        ++next.tm_year;
-    }
-    std::wostringstream query = MakeCLocaleStream();
-    query << L"select distinct cast(" << LocalPart(L"%d") << L" as int) mounth from Messages where "
-          << L"skype_timestamp <" << LocalTimeOf(next) << L" and skype_timestamp >= " << LocalTimeOf(first);
-    if (!ids.empty()) query << L" and conv_id " << MakeIdCondition(ids);
-    query << L" and isdeleted is null order by mounth desc";
-    for (int day : RunIdList(query.str())) {
+    ++next.tm_mon;
+    const std::int64_t monthEnd = LocalTimeOf(next);
+    for (int day = 31; day >= 1; --day) {
+        std::tm dayStart{};
+        dayStart.tm_year = month.tm_year;
+        dayStart.tm_mon = month.tm_mon;
+        dayStart.tm_mday = day;
+        const std::int64_t start = LocalTimeOf(dayStart);
+        if (start < 0 || start >= monthEnd) continue;  // no such day in this month
+        std::tm nextDay = dayStart;
+        ++nextDay.tm_mday;
+        if (!AnyMessageIn(ids, start, std::min(LocalTimeOf(nextDay), monthEnd))) continue;
         std::tm date = month;
         date.tm_mday = day;
         out.push_back(date);
