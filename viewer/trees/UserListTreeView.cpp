@@ -383,9 +383,10 @@ void UserListTreeView::OnSelectItem(int messageId) {
     const std::int64_t time = SelectMessageTimestamp(messageId);
     ClearSelection();
     const std::wstring identity = SelectConversationIdentityByMessage(messageId);
+    const std::wstring label = AgeLabel(time);
     HTREEITEM age = nullptr;
     for (HTREEITEM child : tree_items::Children(m_window, TreeView_GetRoot(m_window)))
-        if (tree_items::Text(m_window, child) == AgeLabel(time)) age = child;
+        if (tree_items::Text(m_window, child) == label) age = child;
     AddToSelection(age ? FindChildByName(age, identity) : nullptr);
 }
 
