@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "ChildProcess.h"
+#include "ProcessWindows.h"
 #include "WindowMessages.h"
 #include "TempDir.h"
 
@@ -80,17 +81,11 @@ TEST_F(HostProcessTest, ASecondStartAsksTheFirstToOpenTheHistoryAndEnds) {
                                                      [&] { return WaitForLine(m_log, "open", kGenerous); });
 }
 
-// The crash handler's message box, found by its caption and closed.
-bool CloseCrashMessage(DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    while (GetTickCount64() < end) {
-        if (HWND box = FindWindowW(L"#32770", kApplicationName)) {
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
+// The crashed host's message box, found by its caption among that host's
+// windows (other tests show boxes captioned alike) and closed.
+bool CloseCrashMessage(const ChildProcess& host, DWORD milliseconds) {
+    return testsupport::ClickProcessWindow(GetProcessId(host.Handle()), L"#32770", kApplicationName, IDOK,
+                                           milliseconds);
 }
 
 TEST_F(HostProcessTest, ACrashWritesADumpToTheTemporaryFolderAndSaysWhere) {
@@ -101,7 +96,7 @@ TEST_F(HostProcessTest, ACrashWritesADumpToTheTemporaryFolderAndSaysWhere) {
     HostFolder folder(true);
     ChildProcess host(folder.Program(), folder.Dir().Path());
     ASSERT_TRUE(host.Started());
-    ASSERT_TRUE(CloseCrashMessage(kGenerous)) << "no message box captioned Kelvarin appeared";
+    ASSERT_TRUE(CloseCrashMessage(host, kGenerous)) << "no message box captioned Kelvarin appeared";
     ASSERT_TRUE(host.WaitForExit(kGenerous)) << "the crashed host did not end";
 
     const std::wregex name(LR"(Kelvarin2\.1\.1\.1130_\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\.dmp)");

@@ -16,6 +16,7 @@
 
 #include "PluginResources.h"
 #include "PluginVersion.h"
+#include "ProcessWindows.h"
 #include "SkypeTarnet.h"
 #include "ViewerResources.h"
 #include "ViewerWindowResources.h"
@@ -71,18 +72,11 @@ TEST_F(QuennelLibrary, ExportsByNameAndOrdinal) {
     EXPECT_EQ(GetProcAddress(m_module, MAKEINTRESOURCEA(3)), nullptr) << "a third export";
 }
 
-// The library's own message box, found by its caption and closed, from
-// another thread while the export waits in it; true when one was closed.
+// The library's own message box, found by its caption among this process's
+// windows and closed, from another thread while the export waits in it;
+// true when one was closed.
 bool CloseMessageBoxCaptioned(const wchar_t* caption, DWORD milliseconds) {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    while (GetTickCount64() < end) {
-        if (HWND box = FindWindowW(L"#32770", caption)) {
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
+    return testsupport::ClickProcessWindow(GetCurrentProcessId(), L"#32770", caption, IDOK, milliseconds);
 }
 
 TEST_F(QuennelLibrary, DllInitSkypeTarnetMakesTheMessengerHostObject) {
