@@ -243,7 +243,7 @@ TEST_F(OptionsDialogTest, TheBrowseButtonOpensTheBrowserOnlyForAMousePress) {
 
 namespace {
 
-TEST_F(OptionsDialogTest, TheOptionsCommandStoresChangedPermissionsAndReloadsTheStyles) {
+TEST_F(OptionsDialogTest, TheOptionsCommandStoresAndAnswersChangedPermissionsAndReloadsTheStyles) {
     const COLORREF before = styles.At(0).textColour;
     const COLORREF picked = palette::kColours[3].colour;
     for (int button : {IDCANCEL, IDOK}) {
@@ -261,7 +261,12 @@ TEST_F(OptionsDialogTest, TheOptionsCommandStoresChangedPermissionsAndReloadsThe
             Click(grid, IDC_TEXT_COLOUR);
             return DialogDismisser::Step::Command(button);
         });
-        EXPECT_EQ(ShowOptionsDialog(window.Handle(), styles, info), button == IDOK ? 1 : 2);
+        const OptionsOutcome outcome = ShowOptionsDialog(window.Handle(), styles, info);
+        EXPECT_EQ(outcome.result, button == IDOK ? 1 : 2);
+        // Every row unchecked: the two that were allowed changed (anna.m was
+        // not); the window redraws what the map names.
+        EXPECT_EQ(outcome.changed, button == IDOK ? (AllowMap{{L"anna.k", false}, {L"me", false}}) : AllowMap{})
+            << button;
         const std::wstring stored = testsupport::QueryHistoryValue(
             oldFolder + L"tovralin.db", L"select is_allowed from UsersAllowHistory where name = 'anna.k'");
         EXPECT_EQ(stored, button == IDOK ? L"0" : L"1") << button;

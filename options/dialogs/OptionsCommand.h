@@ -1,11 +1,18 @@
 #pragma once
 #include <windows.h>
 
+#include "RowCallbacks.h"
+
 class ColorAttributes;
 class SkypeInfo;
+
+struct OptionsOutcome {
+    INT_PTR result = 0;  // the dialog's: 1 OK, 2 Cancel
+    AllowMap changed;    // on OK: the history permissions the user changed, with their new flag
+};
 
 // The history window's Options command: runs the Options dialog over the
 // active window on a copy of the window's style table, and on OK stores the
 // history permissions the user changed and reloads the window's styles from
-// the settings file. Answers the dialog's result (1 OK, 2 Cancel).
-INT_PTR ShowOptionsDialog(HWND owner, ColorAttributes& styles, SkypeInfo& info);
+// the settings file.
+OptionsOutcome ShowOptionsDialog(HWND owner, ColorAttributes& styles, SkypeInfo& info);

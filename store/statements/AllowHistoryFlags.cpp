@@ -15,9 +15,10 @@ void AllowHistoryFlags::Load(IIniFile& settings) {
 }
 
 void AllowHistoryFlags::CollectChanges(const AllowMap& reference, AllowMap& changes) const {
-    for (const auto& [identity, flag] : reference) {
-        const std::optional<bool> cached = m_info.AllowFlag(identity);
-        if (cached && *cached != flag) changes.emplace(identity, *cached);
+    for (const auto& [identity, cached] : m_info.AllowFlags()) {
+        const auto before = reference.find(identity);
+        const bool flag = before == reference.end() ? true : before->second;
+        if (cached != flag) changes.emplace(identity, cached);
     }
 }
 

@@ -19,8 +19,10 @@ public:
     // permissions at every start.
     void Load(IIniFile& settings);
 
-    // Adds (identity, cached flag) to `changes` for every identity of
-    // `reference` whose cached flag differs from the reference's.
+    // Adds (identity, cached flag) to `changes` for every cached identity
+    // whose flag differs from the reference's; an identity the reference
+    // lacks (its names were read meanwhile) counts as allowed there, the
+    // flag every new name starts with.
     void CollectChanges(const AllowMap& reference, AllowMap& changes) const;
 
     // The cached flag; true for an identity without one.

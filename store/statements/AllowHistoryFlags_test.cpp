@@ -92,4 +92,13 @@ TEST_F(AllowHistoryFlagsTest, QueriesAndChanges) {
     EXPECT_EQ(changes, (AllowMap{{L"earlier", true}, {L"alice", false}}));
 }
 
+TEST_F(AllowHistoryFlagsTest, AnIdentityTheReferenceLacksIsComparedWithTheFlagItStartedWith) {
+    // The reference was copied before carol's and me's names were read.
+    const AllowMap reference{{L"alice", true}, {L"bob", false}};
+    m_info.ReplaceAllowFlag(L"carol", false);
+    AllowMap changes;
+    m_flags.CollectChanges(reference, changes);
+    EXPECT_EQ(changes, (AllowMap{{L"carol", false}})) << "me kept the flag it started with";
+}
+
 }  // namespace
