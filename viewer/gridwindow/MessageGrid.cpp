@@ -11,6 +11,7 @@
 #include "Commander.h"
 #include "DeletionStatements.h"
 #include "GridFind.h"
+#include "GridReport.h"
 #include "HistoryCache.h"
 #include "HistoryTransaction.h"
 #include "MenuBitmap.h"
@@ -194,6 +195,9 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
     case wm::WM_GRID_INVALIDATE:
         SetDirty();
         message.result = 1;
+        return true;
+    case grid_report::kGridReportMessage:
+        message.result = SendReport(reinterpret_cast<HWND>(message.wParam)) ? 1 : 0;
         return true;
     default:
         return false;
@@ -444,6 +448,28 @@ void MessageGrid::EndFilter() {
 bool MessageGrid::ReachPage(bool atStart) {
     if (!m_cache || m_filtering) return false;
     return atStart ? m_cache->OnReachStart(true) : m_cache->OnReachEnd();
+}
+
+bool MessageGrid::SendReport(HWND asker) {
+    if (!asker || !IsWindow(asker)) return false;
+    grid_report::GridReport report;
+    for (std::size_t i = 0; i < m_view.Count(); ++i) report.rowIds.push_back(m_view.At(i)->messageId);
+    for (const View::DrawnRow& drawn : m_view.VisibleRows()) {
+        if (drawn.bottom > 0 && drawn.top < m_view.ClientHeight()) report.visibleIds.push_back(drawn.row->messageId);
+    }
+    for (const DG_ROW* row : m_view.Selection().SelectedRowsInListOrder()) report.selectedIds.push_back(row->messageId);
+    if (const DG_ROW* current = CurrentRow()) report.currentId = current->messageId;
+    report.filtering = m_filtering;
+    const std::vector<std::int32_t> words = grid_report::EncodeGridReport(report);
+    COPYDATASTRUCT copy{};
+    copy.dwData = grid_report::kGridReportCopyTag;
+    copy.cbData = static_cast<DWORD>(words.size() * sizeof(std::int32_t));
+    copy.lpData = const_cast<std::int32_t*>(words.data());
+    // The asker may be another process; one that does not answer is not waited for.
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(asker, WM_COPYDATA, reinterpret_cast<WPARAM>(m_window), reinterpret_cast<LPARAM>(&copy),
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, 5000, &answer) != 0 &&
+           answer != 0;
 }
 
 void MessageGrid::NotifyOwner(WORD code) {

@@ -128,6 +128,8 @@ private:
     void SetDirty();
     bool KeyDown(int key) const { return (GetKeyState(key) & 0x8000) != 0; }
     bool ReachPage(bool atStart);
+    // Answers grid_report::kGridReportMessage: the report goes to `asker`.
+    bool SendReport(HWND asker);
     void ShowRows(RowList* rows);
 
     View m_view;

@@ -7,12 +7,14 @@
 #include <clocale>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Clipboard.h"
 #include "ColorAttributes.h"
 #include "DateFormatter.h"
+#include "GridReport.h"
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -136,6 +138,58 @@ TEST_F(MessageGridTest, ShowsTheNewestRowsAndPaintsEachOne) {
     m_grid.ResetRows();
     RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(m_grid.DrawnIds().empty());
+}
+
+// Another process reads the rows shown through the report message; an asker
+// that is no window gets nothing.
+TEST_F(MessageGridTest, ReportsItsRowsToTheWindowThatAsks) {
+    winui::testing::MapWindow asker;
+    ASSERT_TRUE(asker.CreateMessageOnly(L"KvGridReportAsker"));
+    std::vector<std::optional<grid_report::GridReport>> reports;
+    asker.map.On(WM_COPYDATA, [&reports](winui::Message& message) {
+        const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(message.lParam);
+        if (copy->dwData != grid_report::kGridReportCopyTag) return LRESULT{0};
+        reports.push_back(grid_report::DecodeGridReport(copy->lpData, copy->cbData));
+        return LRESULT{1};
+    });
+    auto ask = [&] {
+        return SendMessageW(m_grid.Handle(), grid_report::kGridReportMessage, reinterpret_cast<WPARAM>(asker.Handle()), 0);
+    };
+
+    EXPECT_EQ(ask(), 1);
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_TRUE(reports[0].has_value());
+    EXPECT_TRUE(reports[0]->rowIds.empty());
+    EXPECT_EQ(reports[0]->currentId, -1);
+
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.SelectByIds({1004});
+    EXPECT_EQ(ask(), 1);
+    ASSERT_EQ(reports.size(), 2u);
+    ASSERT_TRUE(reports[1].has_value());
+    const grid_report::GridReport& report = *reports[1];
+    EXPECT_EQ(report.rowIds, (std::vector<int>{1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}));
+    EXPECT_EQ(report.selectedIds, (std::vector<int>{1004}));
+    EXPECT_EQ(report.currentId, 1004);
+    EXPECT_FALSE(report.filtering);
+    ASSERT_FALSE(report.visibleIds.empty());
+    EXPECT_LT(report.visibleIds.size(), report.rowIds.size()) << "the grid is too short for all ten";
+    for (int id : report.visibleIds) EXPECT_GE(id, 1001);
+
+    // Paging down from the top shows later rows.
+    for (int i = 0; i < 5; ++i) SendMessageW(m_grid.Handle(), WM_VSCROLL, SB_PAGEUP, 0);
+    ask();
+    const std::vector<int> top = reports.back()->visibleIds;
+    SendMessageW(m_grid.Handle(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    ask();
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), 1001);
+    ASSERT_FALSE(reports.back()->visibleIds.empty());
+    EXPECT_GT(reports.back()->visibleIds.front(), top.front());
+
+    HWND gone = asker.Handle();
+    DestroyWindow(gone);
+    EXPECT_EQ(SendMessageW(m_grid.Handle(), grid_report::kGridReportMessage, reinterpret_cast<WPARAM>(gone), 0), 0);
 }
 
 TEST_F(MessageGridTest, HeldCtrlAddsEachRowOnceAndDeleteRemovesEachOnce) {

@@ -1,0 +1,54 @@
+#include "GridReport.h"
+
+#include <cstring>
+
+namespace grid_report {
+
+namespace {
+
+// Layout: version, current id, filtering, the three counts, then the three
+// id lists in the order of the counts.
+constexpr std::int32_t kVersion = 1;
+constexpr std::size_t kHeader = 6;
+
+void Append(std::vector<std::int32_t>& out, const std::vector<int>& ids) {
+    for (int id : ids) out.push_back(static_cast<std::int32_t>(id));
+}
+
+}  // namespace
+
+std::vector<std::int32_t> EncodeGridReport(const GridReport& report) {
+    std::vector<std::int32_t> out{kVersion,
+                                  report.currentId,
+                                  report.filtering ? 1 : 0,
+                                  static_cast<std::int32_t>(report.rowIds.size()),
+                                  static_cast<std::int32_t>(report.visibleIds.size()),
+                                  static_cast<std::int32_t>(report.selectedIds.size())};
+    Append(out, report.rowIds);
+    Append(out, report.visibleIds);
+    Append(out, report.selectedIds);
+    return out;
+}
+
+std::optional<GridReport> DecodeGridReport(const void* data, std::size_t size) {
+    if (!data || size % sizeof(std::int32_t) != 0 || size < kHeader * sizeof(std::int32_t)) return std::nullopt;
+    std::vector<std::int32_t> words(size / sizeof(std::int32_t));
+    std::memcpy(words.data(), data, size);
+    if (words[0] != kVersion) return std::nullopt;
+    GridReport report;
+    report.currentId = words[1];
+    report.filtering = words[2] != 0;
+    std::size_t at = kHeader;
+    std::vector<int>* lists[3] = {&report.rowIds, &report.visibleIds, &report.selectedIds};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::int32_t count = words[3 + i];
+        if (count < 0 || static_cast<std::size_t>(count) > words.size() - at) return std::nullopt;
+        lists[i]->assign(words.begin() + static_cast<std::ptrdiff_t>(at),
+                         words.begin() + static_cast<std::ptrdiff_t>(at) + count);
+        at += static_cast<std::size_t>(count);
+    }
+    if (at != words.size()) return std::nullopt;
+    return report;
+}
+
+}  // namespace grid_report
