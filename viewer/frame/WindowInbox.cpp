@@ -17,6 +17,12 @@ bool WindowInbox::Post(Task task) {
     return false;
 }
 
+void WindowInbox::Expect() {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_window = nullptr;
+    m_closed = false;
+}
+
 void WindowInbox::Open(HWND window) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_window = window;

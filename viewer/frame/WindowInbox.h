@@ -22,6 +22,9 @@ public:
     // Any thread. False when the inbox is closed (the task was dropped).
     bool Post(Task task);
 
+    // Any thread, before the window's thread starts: posts wait from now on
+    // for the window that is coming (reopens a closed inbox).
+    void Expect();
     // Window thread, once the window exists: waiting tasks get their
     // wake-up. Reopens a closed inbox.
     void Open(HWND window);

@@ -119,3 +119,18 @@ TEST(WindowInbox, TheCacheSeesTheWindowThreadThroughIt) {
 }
 
 }  // namespace
+
+TEST(WindowInbox, AClosedInboxExpectingAWindowKeepsPostsForIt) {
+    MessageWindow window;
+    WindowInbox inbox(kWake);
+    inbox.Close();
+    int runs = 0;
+    EXPECT_FALSE(inbox.Post([&runs] { ++runs; })) << "no window coming: dropped";
+    inbox.Expect();
+    EXPECT_TRUE(inbox.Post([&runs] { ++runs; }));
+    EXPECT_EQ(window.TakeWakeUps(), 0);
+    inbox.Open(window.Handle());
+    EXPECT_EQ(window.TakeWakeUps(), 1);
+    inbox.RunPending();
+    EXPECT_EQ(runs, 1);
+}

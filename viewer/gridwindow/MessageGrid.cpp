@@ -618,6 +618,10 @@ void MessageGrid::OnCommand(UINT id) {
     case ID_ADD_BOOKMARK:
         if (m_notify) SendMessageW(m_notify, wm::WM_ADD_BOOKMARK, 0, 0);
         break;
+    case ID_EXPORT_CSV:
+        // The window copies the selected rows for the export.
+        if (m_notify) SendMessageW(m_notify, WM_COMMAND, ID_EXPORT_CSV, 0);
+        break;
     default:
         break;
     }

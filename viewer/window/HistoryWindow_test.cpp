@@ -1,0 +1,323 @@
+// The history window on the populated history, with its real left pane, a
+// settings file in memory and recording services, on the test's thread.
+#include "HistoryWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "AllowHistoryFlags.h"
+#include "CacheNames.h"
+#include "CsvExporter.h"
+#include "DialogDismisser.h"
+#include "FakeMessenger.h"
+#include "HistoryCache.h"
+#include "MemoryIniFile.h"
+#include "Seams.h"
+#include "SkypeInfo.h"
+#include "StopSyncEventName.h"
+#include "StoreTestSupport.h"
+#include "UiTesting.h"
+#include "ViewerWindowResources.h"
+#include "WindowMessages.h"
+
+namespace {
+
+using namespace statementstest;
+using namespace fakemessenger;
+using winui::testing::DialogDismisser;
+using winui::testing::PumpUntil;
+
+// Hands the window a fresh object over one settings file in memory.
+class SharedIni : public IIniFile {
+public:
+    explicit SharedIni(testsupport::MemoryIniFile& file) : m_file(file) {}
+    std::wstring GetString(const std::wstring& s, const std::wstring& k, const std::wstring& d) override {
+        return m_file.GetString(s, k, d);
+    }
+    int WriteString(const std::wstring& s, const std::wstring& k, const std::wstring& v) override {
+        return m_file.WriteString(s, k, v);
+    }
+    int DeleteSection(const std::wstring& s) override { return m_file.DeleteSection(s); }
+
+private:
+    testsupport::MemoryIniFile& m_file;
+};
+
+std::wstring StatusText(HWND statusBar) {
+    wchar_t text[128] = {};
+    SendMessageW(statusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+class HistoryWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        UseWindowsTimeZone();
+        m_names.LoadNames();
+        m_ini.WriteString(L"RemoveMessage", L"Show", L"0");
+        m_start.names = &m_names;
+        m_start.flags = &m_flags;
+        m_start.cache = &m_cache;
+        m_start.ownIdentity = L"me";
+    }
+    void TearDown() override {
+        if (m_window) m_window->Destroy();
+        m_window.reset();
+    }
+
+    // Opens the window as its thread does, showing these conversations.
+    void Open(const std::vector<std::wstring>& identities, const RECT* rect = nullptr) {
+        if (m_window) m_window->Destroy();
+        m_window = std::make_unique<CHistoryWindow>(m_start, nullptr, [this] {
+            return std::unique_ptr<IIniFile>(std::make_unique<SharedIni>(m_ini));
+        });
+        for (const std::wstring& identity : identities) m_window->AddUser(identity);
+        m_window->SetCache(&m_cache);
+        RECT place{50, 40, 850, 640};
+        ASSERT_TRUE(m_window->CreateHistoryWindow(rect ? rect : &place));
+        m_window->InitHistoryWindow();
+        m_window->SelectUsers(identities, identities.empty());
+        ShowWindow(m_window->Handle(), SW_SHOWNOACTIVATE);
+        UpdateWindow(m_window->Handle());
+    }
+    void Close() {
+        m_window->Destroy();
+        m_window.reset();
+    }
+    LRESULT Command(UINT id) { return SendMessageW(m_window->Handle(), WM_COMMAND, id, 0); }
+    std::wstring Ini(const wchar_t* key) { return m_ini.Value(L"HistoryWindowParams", key); }
+    bool Shown(HWND window) { return IsWindowVisible(window) != FALSE; }
+
+    OpenedHistory m_history;
+    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
+    SkypeInfo m_names{m_skype.Get()};
+    AllowHistoryFlags m_flags{m_names};
+    SkypeInfoNames m_cacheNames{m_names};
+    HistoryCache m_cache{m_cacheNames};
+    testsupport::MemoryIniFile m_ini;
+    HistoryWindowStart m_start;
+    std::unique_ptr<CHistoryWindow> m_window;
+};
+
+TEST_F(HistoryWindowTest, BuildsItsPartsAndCountsTheRowsInTheStatusBar) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    EXPECT_EQ(m_window->Users(), std::vector<std::wstring>{L"alice"});
+    EXPECT_EQ(StatusText(m_window->StatusBarWindow()),
+              std::to_wstring(m_window->Grid().RowCount()) + L" items in history, ");
+    EXPECT_FALSE(Shown(m_window->ProgressBarWindow())) << "shown only while loading";
+    EXPECT_EQ(winui::WindowText(m_window->PaneContainerWindow()), L"GridPane ");
+    EXPECT_EQ(m_window->VerticalSplitter().Pane(0), m_window->LeftPane().Handle());
+    EXPECT_EQ(m_window->VerticalSplitter().Pane(1), m_window->HorizontalSplitter().Handle());
+    EXPECT_EQ(m_window->HorizontalSplitter().Pane(0), m_window->Grid().Handle());
+    EXPECT_FALSE(m_window->HorizontalSplitter().Interactive());
+    EXPECT_EQ(m_window->VerticalSplitter().MinPane(), 157);
+    EXPECT_EQ(SendMessageW(m_window->ReBar(), RB_GETBANDCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(m_window->ToolBar(0), TB_BUTTONCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageW(m_window->ToolBar(1), TB_BUTTONCOUNT, 0, 0), 3);
+    EXPECT_TRUE(SendMessageW(m_window->ToolBar(0), TB_ISBUTTONCHECKED, ID_LEFT_PANE, 0)) << "the left pane is shown";
+
+    // The progress bar follows the status bar's size.
+    SetWindowPos(m_window->Handle(), nullptr, 0, 0, 700, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT status{}, bar{};
+    GetClientRect(m_window->StatusBarWindow(), &status);
+    GetWindowRect(m_window->ProgressBarWindow(), &bar);
+    MapWindowPoints(nullptr, m_window->StatusBarWindow(), reinterpret_cast<POINT*>(&bar), 2);
+    EXPECT_EQ(bar.left, status.right - 130);
+    EXPECT_EQ(bar.right - bar.left, 100);
+}
+
+TEST_F(HistoryWindowTest, CannotBeMadeSmallerThan400By500) {
+    Open({L"alice"});
+    SetWindowPos(m_window->Handle(), nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT rect{};
+    GetWindowRect(m_window->Handle(), &rect);
+    EXPECT_GE(rect.right - rect.left, 400);
+    EXPECT_GE(rect.bottom - rect.top, 500);
+}
+
+TEST_F(HistoryWindowTest, TheLowerPaneOpenAtCloseOpensAgain) {
+    struct Case {
+        UINT command;  // 0: none
+        const wchar_t* saved;
+    };
+    for (const Case& c : {Case{ID_FILTER_PANE, L"2"}, Case{ID_SEARCH_PANE, L"1"}, Case{0, L"0"}}) {
+        SCOPED_TRACE(c.saved);
+        m_ini.WriteString(L"HistoryWindowParams", L"StateBottomPane", L"0");
+        Open({L"alice"});
+        if (c.command) Command(c.command);
+        Close();
+        EXPECT_EQ(Ini(L"StateBottomPane"), c.saved);
+
+        Open({L"alice"});
+        EXPECT_EQ(Shown(m_window->Filter().Handle()), c.command == ID_FILTER_PANE);
+        EXPECT_EQ(Shown(m_window->Find().Handle()), c.command == ID_SEARCH_PANE);
+        EXPECT_EQ(m_window->UiState().IsChecked(ID_FILTER_PANE), c.command == ID_FILTER_PANE);
+        Close();
+    }
+}
+
+TEST_F(HistoryWindowTest, SwitchingFromFilterToSearchReloadsWithoutTheFilter) {
+    Open({L"bob"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    const std::size_t all = m_window->Grid().RowCount();
+    Command(ID_FILTER_PANE);
+    HWND edit = GetDlgItem(m_window->Filter().Handle(), IDC_PANE_EDIT);
+    SetWindowTextW(edit, L"zzz-no-such-text");
+    SendMessageW(m_window->Handle(), wm::WM_FILTER_MESSAGES, 0, 0);
+    EXPECT_TRUE(m_window->Filtering());
+    EXPECT_EQ(m_window->Grid().RowCount(), 0u);
+    EXPECT_EQ(StatusText(m_window->StatusBarWindow()), L"0 items in history, ");
+
+    Command(ID_SEARCH_PANE);
+    EXPECT_FALSE(m_window->Filtering());
+    EXPECT_EQ(m_window->Grid().RowCount(), all);
+    EXPECT_TRUE(Shown(m_window->Find().Handle()));
+    EXPECT_FALSE(Shown(m_window->Filter().Handle()));
+    EXPECT_FALSE(m_window->UiState().IsChecked(ID_FILTER_PANE));
+}
+
+TEST_F(HistoryWindowTest, ClosingWhileMinimisedKeepsThePlaceItOpenedAt) {
+    m_ini.WriteString(L"HistoryWindowParams", L"PositionX", L"60");
+    m_ini.WriteString(L"HistoryWindowParams", L"PositionY", L"70");
+    m_ini.WriteString(L"HistoryWindowParams", L"Width", L"640");
+    m_ini.WriteString(L"HistoryWindowParams", L"Height", L"560");
+    Open({L"alice"});
+    ShowWindow(m_window->Handle(), SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(m_window->Handle()));
+    Close();
+    EXPECT_EQ(Ini(L"PositionX"), L"60");
+    EXPECT_EQ(Ini(L"PositionY"), L"70");
+    EXPECT_EQ(Ini(L"Width"), L"640");
+    EXPECT_EQ(Ini(L"Height"), L"560");
+}
+
+TEST_F(HistoryWindowTest, TheImportPausesTheMirrorOnlyWhileItRuns) {
+    const std::wstring name = L"KelvarinStopSincWindowTest" + std::to_wstring(GetCurrentProcessId());
+    stop_sync_event::SetNameForTests(name);
+    HANDLE event = CreateEventW(nullptr, TRUE, TRUE, name.c_str());
+    ASSERT_TRUE(event);
+    int imports = 0;
+    DWORD during = WAIT_FAILED;
+    m_start.services.runImport = [&](HWND) {
+        ++imports;
+        during = WaitForSingleObject(event, 0);
+    };
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_IMPORT_HISTORY, 0, 0), 0);
+    EXPECT_EQ(imports, 1);
+    EXPECT_EQ(during, static_cast<DWORD>(WAIT_TIMEOUT)) << "reset while the import runs";
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "set again afterwards";
+    EXPECT_EQ(m_window->Grid().RowCount(), 0u) << "the cache forgot its rows";
+
+    // An import that throws still lets the mirror go on.
+    m_start.services.runImport = [](HWND) { throw std::runtime_error("import failed"); };
+    Open({L"alice"});
+    SendMessageW(m_window->Handle(), wm::WM_IMPORT_HISTORY, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
+    CloseHandle(event);
+
+    // Without the event nothing runs.
+    m_start.services.runImport = [&](HWND) { ++imports; };
+    Open({L"alice"});
+    EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_IMPORT_HISTORY, 0, 0), 1);
+    EXPECT_EQ(imports, 1);
+    stop_sync_event::SetNameForTests(L"");
+}
+
+TEST_F(HistoryWindowTest, GoingToABookmarkOutsideTheCachedPagesLoadsAroundIt) {
+    Open({L"bob"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_GOTO_BOOKMARK, 0, 0), 1) << "no item";
+    EXPECT_EQ(m_window->Grid().FindRowById(1005), nullptr);
+
+    auto& pane = static_cast<CNestedWindow&>(m_window->LeftPane());
+    HTREEITEM item = pane.BookmarksTree().ItemOf(1005);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_GOTO_BOOKMARK, reinterpret_cast<WPARAM>(item), 0), 1);
+    ASSERT_NE(m_window->Grid().CurrentRow(), nullptr);
+    EXPECT_EQ(m_window->Grid().CurrentRow()->messageId, 1005);
+    EXPECT_TRUE(m_window->Grid().CurrentRow()->selected);
+    const std::vector<HTREEITEM> selected = pane.UsersTree().SelectedItems();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(pane.UsersTree().ItemData(selected[0])->name, L"alice");
+}
+
+TEST_F(HistoryWindowTest, OptionsStayPressedWhileOpenAndApplyOnlyOnOk) {
+    bool pressed = false;
+    std::optional<std::map<std::wstring, bool>> answer;
+    m_start.services.runOptions = [&](HWND, ColorAttributes&) {
+        pressed = SendMessageW(m_window->ToolBar(1), TB_ISBUTTONCHECKED, ID_OPTIONS, 0) != 0;
+        return answer;
+    };
+    Open({L"alice"});
+    Command(ID_OPTIONS);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(SendMessageW(m_window->ToolBar(1), TB_ISBUTTONCHECKED, ID_OPTIONS, 0));
+    EXPECT_EQ(m_history.Value(L"select is_allowed from UsersAllowHistory where name = 'bob'"), L"0") << "cancelled";
+
+    answer = std::map<std::wstring, bool>{{L"bob", true}};
+    Command(ID_OPTIONS);
+    EXPECT_EQ(m_history.Value(L"select is_allowed from UsersAllowHistory where name = 'bob'"), L"1");
+    EXPECT_FALSE(SendMessageW(m_window->ToolBar(1), TB_ISBUTTONCHECKED, ID_OPTIONS, 0));
+}
+
+TEST_F(HistoryWindowTest, ExportHandsOverCopiesOfTheSelectedRowsInClickOrder) {
+    std::vector<CsvMessage> exported;
+    m_start.services.exportRows = [&](HWND, std::vector<CsvMessage> rows) { exported = std::move(rows); };
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    m_window->SelectMessage(1, 1040);
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    grid.SelectByIds({1050, 1040});
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    const std::vector<DG_ROW*> selected = grid.GetSelectedRows();
+    ASSERT_FALSE(selected.empty());
+    SendMessageW(grid.Handle(), WM_COMMAND, ID_EXPORT_CSV, 0);
+    ASSERT_EQ(exported.size(), selected.size());
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        EXPECT_EQ(exported[i].text, selected[i]->text);
+        EXPECT_EQ(exported[i].sender, selected[i]->senderDisplay);
+        EXPECT_EQ(exported[i].time, std::optional<std::int64_t>(selected[i]->time));
+    }
+}
+
+TEST_F(HistoryWindowTest, DeletingChatsDropsTheirRowsAndAnswersWhetherAnythingWent) {
+    Open({L"bob"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    EXPECT_FALSE(m_window->DeleteChats({}, std::nullopt, L"question")) << "nothing asked, nothing deleted";
+    DialogDismisser dismisser([](HWND) { return DialogDismisser::Step::Command(IDOK); });
+    EXPECT_TRUE(m_window->DeleteChats({11}, std::nullopt, L"question"));
+    EXPECT_EQ(m_history.Value(L"select count(*) from Conversations where skype_id = 11"), L"0");
+    EXPECT_EQ(m_window->Grid().FindRowById(2001), nullptr);
+    EXPECT_FALSE(m_window->DeleteChats({11}, std::nullopt, L"question")) << "nothing left to delete";
+}
+
+TEST_F(HistoryWindowTest, AcceleratorsAndTabPassThePreTranslation) {
+    winui::MessageLoop loop;
+    Open({L"alice"});
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG press{m_window->Grid().Handle(), WM_KEYDOWN, 'F', 1, 0, {}};
+    EXPECT_TRUE(loop.PreTranslate(press)) << "Ctrl+F is a command";
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    PumpUntil([&] { return Shown(m_window->Filter().Handle()); }, 2000);
+    EXPECT_TRUE(Shown(m_window->Filter().Handle()));
+
+    SetFocus(m_window->Grid().Handle());
+    const HWND before = GetFocus();
+    MSG tab{m_window->Grid().Handle(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+    EXPECT_FALSE(loop.PreTranslate(tab)) << "Tab still reaches the control";
+    EXPECT_NE(GetFocus(), before);
+}
+
+}  // namespace
