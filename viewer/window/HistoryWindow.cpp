@@ -397,7 +397,16 @@ void CHistoryWindow::AddMessage(const MessageRecord& record) {
 }
 
 void CHistoryWindow::ReloadConversations() {
-    if (m_cache) m_cache->ReloadConversations();
+    if (!m_cache) return;
+    // The grid lets go of the rows before the cache frees them; the shown
+    // conversations' pages are read again from the store.
+    const std::vector<int> shown = m_grid.ShownIds();
+    m_grid.EndFilter();
+    m_grid.ResetRows();
+    m_cache->ClearCache();
+    m_cache->ForgetConversations(shown);
+    m_cache->ReloadConversations();
+    ReloadGrid();
 }
 
 // --- Commander ------------------------------------------------------------------

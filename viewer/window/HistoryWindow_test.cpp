@@ -14,6 +14,7 @@
 #include "FakeMessenger.h"
 #include "HistoryCache.h"
 #include "MemoryIniFile.h"
+#include "PopulatedHistory.h"
 #include "Seams.h"
 #include "SkypeInfo.h"
 #include "StopSyncEventName.h"
@@ -318,6 +319,110 @@ TEST_F(HistoryWindowTest, AcceleratorsAndTabPassThePreTranslation) {
     MSG tab{m_window->Grid().Handle(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
     EXPECT_FALSE(loop.PreTranslate(tab)) << "Tab still reaches the control";
     EXPECT_NE(GetFocus(), before);
+}
+
+TEST_F(HistoryWindowTest, ToolBarButtonsShowTheirKeysAndSwitchTheWindowsParts) {
+    Open({L"alice"});
+    struct Button {
+        int bar;
+        UINT command;
+        const wchar_t* tip;
+    };
+    for (const Button& b : {Button{0, ID_LEFT_PANE, L"Navigation(Ctrl+N)"}, Button{0, ID_FILTER_PANE, L"Filter(Ctrl+F)"},
+                            Button{0, ID_SEARCH_PANE, L"Search(Ctrl+S)"}, Button{1, ID_OPTIONS, L"Options(Ctrl+O)"},
+                            Button{1, ID_HELP, L"Help(F1)"}, Button{1, ID_ABOUT, L"About(Alt+?)"}}) {
+        wchar_t text[64] = {};
+        SendMessageW(m_window->ToolBar(b.bar), TB_GETBUTTONTEXTW, b.command, reinterpret_cast<LPARAM>(text));
+        EXPECT_STREQ(text, b.tip);
+    }
+
+    // The left pane comes and goes with its button's check.
+    Command(ID_LEFT_PANE);
+    EXPECT_FALSE(Shown(m_window->LeftPane().Handle()));
+    EXPECT_FALSE(m_window->UiState().IsChecked(ID_LEFT_PANE));
+    Command(ID_LEFT_PANE);
+    EXPECT_TRUE(Shown(m_window->LeftPane().Handle()));
+    EXPECT_TRUE(m_window->UiState().IsChecked(ID_LEFT_PANE));
+
+    // Help opens only the manual's web address.
+    winui::testing::ShellOpenRecorder opened;
+    Command(ID_HELP);
+    EXPECT_EQ(opened.Opened(), std::vector<std::wstring>{L"https://kelvarin.example/manual/"});
+
+    // The pane container's close button hides it, and only it.
+    HWND container = m_window->PaneContainerWindow();
+    EXPECT_EQ(SendMessageW(m_window->Handle(), WM_COMMAND, winui::PaneContainer::PANE_CLOSE,
+                           reinterpret_cast<LPARAM>(m_window->Grid().Handle())),
+              -1);
+    EXPECT_EQ(SendMessageW(m_window->Handle(), WM_COMMAND, winui::PaneContainer::PANE_CLOSE,
+                           reinterpret_cast<LPARAM>(container)),
+              0);
+    EXPECT_FALSE(Shown(container));
+}
+
+TEST_F(HistoryWindowTest, SearchingFindsARowAndBookmarkingKeepsTheSelectedOnes) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 5; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    DG_ROW* target = nullptr;
+    for (int id = 1050; id > 1001 && !target; --id) target = grid.FindRowById(id);
+    ASSERT_TRUE(target);
+    Command(ID_SEARCH_PANE);
+    SetDlgItemTextW(m_window->Find().Handle(), IDC_PANE_EDIT, target->text.c_str());
+    SendMessageW(m_window->Find().Handle(), WM_COMMAND, IDC_FIND_PREVIOUS, 0);
+    ASSERT_NE(grid.CurrentRow(), nullptr);
+    EXPECT_EQ(grid.CurrentRow()->text, target->text);
+
+    const int id = grid.CurrentRow()->messageId;
+    SendMessageW(m_window->Handle(), wm::WM_ADD_BOOKMARK, 0, 0);
+    auto& pane = static_cast<CNestedWindow&>(m_window->LeftPane());
+    EXPECT_TRUE(pane.BookmarksTree().ItemOf(id));
+    EXPECT_TRUE(m_window->UiState().IsChecked(ID_BOOKMARK_PANE));
+    std::vector<std::wstring> texts;
+    m_window->GetBookmarkTexts({id}, texts);
+    EXPECT_EQ(texts, std::vector<std::wstring>{grid.CurrentRow()->senderDisplay + L": " + target->text});
+}
+
+TEST_F(HistoryWindowTest, ReloadingTheConversationsReadsTheShownPagesAgain) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    // A message the store got behind the cache's back, inside the cached pages.
+    m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, type) values "
+                      L"('slipped in', 10, 2, 1100, " + std::to_wstring(kAliceStart + 50 * 6 * kHour + 60) + L", 61)");
+    m_window->ReloadConversations();
+    EXPECT_NE(m_window->Grid().FindRowById(1100), nullptr);
+    EXPECT_EQ(StatusText(m_window->StatusBarWindow()),
+              std::to_wstring(m_window->Grid().RowCount()) + L" items in history, ");
+}
+
+TEST_F(HistoryWindowTest, KeepingTheCurrentConversationShowsTheOwnName) {
+    Open({L"alice", L"bob"});
+    SendMessageW(m_window->Handle(), wm::WM_KEEP_CURRENT_CONVERSATION, 0, 0);
+    EXPECT_EQ(m_window->Users(), std::vector<std::wstring>{m_window->Grid().GetShownIdentity()});
+}
+
+TEST_F(HistoryWindowTest, TheCalendarsExportReachesTheExportService) {
+    struct Export {
+        std::int64_t start, end;
+        std::vector<int> ids;
+        int kind;
+    };
+    std::vector<Export> exports;
+    m_start.services.exportPeriod = [&](HWND, std::int64_t start, std::int64_t end, const std::vector<int>& ids,
+                                        int kind) { exports.push_back({start, end, ids, kind}); };
+    Open({L"bob"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    auto& pane = static_cast<CNestedWindow&>(m_window->LeftPane());
+    HWND calendar = pane.CalendarTree().Handle();
+    HTREEITEM year = TreeView_GetRoot(calendar);
+    ASSERT_TRUE(year) << "the calendar follows the loaded rows";
+    TreeView_SelectItem(calendar, year);
+    SendMessageW(pane.Handle(), wm::WM_EXPORT_PERIOD, 0, 0);
+    ASSERT_EQ(exports.size(), 1u);
+    EXPECT_EQ(exports[0].ids, std::vector<int>{11});
+    EXPECT_EQ(exports[0].kind, 0);
+    EXPECT_LT(exports[0].start, kBobStart);
+    EXPECT_GT(exports[0].end, kBobStart);
 }
 
 }  // namespace
