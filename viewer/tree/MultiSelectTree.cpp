@@ -125,6 +125,17 @@ void MultiSelectTree::BuildMap() {
         return 0;
     });
     m_map.On(TVM_INSERTITEMW, [this](winui::Message& m) { return OnInsertItem(m); });
+    // Whoever asks the tree, also from another process, learns the selection
+    // it shows, not the tree view's single one.
+    m_map.On(TVM_GETITEMSTATE, [this](winui::Message& m) {
+        auto state = static_cast<UINT>(CallDefault(m.message, m.wParam, m.lParam));
+        const int index = m_items.IndexOf(reinterpret_cast<HTREEITEM>(m.wParam));
+        if ((m.lParam & TVIS_SELECTED) && index >= 0) {
+            state &= ~TVIS_SELECTED;
+            if (m_items.At(index).selected) state |= TVIS_SELECTED;
+        }
+        return static_cast<LRESULT>(state);
+    });
     m_map.On(WM_ERASEBKGND, [](winui::Message&) { return 0; });
     m_map.OnReflectedNotify(TVN_DELETEITEMW, [this](winui::Message& m) {
         // The item's record and its path go together.
@@ -224,15 +235,7 @@ LRESULT MultiSelectTree::SelectItem(int index, bool selected, int action) {
 }
 
 UINT MultiSelectTree::GetItemState(HTREEITEM item, UINT mask) const {
-    UINT state = static_cast<UINT>(SendMessageW(m_window, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask)) & mask;
-    if (mask & TVIS_SELECTED) {
-        const int index = m_items.IndexOf(item);
-        if (index >= 0) {
-            state &= ~TVIS_SELECTED;
-            if (m_items.At(index).selected) state |= TVIS_SELECTED;
-        }
-    }
-    return state;
+    return static_cast<UINT>(SendMessageW(m_window, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask)) & mask;
 }
 
 void MultiSelectTree::SelectItemsInRect(const RECT& rect) {

@@ -40,7 +40,8 @@ public:
     // notifications; answers the parent's answer (a veto keeps the mark).
     // Index -1 does nothing.
     LRESULT SelectItem(int index, bool selected, int action);
-    // TVM_GETITEMSTATE with TVIS_SELECTED taken from the own selection.
+    // TVM_GETITEMSTATE, which the tree answers with TVIS_SELECTED taken from
+    // its own selection.
     UINT GetItemState(HTREEITEM item, UINT mask) const;
     // Every visible item: selected when its text rectangle meets `rect`.
     void SelectItemsInRect(const RECT& rect);

@@ -128,6 +128,28 @@ TEST_F(TreeTest, AClickSelectsOneItemAloneWithNotifications) {
     EXPECT_EQ(m_usersSelected, 4);
 }
 
+// Other programs (and other processes) ask the tree view's own message: it
+// answers the items this tree shows selected, not the tree view's caret.
+TEST_F(TreeTest, TheItemStateMessageAnswersTheOwnSelection) {
+    const HTREEITEM a = Insert(L"alice");
+    const HTREEITEM b = Insert(L"bob");
+    const HTREEITEM c = Insert(L"carol");
+    m_tree.SelectItem(m_tree.Items().IndexOf(a), true, MultiSelectTree::ByOwner);
+    m_tree.SelectItem(m_tree.Items().IndexOf(c), true, MultiSelectTree::ByOwner);
+    auto state = [this](HTREEITEM item, UINT mask) {
+        return static_cast<UINT>(SendMessageW(m_tree.Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), mask));
+    };
+    EXPECT_EQ(state(a, TVIS_SELECTED) & TVIS_SELECTED, static_cast<UINT>(TVIS_SELECTED));
+    EXPECT_EQ(state(b, TVIS_SELECTED) & TVIS_SELECTED, 0u);
+    EXPECT_EQ(state(c, TVIS_SELECTED) & TVIS_SELECTED, static_cast<UINT>(TVIS_SELECTED));
+    EXPECT_EQ(state(a, TVIS_EXPANDED) & TVIS_SELECTED, 0u) << "only asked for, the bit is given";
+
+    Click(b);
+    EXPECT_EQ(state(a, TVIS_SELECTED) & TVIS_SELECTED, 0u);
+    EXPECT_EQ(state(b, TVIS_SELECTED) & TVIS_SELECTED, static_cast<UINT>(TVIS_SELECTED));
+    EXPECT_EQ(state(c, TVIS_SELECTED) & TVIS_SELECTED, 0u);
+}
+
 TEST_F(TreeTest, AVetoKeepsTheItemAsItWas) {
     const HTREEITEM a = Insert(L"alice");
     const HTREEITEM b = Insert(L"bob");
