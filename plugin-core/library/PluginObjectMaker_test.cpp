@@ -8,9 +8,9 @@
 #include "EventSourceSkype.h"
 #include "FakeHistoryWindow.h"
 #include "HistoryDb.h"
-#include "IniFile.h"
 #include "SkypeInfo.h"
 #include "TempDir.h"
+#include "TestAppData.h"
 
 namespace {
 
@@ -19,20 +19,11 @@ using Calls = std::vector<std::wstring>;
 class PluginObjectMakerTest : public testing::Test {
 protected:
     PluginObjectMakerTest() {
-        ForgetPluginSettingsPath();
-        wchar_t old[32768] = {};
-        m_hadAppData = GetEnvironmentVariableW(L"APPDATA", old, 32768) > 0;
-        m_oldAppData = old;
-        SetEnvironmentVariableW(L"APPDATA", (m_dir.Path() + L"AppData").c_str());
-        for (const wchar_t* folder :
-             {L"AppData", L"AppData\\Skype", L"AppData\\Skype\\me", L"AppData\\Skype\\me\\Kelvarin"})
-            CreateDirectoryW((m_dir.Path() + folder).c_str(), nullptr);
-        const std::wstring account = m_dir.Path() + L"AppData\\Skype\\me\\";
-        testsupport::CreateHistoryDb(account + L"Kelvarin\\tovralin.db", 18);
-        testsupport::ExecuteHistorySql(account + L"Kelvarin\\tovralin.db",
-                                       L"insert into Users (skype_id, name, displayname, isauthorized) values "
-                                       L"(1, 'me', 'Me', 1), (2, 'anna', 'Anna', 1)");
-        m_account = plugintest::MakeEventSourceSkype(L"me", account + L"main.db");
+        const std::wstring history = m_appData.Account() + L"Kelvarin\\tovralin.db";
+        testsupport::CreateHistoryDb(history, 18);
+        testsupport::ExecuteHistorySql(history, L"insert into Users (skype_id, name, displayname, isauthorized) values "
+                                                L"(1, 'me', 'Me', 1), (2, 'anna', 'Anna', 1)");
+        m_account = plugintest::MakeEventSourceSkype(L"me", m_appData.Account() + L"main.db");
         m_parts.window = &m_window;
         m_parts.moduleFolder = std::wstring(KELVARIN_BIN_DIR) + L"\\";
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -40,13 +31,10 @@ protected:
     ~PluginObjectMakerTest() override {
         CoUninitialize();
         m_account.Reset();
-        SetEnvironmentVariableW(L"APPDATA", m_hadAppData ? m_oldAppData.c_str() : nullptr);
-        ForgetPluginSettingsPath();
     }
 
     testsupport::TempDir m_dir;
-    bool m_hadAppData = false;
-    std::wstring m_oldAppData;
+    plugintest::TestAppData m_appData{m_dir.Path()};
     fakemessenger::Ptr<plugintest::EventSourceSkype> m_account;
     plugintest::FakeHistoryWindow m_window;
     PluginObjectParts m_parts;

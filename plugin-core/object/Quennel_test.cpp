@@ -18,6 +18,7 @@
 #include "SeamFakes.h"
 #include "StorePaths.h"
 #include "TempDir.h"
+#include "TestAppData.h"
 
 using plugintest::EventSourceSkype;
 using plugintest::FakeHistoryPort;
@@ -49,31 +50,19 @@ bool PumpUntil(const std::function<bool()>& done) {
 class QuennelTest : public testing::Test {
 protected:
     QuennelTest() {
-        ForgetPluginSettingsPath();
-        wchar_t old[32768] = {};
-        m_hadAppData = GetEnvironmentVariableW(L"APPDATA", old, 32768) > 0;
-        m_oldAppData = old;
-        SetEnvironmentVariableW(L"APPDATA", (m_dir.Path() + L"AppData").c_str());
-        for (const wchar_t* folder : {L"AppData", L"AppData\\Skype", L"AppData\\Skype\\me", L"AppData\\Skype\\me\\Kelvarin"})
-            CreateDirectoryW((m_dir.Path() + folder).c_str(), nullptr);
         testsupport::CreateHistoryDb(Settings() + L"tovralin.db", 18);
         m_account = plugintest::MakeEventSourceSkype(L"me", Account() + L"main.db");
         m_environment.port = &m_port;
         m_environment.moduleFolder = std::wstring(KELVARIN_BIN_DIR) + L"\\";
         m_environment.onDbLoaded = [this](bool) { ++m_loaded; };
     }
-    ~QuennelTest() override {
-        m_account.Reset();
-        SetEnvironmentVariableW(L"APPDATA", m_hadAppData ? m_oldAppData.c_str() : nullptr);
-        ForgetPluginSettingsPath();
-    }
-    std::wstring Account() const { return m_dir.Path() + L"AppData\\Skype\\me\\"; }
+    ~QuennelTest() override { m_account.Reset(); }
+    std::wstring Account() const { return m_appData.Account(); }
     std::wstring Settings() const { return Account() + L"Kelvarin\\"; }
     std::unique_ptr<Quennel> Make() { return Quennel::Create(m_account.Get(), m_environment); }
 
     testsupport::TempDir m_dir;
-    bool m_hadAppData = false;
-    std::wstring m_oldAppData;
+    plugintest::TestAppData m_appData{m_dir.Path()};
     fakemessenger::Ptr<EventSourceSkype> m_account;
     FakeHistoryPort m_port;
     QuennelEnvironment m_environment;
