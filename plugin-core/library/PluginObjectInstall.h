@@ -2,6 +2,6 @@
 
 // Installs the makers of the plug-in object: the tray makes a Quennel
 // through the first when the followed account attaches, DllInitSkypeTarnet
-// the messenger-host object through the second. Until the history window
-// exists, the plug-in object's window calls go to a tracing stand-in.
+// the messenger-host object through the second. Each plug-in object drives
+// the history window through a port of its own.
 void InstallPluginObject();

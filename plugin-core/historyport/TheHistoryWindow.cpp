@@ -1,0 +1,24 @@
+#include "HistoryWindowCalls.h"
+
+namespace {
+
+class ViewerWindowCalls : public HistoryWindowCalls {
+public:
+    HANDLE Start(const HistoryWindowStart& start) override { return history_window::Start(start); }
+    bool IsOpen() override { return history_window::IsOpen(); }
+    void Activate() override { history_window::Activate(); }
+    void SelectUsers(const std::vector<std::wstring>& identities) override {
+        history_window::SelectUsers(identities);
+    }
+    void ReloadUsers() override { history_window::ReloadUsers(); }
+    void AddMessage(const MessageRecord& record) override { history_window::AddMessage(record); }
+    void ReloadConversations() override { history_window::ReloadConversations(); }
+    void RequestClose() override { history_window::RequestClose(); }
+};
+
+}  // namespace
+
+HistoryWindowCalls& TheHistoryWindow() {
+    static ViewerWindowCalls window;
+    return window;
+}
