@@ -1,18 +1,27 @@
 // The history window's port with the real window, on the populated history
 // (see PopulatedHistory.h): opened and closed through the port, its caches
 // stay for the next window.
+#include <windows.h>
+
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
+#include "DialogDismisser.h"
 #include "FakeMessenger.h"
 #include "HistoryCache.h"
+#include "HistoryWindow.h"
+#include "HistoryWindowTesting.h"
 #include "IniFile.h"
+#include "OptionsResources.h"
 #include "PumpingWait.h"
 #include "SettingsKeys.h"
 #include "StoreTestSupport.h"
-#include "TempDir.h"
 #include "ViewerHistoryPort.h"
+#include "ViewerServices.h"
+#include "ViewerWindowResources.h"
 
 namespace {
 
@@ -44,19 +53,21 @@ HWND WaitForWindow(HANDLE thread) {
 
 class ViewerHistoryPortWindowTest : public testing::Test {
 protected:
-    // The window's settings file in a test folder.
+    // The settings beside the history, as the plug-in keeps them: the
+    // Options dialog then moves nothing.
     void SetUp() override {
         ForgetPluginSettingsPath();
-        IniFile(IniFile::PluginSettings, folder.Path())
-            .WriteString(settings::HistoryApplication::Section, settings::HistoryApplication::SettingsPath,
-                         folder.Path());
+        std::wstring folder = history.Path();
+        folder.erase(folder.find_last_of(L'\\') + 1);
+        IniFile(IniFile::PluginSettings, folder)
+            .WriteString(settings::HistoryApplication::Section, settings::HistoryApplication::SettingsPath, folder);
+        IniFile(IniFile::ApplicationSettings, L"").WriteString(settings::DB::Section, settings::DB::Path, folder);
     }
     void TearDown() override { ForgetPluginSettingsPath(); }
 
     ShowHistoryParams Params() const { return {std::wstring(KELVARIN_BIN_DIR) + L"\\", history.Path(), L"me", {}}; }
 
     statementstest::OpenedHistory history;
-    testsupport::TempDir folder;
     fakemessenger::Ptr<fakemessenger::FakeSkype> skype = fakemessenger::MakeSkype(L"me");
 };
 
@@ -84,6 +95,45 @@ TEST_F(ViewerHistoryPortWindowTest, TheWindowOpensAndClosesThroughThePortAndItsC
     port.reset();
     EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
     CloseHandle(second);
+}
+
+// The Options dialog's page holding the control, or null.
+HWND PageWith(HWND dialog, int id) {
+    for (HWND child = FindWindowExW(dialog, nullptr, L"#32770", nullptr); child;
+         child = FindWindowExW(dialog, child, L"#32770", nullptr))
+        if (GetDlgItem(child, id)) return child;
+    return nullptr;
+}
+
+TEST_F(ViewerHistoryPortWindowTest, TheWindowsOptionsStoreThePermissionsChangedInThePortsNames) {
+    ViewerHistoryPort port(skype.Get(), TheHistoryWindow());
+    port.SetServices(MakeViewerServices(port.Names()));
+    HANDLE thread = port.Start(Params());
+    ASSERT_NE(thread, nullptr);
+    ASSERT_NE(WaitForWindow(thread), nullptr) << "the history window did not show";
+    ASSERT_TRUE(port.Flags().IsAllowed(L"alice"));
+
+    auto shown = std::make_shared<std::promise<std::vector<std::wstring>>>();
+    std::future<std::vector<std::wstring>> titles = shown->get_future();
+    ASSERT_TRUE(history_window::testing::RunOnWindow([shown](CHistoryWindow& window) {
+        winui::testing::DialogDismisser dismisser([](HWND dialog) {
+            HWND page = PageWith(dialog, IDC_USER_LIST);
+            if (!page) return winui::testing::DialogDismisser::Step::Wait();
+            HWND list = GetDlgItem(page, IDC_USER_LIST);
+            for (int row = 0; row < ListView_GetItemCount(list); ++row) ListView_SetCheckState(list, row, FALSE);
+            return winui::testing::DialogDismisser::Step::Command(IDOK);
+        });
+        SendMessageW(window.Handle(), WM_COMMAND, ID_OPTIONS, 0);
+        shown->set_value(dismisser.Seen());
+    }));
+    ASSERT_EQ(titles.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the Options command hung";
+    EXPECT_EQ(titles.get().size(), 1u) << "the Options dialog did not open";
+    EXPECT_FALSE(port.Flags().IsAllowed(L"alice"));
+    EXPECT_EQ(history.Value(L"select is_allowed from UsersAllowHistory where name = 'alice'"), L"0");
+
+    port.RequestClose();
+    EXPECT_EQ(winui::WaitPumping({thread}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+    CloseHandle(thread);
 }
 
 }  // namespace
