@@ -1,12 +1,16 @@
-// The history window's export services on the populated history (see
+// The history window's services. The export on the populated history (see
 // PopulatedHistory.h), in Europe/Berlin, with the dialogs replaced: the
 // chooser names a file in a test folder and the runner runs the job here.
+// The import with its real dialog on a made-up messenger database.
 #include "ViewerServices.h"
 
 #include <gtest/gtest.h>
 
 
+#include "DialogDismisser.h"
 #include "FakeMessenger.h"
+#include "ImportFixture.h"
+#include "SeamFakes.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
 #include "TempDir.h"
@@ -84,6 +88,25 @@ TEST_F(ViewerServicesTest, GridRowsAreExportedInTheirOrder) {
     ASSERT_NE(second, std::string::npos) << text;
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_LT(second, first);
+}
+
+TEST(ViewerServicesImport, TheImportReadsTheNameCachesAccount) {
+    importtest::ImportWorld world;
+    world.AddChats(3);
+    auto account = world.Account(importtest::ChatIds(3));
+    SkypeInfo names(account.Get());
+    std::vector<std::wstring> boxes;
+    seams::SetMessageBoxHandler([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    winui::testing::DialogDismisser safety([](HWND) { return winui::testing::DialogDismisser::Step::Wait(); },
+                                           60000);
+    MakeViewerServices(names).runImport(nullptr);
+    seams::SetMessageBoxHandler(nullptr);
+    EXPECT_FALSE(safety.GaveUp());
+    EXPECT_EQ(world.ImportedCount(), L"3");
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"3 conversations were successfully processed and added."});
 }
 
 }  // namespace
