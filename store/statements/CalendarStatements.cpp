@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "ConversationTimes.h"
 #include "DateFormatter.h"
-
 #include "LocalDates.h"
 #include "QueryRunner.h"
 #include "SqlText.h"
@@ -20,21 +20,19 @@ void SelectConversationsOfDay(const std::vector<int>& ids, std::int64_t dayStart
     // The next local midnight, not 24 hours on: summer-time days have 23 or
     // 25 hours.
     const std::int64_t dayEnd = AddLocalDays(dayStart, 1);
+    // The day's messages first, through the time index (a cross join keeps
+    // that order): a day holds few messages, a busy conversation thousands.
     std::wostringstream query = MakeCLocaleStream();
-    query << L"select distinct conv.displayname, conv.skype_id, conv.type from Messages mess inner join "
-             L"Conversations conv on mess.conv_id = conv.skype_id where mess.skype_timestamp >= "
-          << dayStart << L" and mess.skype_timestamp < " << dayEnd << L" and conv.skype_id "
-          << MakeIdCondition(ids) << L" and mess.isdeleted is null order by mess.skype_timestamp desc";
+    query << L"select distinct conv.displayname, conv.skype_id, conv.type from Messages mess cross join "
+             L"Conversations conv on conv.skype_id = mess.conv_id where mess.skype_timestamp >= "
+          << dayStart << L" and mess.skype_timestamp < " << dayEnd;
+    if (!ids.empty()) query << L" and +mess.conv_id " << MakeIdCondition(ids);
+    query << L" and mess.isdeleted is null order by mess.skype_timestamp desc";
     RunQuery(query.str(), RowToConversationMap, &out);
 }
 
 std::int64_t SelectFirstMessageTimeSince(const std::vector<int>& ids, std::int64_t time) {
-    std::wostringstream query = MakeCLocaleStream();
-    query << L"select min(skype_timestamp) from Messages where conv_id " << MakeIdCondition(ids)
-          << L" and skype_timestamp >= " << time << L" and isdeleted is null";
-    std::int64_t first = 0;
-    RunQuery(query.str(), RowToInt64, &first);
-    return first;
+    return ConversationTimes(ids).FirstSince(time);
 }
 
 bool HasMessagesBeforeOrAfter(const std::vector<int>& ids, bool before, std::int64_t time) {
@@ -55,59 +53,13 @@ bool HasMessagesBetween(const std::vector<int>& ids, std::int64_t after, std::in
     return count > 0;
 }
 
-namespace {
-
-// The newest message time below `before` (no bound when -1) among the
-// conversations, or -1. Each conversation is one seek backwards in the
-// (conv_id, skype_timestamp) index; every conversation together one seek in
-// the timestamp index.
-std::int64_t NewestTimeBelow(const std::vector<int>& ids, std::int64_t before) {
-    auto newest = [before](std::wostringstream& query, const wchar_t* condition) {
-        query << L"select skype_timestamp from Messages where " << condition;
-        if (before != -1) query << L" skype_timestamp < " << before << L" and";
-        query << L" isdeleted is null order by skype_timestamp desc limit 1";
-    };
-    if (ids.empty()) {
-        std::wostringstream query = MakeCLocaleStream();
-        newest(query, L"");
-        std::int64_t time = -1;
-        RunQuery(query.str(), RowToInt64, &time);
-        return time;
-    }
-    std::vector<int> distinct = ids;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    // SQLite refuses a compound select of more than 500 terms: ask in
-    // groups and keep the newest answer.
-    constexpr std::size_t kTermsPerQuery = 400;
-    std::int64_t newestOfAll = -1;
-    for (std::size_t first = 0; first < distinct.size(); first += kTermsPerQuery) {
-        const std::size_t last = std::min(distinct.size(), first + kTermsPerQuery);
-        std::wostringstream query = MakeCLocaleStream();
-        query << L"select t from (";
-        for (std::size_t i = first; i < last; ++i) {
-            query << (i > first ? L" union all " : L"") << L"select (";
-            std::wostringstream condition = MakeCLocaleStream();
-            condition << L"conv_id = " << distinct[i] << L" and";
-            newest(query, condition.str().c_str());
-            query << L") t";
-        }
-        query << L") where t is not null order by t desc limit 1";
-        std::int64_t time = -1;
-        RunQuery(query.str(), RowToInt64, &time);
-        newestOfAll = std::max(newestOfAll, time);
-    }
-    return newestOfAll;
-}
-
-}  // namespace
-
 void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) {
     // From the newest message back, one seek per year: the newest message
     // below the start of the local year just found gives the next year.
+    const ConversationTimes times(ids);
     std::int64_t before = -1;
     for (;;) {
-        const std::int64_t newest = NewestTimeBelow(ids, before);
+        const std::int64_t newest = times.NewestBelow(before);
         std::tm local{};
         if (newest < 0 || !ToLocalTime(newest, local)) return;
         std::tm date{};
@@ -121,25 +73,9 @@ void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) 
     }
 }
 
-namespace {
-
-// Whether a visible message of the conversations lies in [start, end): one
-// range probe in an index, instead of converting every message of the
-// period to local time.
-bool AnyMessageIn(const std::vector<int>& ids, std::int64_t start, std::int64_t end) {
-    std::wostringstream query = MakeCLocaleStream();
-    query << L"select exists(select 1 from Messages where skype_timestamp >= " << start
-          << L" and skype_timestamp < " << end;
-    if (!ids.empty()) query << L" and conv_id " << MakeIdCondition(ids);
-    query << L" and isdeleted is null)";
-    int found = 0;
-    RunQuery(query.str(), RowToInt, &found);
-    return found != 0;
-}
-
-}  // namespace
-
 void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::vector<std::tm>& out) {
+    // One range probe per month instead of converting every message to local time.
+    const ConversationTimes times(ids);
     for (int month = 11; month >= 0; --month) {
         std::tm first{};
         first.tm_year = year.tm_year;
@@ -147,7 +83,7 @@ void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::
         first.tm_mday = 1;
         std::tm next = first;
         ++next.tm_mon;  // December rolls into the next January
-        if (!AnyMessageIn(ids, LocalTimeOf(first), LocalTimeOf(next))) continue;
+        if (!times.AnyIn(LocalTimeOf(first), LocalTimeOf(next))) continue;
         std::tm date = year;
         date.tm_mon = month;
         out.push_back(date);
@@ -160,6 +96,7 @@ void SelectMessageDays(const std::tm& month, const std::vector<int>& ids, std::v
     std::tm next = first;
     ++next.tm_mon;
     const std::int64_t monthEnd = LocalTimeOf(next);
+    const ConversationTimes times(ids);
     for (int day = 31; day >= 1; --day) {
         std::tm dayStart{};
         dayStart.tm_year = month.tm_year;
@@ -169,7 +106,7 @@ void SelectMessageDays(const std::tm& month, const std::vector<int>& ids, std::v
         if (start < 0 || start >= monthEnd) continue;  // no such day in this month
         std::tm nextDay = dayStart;
         ++nextDay.tm_mday;
-        if (!AnyMessageIn(ids, start, std::min(LocalTimeOf(nextDay), monthEnd))) continue;
+        if (!times.AnyIn(start, std::min(LocalTimeOf(nextDay), monthEnd))) continue;
         std::tm date = month;
         date.tm_mday = day;
         out.push_back(date);

@@ -1,5 +1,6 @@
 #include "ConversationStatements.h"
 
+#include <algorithm>
 #include <cwctype>
 
 #include "ColumnReaders.h"
@@ -87,13 +88,39 @@ void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList
              RowToIdList, &out);
 }
 
-void SelectLastMessageTimeByIdentity(TextTimeMap& out) {
+void SelectLastMessageTimeByIdentity(TextTimeMap& out, int walkedRows) {
     out.clear();
     if (!IsHistoryDbOpen()) return;
-    RunQuery(L"select conv.[identity], max(mess.skype_timestamp) as maxtst from Messages mess inner join "
-             L"[Conversations] conv on conv.[skype_id] = mess.[conv_id] and mess.isdeleted is null group by "
-             L"conv.[identity]",
-             RowToTextTimeMap, &out);
+    IdTextListMap identities;  // skype_id -> identities
+    RunQuery(L"select identity, skype_id from Conversations", RowToIdTextListMap, &identities);
+    // Newest first: a conversation's first row is its newest.
+    IdPairList newest;
+    RunQuery(L"select conv_id, skype_timestamp from Messages where isdeleted is null order by skype_timestamp desc "
+             L"limit " + FormatDecimal(walkedRows),
+             RowToIdPairList, &newest);
+    std::map<int, int> times;  // skype_id -> newest time
+    for (const auto& [id, time] : newest) times.emplace(id, time);
+    if (static_cast<int>(newest.size()) >= walkedRows) {
+        // The rest lie further back, if they have messages at all.
+        std::vector<int> rest;
+        for (const auto& [id, names] : identities)
+            if (!times.count(id)) rest.push_back(id);
+        if (!rest.empty()) {
+            IdPairList older;
+            RunQuery(L"select conv_id, max(skype_timestamp) from Messages where conv_id " + MakeIdCondition(rest) +
+                         L" and isdeleted is null group by conv_id",
+                     RowToIdPairList, &older);
+            for (const auto& [id, time] : older) times.emplace(id, time);
+        }
+    }
+    for (const auto& [id, time] : times) {
+        auto found = identities.find(id);
+        if (found == identities.end()) continue;
+        for (const std::wstring& identity : found->second) {
+            auto [entry, added] = out.emplace(identity, time);
+            if (!added) entry->second = std::max(entry->second, time);
+        }
+    }
 }
 
 void SelectConversationKinds(const std::vector<std::wstring>& identities, ConversationKindMap& out) {

@@ -31,8 +31,12 @@ void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairL
 void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList& out);
 
 // identity -> newest non-deleted message time; cleared first, and left
-// empty without a running query when the store is not open.
-void SelectLastMessageTimeByIdentity(TextTimeMap& out);
+// empty without a running query when the store is not open. The newest
+// `walkedRows` messages are read through the time index, which finds most
+// conversations; only the ones not among them are looked up by
+// conversation (a lookup visits every message of its conversation).
+inline constexpr int kLastTimesWalkedRows = 30000;
+void SelectLastMessageTimeByIdentity(TextTimeMap& out, int walkedRows = kLastTimesWalkedRows);
 
 // Type and display name of a conversation, for lists that show many.
 struct ConversationKind {

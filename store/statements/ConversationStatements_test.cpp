@@ -110,12 +110,17 @@ TEST_F(ConversationStatementsTest, IdsByDisplayNameOrIdentityInActivityOrder) {
 }
 
 TEST_F(ConversationStatementsTest, LastVisibleMessageTimeByIdentity) {
-    TextTimeMap times{{L"stale", 1}};
-    SelectLastMessageTimeByIdentity(times);
-    EXPECT_EQ(times, (TextTimeMap{{L"alice", NewestTime(10, false)},
-                                  {L"bob", NewestTime(11, false)},
-                                  {kGroup, NewestTime(12, false)},
-                                  {L"carol", NewestTime(14, false)}}));
+    const TextTimeMap expected{{L"alice", NewestTime(10, false)},
+                               {L"bob", NewestTime(11, false)},
+                               {kGroup, NewestTime(12, false)},
+                               {L"carol", NewestTime(14, false)}};
+    // Found among the newest rows, or looked up afterwards when the walk
+    // stops before reaching them.
+    for (int walkedRows : {kLastTimesWalkedRows, 1, 3}) {
+        TextTimeMap times{{L"stale", 1}};
+        SelectLastMessageTimeByIdentity(times, walkedRows);
+        EXPECT_EQ(times, expected) << walkedRows;
+    }
 }
 
 TEST(ConversationStatementsClosed, LastVisibleMessageTimeRunsNothingWithoutStore) {

@@ -123,14 +123,18 @@ void SkypeInfo::SaveAllowHistory(const AllowMap& flags, bool insert) {
 }
 
 void SkypeInfo::LoadRecentConversations(RecentIdentityMap& out) {
+    TextTimeMap newest;
+    SelectLastMessageTimeByIdentity(newest);
+    LoadRecentConversations(out, newest);
+}
+
+void SkypeInfo::LoadRecentConversations(RecentIdentityMap& out, const TextTimeMap& newest) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_activeIdentities.clear();
     }
     const std::vector<std::wstring> cachedList = GetConversationIdentities();
     const std::set<std::wstring> cached(cachedList.begin(), cachedList.end());
-    TextTimeMap newest;
-    SelectLastMessageTimeByIdentity(newest);
     std::set<std::wstring> active;
     for (const auto& [identity, time] : newest) {
         if (!cached.count(identity)) continue;

@@ -62,6 +62,8 @@ public:
     // Cached conversations with a non-deleted message, by days since their
     // newest one; also refreshes the active identities.
     void LoadRecentConversations(RecentIdentityMap& out);
+    // The same from newest times already read (SelectLastMessageTimeByIdentity).
+    void LoadRecentConversations(RecentIdentityMap& out, const TextTimeMap& newest);
 
     std::wstring GetOwnName() const;
     // The owner's Users.skype_id as decimal text.

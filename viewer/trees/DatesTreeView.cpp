@@ -103,6 +103,11 @@ std::vector<int> DatesTreeView::ShownIds() const {
     return first ? first->conversationIds : std::vector<int>{};
 }
 
+bool DatesTreeView::ShowsSeveral() const {
+    const CalendarItem* first = ItemData(TreeView_GetRoot(m_window));
+    return first && first->conversationIds.size() > 1;
+}
+
 HTREEITEM DatesTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int image, int level,
                                  const std::tm& date, std::vector<int> ids, bool withPlaceholder) {
     auto data = std::make_unique<CalendarItem>();
@@ -135,8 +140,7 @@ HTREEITEM DatesTreeView::AddMonthItem(HTREEITEM parent, const std::vector<int>& 
 }
 
 HTREEITEM DatesTreeView::AddDayItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date) {
-    return AddItem(parent, DayText(date), 0, kCalendarDay, PeriodStart(kCalendarDay, date), ids,
-                   ShownIds().size() > 1);
+    return AddItem(parent, DayText(date), 0, kCalendarDay, PeriodStart(kCalendarDay, date), ids, ShowsSeveral());
 }
 
 HTREEITEM DatesTreeView::AddConversationItem(HTREEITEM parent, const std::tm& day, int conversationId, int type,

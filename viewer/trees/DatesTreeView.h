@@ -62,6 +62,8 @@ public:
     const CalendarItem* ItemData(HTREEITEM item) const;
     // The conversations the tree shows (its first year's ids).
     std::vector<int> ShownIds() const;
+    // Whether it shows more than one conversation (days then list theirs).
+    bool ShowsSeveral() const;
     // First message time at or after the start of the item's period; 0 when none.
     std::int64_t GetItemTime(HTREEITEM item) const;
     void BuildChildren(HTREEITEM item);

@@ -86,17 +86,17 @@ UsersTreeSource UserListTreeView::ReadSource() const {
     if (m_names) {
         source.groupNames = m_names->GroupNames();
         source.groupMembers = m_names->Groups();
-        m_names->LoadRecentConversations(source.recent);
     }
+    // The newest times once, for the age groups and the items.
+    SelectLastMessageTimeByIdentity(source.lastTimes);
+    if (m_names) m_names->LoadRecentConversations(source.recent, source.lastTimes);
     SelectUsers(source.users);
-    // One read of the kinds of every conversation the tree can show, and
-    // one of their newest times.
+    // One read of the kinds of every conversation the tree can show.
     std::set<std::wstring> identities;
     for (const auto& [days, list] : source.recent) identities.insert(list.begin(), list.end());
     for (const NameRecord& user : source.users) identities.insert(user.name);
     for (const auto& [group, user] : source.groupMembers) identities.insert(user);
     SelectConversationKinds(std::vector<std::wstring>(identities.begin(), identities.end()), source.conversations);
-    SelectLastMessageTimeByIdentity(source.lastTimes);
     SkypeInfo* names = m_names;
     source.displayNameOf = [names](const std::wstring& user) { return names ? names->GetDisplayName(user) : user; };
     if (m_flags) {
