@@ -11,6 +11,8 @@
 
 #include "HistoryConnection.h"
 #include "HistoryGenerator.h"
+#include "MessageIndexes.h"
+#include "QueryRunner.h"
 #include "Utf8Conversion.h"
 #include "StoreSeams.h"
 
@@ -21,6 +23,9 @@ void OpenStore(const std::wstring& path) {
     _tzset();
     OpenHistoryDb(path, SqliteFolder());
     if (!IsHistoryDbOpen()) throw std::runtime_error("the store did not open the history");
+    // As every open of the store leaves the file (a generated history has
+    // only the schema's indexes); kept in the cached file.
+    for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
 }
 
 // Every statement the store runs while `call` runs.

@@ -10,8 +10,8 @@
 namespace bench {
 
 // Opens the history at `path` in the store as the plug-in does (SQLite from
-// the folder of the loaded sqlite3.dll), with local dates in UTC; throws
-// when it does not open.
+// the folder of the loaded sqlite3.dll, the message indexes made when
+// missing), with local dates in UTC; throws when it does not open.
 void OpenStore(const std::wstring& path);
 
 // Every statement the store runs while `call` runs (through the store's

@@ -5,7 +5,11 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cwctype>
+#include <map>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -42,14 +46,48 @@ std::vector<int> QueryIds(sqlite3* db, const char* sql) {
 }
 
 // Our code (`prepare` untimed before each run) against its statements on SQLite.
+bool g_profile = false;
+void Profile(const std::string& name, sqlite3* raw, const std::vector<std::wstring>& statements);
+
 void Measure(const std::string& name, int repeats, sqlite3* raw, const std::function<void()>& prepare,
              const std::function<void()>& run) {
     prepare();
+    const auto started = std::chrono::steady_clock::now();
     const std::vector<std::wstring> statements = bench::StatementsOf(run);  // also warms the caches
+    if (g_profile) {
+        std::fprintf(stderr, "%s: first run %.1f ms\n", name.c_str(),
+                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        Profile(name, raw, statements);
+        prepare();
+        std::fprintf(stderr, "%s: second run %.1f ms\n", name.c_str(), bench::MedianMs(1, run));
+    }
     bench::RunRaw(raw, statements);
     const double ours = bench::MedianMs(repeats, run, prepare);
     const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw, statements); });
     bench::PrintRatio(name, ours, bare);
+}
+
+// Each statement of `statements` timed alone on SQLite, summed by its shape
+// (the text with numbers dropped), slowest shapes first, to standard error.
+void Profile(const std::string& name, sqlite3* raw, const std::vector<std::wstring>& statements) {
+    std::map<std::wstring, std::pair<int, double>> shapes;
+    double total = 0;
+    for (const std::wstring& sql : statements) {
+        const double ms = bench::MedianMs(1, [&] { bench::RunRaw(raw, {sql}); });
+        std::wstring shape;
+        for (wchar_t c : sql.substr(0, 400))
+            if (!iswdigit(c) && c != L',') shape += c;
+        auto& entry = shapes[shape];
+        ++entry.first;
+        entry.second += ms;
+        total += ms;
+    }
+    std::vector<std::pair<double, std::wstring>> order;
+    for (const auto& [shape, entry] : shapes)
+        order.push_back({entry.second, std::to_wstring(entry.first) + L" x " + shape.substr(0, 160)});
+    std::sort(order.rbegin(), order.rend());
+    std::fprintf(stderr, "%s: %zu statements, %.1f ms alone\n", name.c_str(), statements.size(), total);
+    for (const auto& [ms, text] : order) std::fwprintf(stderr, L"  %9.1f ms  %ls\n", ms, text.c_str());
 }
 
 }  // namespace
@@ -59,6 +97,9 @@ int wmain(int argc, wchar_t** argv) {
         bench::Context context = bench::Context::FromArgs(argc, argv);
         HistoryOptions options;
         options.messages = context.Number(L"--messages", options.messages);
+        options.conversations = std::max<long long>(2, context.Number(L"--conversations", options.conversations));
+        options.users = std::max<long long>(3, context.Number(L"--users", options.users));
+        g_profile = context.Number(L"--profile", 0) != 0;
         const int repeats = context.Repeats(5);
         double generationMs = 0;
         const std::wstring path = CachedHistory(context, options, generationMs);
@@ -97,6 +138,13 @@ int wmain(int argc, wchar_t** argv) {
         users.Create(parent, rect);
         users.Init(&names, nullptr);
         Measure("users_fill", repeats, raw.Handle(), [&] { users.Clear(); }, [&] { users.Fill(); });
+        if (g_profile) {
+            UsersTreeSource source;
+            std::fprintf(stderr, "users_fill: reading %.1f ms\n", bench::MedianMs(repeats, [&] { source = users.ReadSource(); }));
+            std::fprintf(stderr, "users_fill: building %.1f ms\n", bench::MedianMs(repeats, [&] { BuildUsersTree(source); }));
+            std::fprintf(stderr, "users_fill: inserting %.1f ms\n",
+                         bench::MedianMs(repeats, [&] { users.Fill(source); }, [&] { users.Clear(); }));
+        }
         bench::PrintValue("users_tree_items", TreeView_GetCount(users.Handle()), "items");
 
         DestroyWindow(parent);

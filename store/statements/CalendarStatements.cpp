@@ -74,8 +74,9 @@ void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) 
 }
 
 void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::vector<std::tm>& out) {
-    // One range probe per month instead of converting every message to local time.
-    const ConversationTimes times(ids);
+    // A range probe per month instead of converting every message to local time.
+    std::vector<ConversationTimes::Period> periods;
+    std::vector<int> months;
     for (int month = 11; month >= 0; --month) {
         std::tm first{};
         first.tm_year = year.tm_year;
@@ -83,9 +84,14 @@ void SelectMessageMonths(const std::tm& year, const std::vector<int>& ids, std::
         first.tm_mday = 1;
         std::tm next = first;
         ++next.tm_mon;  // December rolls into the next January
-        if (!times.AnyIn(LocalTimeOf(first), LocalTimeOf(next))) continue;
+        periods.emplace_back(LocalTimeOf(first), LocalTimeOf(next));
+        months.push_back(month);
+    }
+    const std::vector<bool> found = ConversationTimes(ids).AnyIn(periods);
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        if (!found[i]) continue;
         std::tm date = year;
-        date.tm_mon = month;
+        date.tm_mon = months[i];
         out.push_back(date);
     }
 }
@@ -96,7 +102,8 @@ void SelectMessageDays(const std::tm& month, const std::vector<int>& ids, std::v
     std::tm next = first;
     ++next.tm_mon;
     const std::int64_t monthEnd = LocalTimeOf(next);
-    const ConversationTimes times(ids);
+    std::vector<ConversationTimes::Period> periods;
+    std::vector<int> days;
     for (int day = 31; day >= 1; --day) {
         std::tm dayStart{};
         dayStart.tm_year = month.tm_year;
@@ -106,9 +113,14 @@ void SelectMessageDays(const std::tm& month, const std::vector<int>& ids, std::v
         if (start < 0 || start >= monthEnd) continue;  // no such day in this month
         std::tm nextDay = dayStart;
         ++nextDay.tm_mday;
-        if (!times.AnyIn(start, std::min(LocalTimeOf(nextDay), monthEnd))) continue;
+        periods.emplace_back(start, std::min(LocalTimeOf(nextDay), monthEnd));
+        days.push_back(day);
+    }
+    const std::vector<bool> found = ConversationTimes(ids).AnyIn(periods);
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (!found[i]) continue;
         std::tm date = month;
-        date.tm_mday = day;
+        date.tm_mday = days[i];
         out.push_back(date);
     }
 }

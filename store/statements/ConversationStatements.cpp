@@ -106,10 +106,14 @@ void SelectLastMessageTimeByIdentity(TextTimeMap& out, int walkedRows) {
         for (const auto& [id, names] : identities)
             if (!times.count(id)) rest.push_back(id);
         if (!rest.empty()) {
+            // One seek each in the (conversation, time) index.
+            std::wostringstream query = MakeCLocaleStream();
+            query << L"select c.column1, (select skype_timestamp from Messages where conv_id = c.column1 and "
+                     L"isdeleted is null order by skype_timestamp desc limit 1) t from (values ";
+            for (std::size_t i = 0; i < rest.size(); ++i) query << (i ? L", (" : L"(") << rest[i] << L")";
+            query << L") c where t is not null";
             IdPairList older;
-            RunQuery(L"select conv_id, max(skype_timestamp) from Messages where conv_id " + MakeIdCondition(rest) +
-                         L" and isdeleted is null group by conv_id",
-                     RowToIdPairList, &older);
+            RunQuery(query.str(), RowToIdPairList, &older);
             for (const auto& [id, time] : older) times.emplace(id, time);
         }
     }

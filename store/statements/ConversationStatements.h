@@ -32,9 +32,8 @@ void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList
 
 // identity -> newest non-deleted message time; cleared first, and left
 // empty without a running query when the store is not open. The newest
-// `walkedRows` messages are read through the time index, which finds most
-// conversations; only the ones not among them are looked up by
-// conversation (a lookup visits every message of its conversation).
+// `walkedRows` messages are read in time order, which finds most
+// conversations; the ones not among them are looked up one by one.
 inline constexpr int kLastTimesWalkedRows = 30000;
 void SelectLastMessageTimeByIdentity(TextTimeMap& out, int walkedRows = kLastTimesWalkedRows);
 

@@ -1,5 +1,5 @@
-// Both ways of asking for conversations' message times, reading them whole
-// and walking the time index, give the same answers.
+// Both ways of asking for conversations' message times, one lookup per
+// conversation and a walk of the time index, give the same answers.
 #include "ConversationTimes.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +38,23 @@ TEST_F(ConversationTimesTest, ReadWholeAndWalkedAnswerAlike) {
         {{}, 300, 250, 250, true, true},
         {{1}, 300, 100, 300, false, false},
         {{1, 2}, 300, 250, 250, true, true},
+        {{2, 1, 2}, 300, 250, 250, true, true},
         {{3}, -1, -1, 0, false, false},  // only a deleted message
         {{9}, -1, -1, 0, false, false},
     };
-    // A limit of 0 never reads whole; 5 messages are fewer than 10.
-    for (int fewMessages : {0, 10}) {
+    // A limit of 0 conversations always walks; every conversation together always walks.
+    for (std::size_t seekConversations : {std::size_t{0}, std::size_t{10}}) {
         for (const Case& c : cases) {
-            const ConversationTimes times(c.ids, fewMessages);
-            const std::string label = testing::PrintToString(c.ids) + " limit " + std::to_string(fewMessages);
-            EXPECT_EQ(times.ReadWhole(), fewMessages > 0) << label;
+            const ConversationTimes times(c.ids, seekConversations);
+            const std::string label = testing::PrintToString(c.ids) + " seeking up to " + std::to_string(seekConversations);
+            EXPECT_EQ(times.Seeks(), seekConversations > 0 && !c.ids.empty()) << label;
             EXPECT_EQ(times.NewestBelow(-1), c.newest) << label;
             EXPECT_EQ(times.NewestBelow(300), c.newestBelow300) << label;
             EXPECT_EQ(times.FirstSince(101), c.firstSince101) << label;
-            EXPECT_EQ(times.AnyIn(200, 300), c.any200To300) << label;
-            EXPECT_EQ(times.AnyIn(250, 251), c.any250To251) << label;
-            EXPECT_EQ(times.AnyIn(100, 100), false) << label;
+            EXPECT_EQ(times.AnyIn({{200, 300}, {250, 251}, {100, 100}}),
+                      (std::vector<bool>{c.any200To300, c.any250To251, false}))
+                << label;
+            EXPECT_TRUE(times.AnyIn({}).empty()) << label;
         }
     }
 }
