@@ -1,18 +1,19 @@
 // The left pane's calendar and users trees filled from a large generated
 // history (1,000,000 messages, 2,000 conversations, 5,000 users), each
 // against its statements run straight on SQLite. The trees are real windows:
-// run under a display (scripts/bench provides one).
+// run under a display (scripts/bench provides one). --messages,
+// --conversations, --users and --repeat change the run; --profile 1 also
+// prints each case's statements by time to standard error.
 #include <windows.h>
 #include <commctrl.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cwctype>
-#include <map>
 #include <ctime>
+#include <cwctype>
 #include <exception>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "SkypeInfo.h"
 #include "StatementTiming.h"
 #include "UserListTreeView.h"
+#include "UsersTreeModel.h"
 
 namespace {
 
@@ -45,31 +47,11 @@ std::vector<int> QueryIds(sqlite3* db, const char* sql) {
     return ids;
 }
 
-// Our code (`prepare` untimed before each run) against its statements on SQLite.
+// With --profile 1: each statement timed alone on SQLite, summed by its
+// shape (the text without numbers), slowest first, to standard error.
 bool g_profile = false;
-void Profile(const std::string& name, sqlite3* raw, const std::vector<std::wstring>& statements);
 
-void Measure(const std::string& name, int repeats, sqlite3* raw, const std::function<void()>& prepare,
-             const std::function<void()>& run) {
-    prepare();
-    const auto started = std::chrono::steady_clock::now();
-    const std::vector<std::wstring> statements = bench::StatementsOf(run);  // also warms the caches
-    if (g_profile) {
-        std::fprintf(stderr, "%s: first run %.1f ms\n", name.c_str(),
-                     std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
-        Profile(name, raw, statements);
-        prepare();
-        std::fprintf(stderr, "%s: second run %.1f ms\n", name.c_str(), bench::MedianMs(1, run));
-    }
-    bench::RunRaw(raw, statements);
-    const double ours = bench::MedianMs(repeats, run, prepare);
-    const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw, statements); });
-    bench::PrintRatio(name, ours, bare);
-}
-
-// Each statement of `statements` timed alone on SQLite, summed by its shape
-// (the text with numbers dropped), slowest shapes first, to standard error.
-void Profile(const std::string& name, sqlite3* raw, const std::vector<std::wstring>& statements) {
+void PrintStatementShapes(const std::string& name, sqlite3* raw, const std::vector<std::wstring>& statements) {
     std::map<std::wstring, std::pair<int, double>> shapes;
     double total = 0;
     for (const std::wstring& sql : statements) {
@@ -77,17 +59,29 @@ void Profile(const std::string& name, sqlite3* raw, const std::vector<std::wstri
         std::wstring shape;
         for (wchar_t c : sql.substr(0, 400))
             if (!iswdigit(c) && c != L',') shape += c;
-        auto& entry = shapes[shape];
+        auto& entry = shapes[shape.substr(0, 160)];
         ++entry.first;
         entry.second += ms;
         total += ms;
     }
-    std::vector<std::pair<double, std::wstring>> order;
+    std::vector<std::pair<double, std::wstring>> slowest;
     for (const auto& [shape, entry] : shapes)
-        order.push_back({entry.second, std::to_wstring(entry.first) + L" x " + shape.substr(0, 160)});
-    std::sort(order.rbegin(), order.rend());
+        slowest.push_back({entry.second, std::to_wstring(entry.first) + L" x " + shape});
+    std::sort(slowest.rbegin(), slowest.rend());
     std::fprintf(stderr, "%s: %zu statements, %.1f ms alone\n", name.c_str(), statements.size(), total);
-    for (const auto& [ms, text] : order) std::fwprintf(stderr, L"  %9.1f ms  %ls\n", ms, text.c_str());
+    for (const auto& [ms, text] : slowest) std::fwprintf(stderr, L"  %9.1f ms  %ls\n", ms, text.c_str());
+}
+
+// Our code (`prepare` untimed before each run) against its statements on SQLite.
+void Measure(const std::string& name, int repeats, sqlite3* raw, const std::function<void()>& prepare,
+             const std::function<void()>& run) {
+    prepare();
+    const std::vector<std::wstring> statements = bench::StatementsOf(run);  // also warms the caches
+    if (g_profile) PrintStatementShapes(name, raw, statements);
+    bench::RunRaw(raw, statements);
+    const double ours = bench::MedianMs(repeats, run, prepare);
+    const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw, statements); });
+    bench::PrintRatio(name, ours, bare);
 }
 
 }  // namespace
@@ -138,13 +132,13 @@ int wmain(int argc, wchar_t** argv) {
         users.Create(parent, rect);
         users.Init(&names, nullptr);
         Measure("users_fill", repeats, raw.Handle(), [&] { users.Clear(); }, [&] { users.Fill(); });
-        if (g_profile) {
-            UsersTreeSource source;
-            std::fprintf(stderr, "users_fill: reading %.1f ms\n", bench::MedianMs(repeats, [&] { source = users.ReadSource(); }));
-            std::fprintf(stderr, "users_fill: building %.1f ms\n", bench::MedianMs(repeats, [&] { BuildUsersTree(source); }));
-            std::fprintf(stderr, "users_fill: inserting %.1f ms\n",
-                         bench::MedianMs(repeats, [&] { users.Fill(source); }, [&] { users.Clear(); }));
-        }
+        // Its three parts: reading the store and the name cache, building
+        // the tree as data, inserting it into the tree view.
+        UsersTreeSource source;
+        bench::PrintValue("users_fill_read", bench::MedianMs(repeats, [&] { source = users.ReadSource(); }), "ms");
+        bench::PrintValue("users_fill_build", bench::MedianMs(repeats, [&] { BuildUsersTree(source); }), "ms");
+        bench::PrintValue("users_fill_insert",
+                          bench::MedianMs(repeats, [&] { users.Fill(source); }, [&] { users.Clear(); }), "ms");
         bench::PrintValue("users_tree_items", TreeView_GetCount(users.Handle()), "items");
 
         DestroyWindow(parent);
