@@ -38,6 +38,10 @@ DRAWTEXTPARAMS Margins() {
     return params;
 }
 
+// Message texts and names are the users' own: an "&" is a character, never
+// a mnemonic prefix.
+constexpr UINT kUserText = DT_NOPREFIX;
+
 // Text in the style's font and colours; the DC's font and colours are
 // restored afterwards.
 void DrawStyledText(HDC dc, std::wstring text, RECT rect, const ColorAttribute& style, UINT format) {
@@ -46,7 +50,7 @@ void DrawStyledText(HDC dc, std::wstring text, RECT rect, const ColorAttribute& 
     const COLORREF oldText = SetTextColor(dc, style.textColour);
     const COLORREF oldBack = SetBkColor(dc, style.background);
     DRAWTEXTPARAMS params = Margins();
-    DrawTextExW(dc, text.data(), static_cast<int>(text.size()), &rect, format | DT_NOCLIP, &params);
+    DrawTextExW(dc, text.data(), static_cast<int>(text.size()), &rect, format | kUserText | DT_NOCLIP, &params);
     SetBkColor(dc, oldBack);
     SetTextColor(dc, oldText);
 }
@@ -92,7 +96,7 @@ SIZE MeasureRowText(HDC dc, const std::wstring& text, const RECT& rect, const Co
     std::wstring copy = text;
     DRAWTEXTPARAMS params = Margins();
     if (DrawTextExW(dc, copy.data(), static_cast<int>(copy.size()), &measured,
-                    DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP, &params) == 0) {
+                    DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | kUserText | DT_NOCLIP, &params) == 0) {
         std::printf("Error GetRowTextDimensions sizeUnit==NULL\n");
         measured = rect;
     }

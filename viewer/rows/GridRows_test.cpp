@@ -137,6 +137,22 @@ TEST_F(GridRowsTest, HeightsGrowWithLinesAndTheBand) {
     EXPECT_EQ(empty->width, 0);
 }
 
+TEST_F(GridRowsTest, AmpersandsAreMeasuredAsTheCharactersTheyAre) {
+    const RECT wide{0, 0, 400, 300};
+    const ColorAttribute& style = styles_.At(4);
+    HFONT font = CreateFontIndirectW(&style.font);
+    HGDIOBJ old = SelectObject(canvas_.Dc(), font);
+    SIZE ampersands{};
+    GetTextExtentPoint32W(canvas_.Dc(), L"&&&&&&&&", 8, &ampersands);
+    SelectObject(canvas_.Dc(), old);
+    DeleteObject(font);
+    ASSERT_GT(ampersands.cx, 0);
+    // Read as mnemonic prefixes, "&&" would shrink to one "&".
+    const int grown = MeasureRowText(canvas_.Dc(), L"x&&&&&&&&", wide, style).cx -
+                      MeasureRowText(canvas_.Dc(), L"x", wide, style).cx;
+    EXPECT_EQ(grown, ampersands.cx);
+}
+
 TEST_F(GridRowsTest, HeaderWidthHasANameGapOrFivePixels) {
     auto named = Row(1, L"Alice", L"x");
     auto anonymous = Row(1, L"", L"x");
