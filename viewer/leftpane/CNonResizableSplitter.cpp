@@ -19,7 +19,9 @@ HWND CNonResizableSplitter::Create(HWND parent, const RECT& rect) {
     HWND window = winui::SplitterWindow::Create(parent, &rect, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     SetBarThickness(kBarWidth);
     SetMinPane(kMinimumPane);
-    SetProportional(false);
+    // Proportional, as splitters are by default: the pane is laid out from
+    // its shares before the window has its final height, and every later
+    // size keeps those shares (collapsed panels are placed again on WM_SIZE).
     return window;
 }
 

@@ -69,6 +69,22 @@ TEST_F(CollapsiblePanelTest, StartsOpenWithBarsFromTheShares) {
     EXPECT_EQ(m_pane.Users().Title().MarkIcon(), static_cast<UINT>(IDI_PANEL_OPEN));
 }
 
+// The history window lays the pane out from its shares while it is still
+// small; the window's final size must keep them, not hand the growth to
+// the bottom panel alone.
+TEST_F(CollapsiblePanelTest, GrowingThePaneKeepsThePanelsShares) {
+    auto outerShare = [this] { return static_cast<double>(m_pane.Outer().Position()) / (Height(m_pane.Outer().Handle()) - 4); };
+    auto innerShare = [this] { return static_cast<double>(m_pane.Inner().Position()) / (Height(m_pane.Inner().Handle()) - 4); };
+    const double outer = outerShare(), inner = innerShare();
+    for (const int height : {3 * kPaneHeight, kPaneHeight / 2}) {
+        SetWindowPos(m_pane.Handle(), nullptr, 0, 0, 200, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessageW(m_pane.Handle(), WM_SIZE, 0, MAKELPARAM(200, height));
+        EXPECT_NEAR(outerShare(), outer, 0.02) << "pane height " << height;
+        EXPECT_NEAR(innerShare(), inner, 0.02) << "pane height " << height;
+        EXPECT_GT(Height(m_pane.Users().Handle()), height / 4) << "pane height " << height;
+    }
+}
+
 TEST_F(CollapsiblePanelTest, CollapsingUsersFixesTheInnerBarAndOpeningRestoresItsShare) {
     const int innerHeight = Height(m_pane.Inner().Handle());
     ClickTitle(m_pane.Users());
