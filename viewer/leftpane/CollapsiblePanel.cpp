@@ -10,6 +10,9 @@ int ClientHeight(HWND window) {
     return r.bottom - r.top;
 }
 
+// Room for the three titles and both bars: less gives no shares to keep.
+bool HasRoom(int height) { return height >= 3 * CPaneTitle::kHeight + 2 * CNonResizableSplitter::kBarWidth; }
+
 int WindowHeight(HWND window) {
     RECT r{};
     GetWindowRect(window, &r);
@@ -42,6 +45,8 @@ void CollapsiblePanel::InitLayout() {
     const int height = ClientHeight(m_window);
     m_outer.SetNotifyWindow(m_window);
     m_inner.SetNotifyWindow(m_window);
+    m_layoutPending = !HasRoom(height);
+    if (m_layoutPending) return;
     SetWindowPos(m_outer.Handle(), nullptr, 0, 0, height, height, SWP_NOZORDER | SWP_NOACTIVATE);
     SetWindowPos(m_inner.Handle(), nullptr, 0, 0, height, height, SWP_NOZORDER | SWP_NOACTIVATE);
     const panel_layout::InitialBars bars = panel_layout::InitLayout(height, CurrentShares());
@@ -59,6 +64,9 @@ int CollapsiblePanel::CurrentMask() const {
 
 void CollapsiblePanel::Relayout() {
     using namespace panel_layout;
+    // Without a height the panels' sizes say nothing; the first real size
+    // lays everything out.
+    if (m_layoutPending) return;
     const int old = m_mask;
     m_mask = CurrentMask();
     m_outer.SetResizable(true);
@@ -85,6 +93,16 @@ void CollapsiblePanel::Relayout() {
 
 void CollapsiblePanel::OnPaneSize() {
     if (!m_outer.Handle()) return;
+    if (m_layoutPending) {
+        if (!HasRoom(ClientHeight(m_window))) return;
+        RECT client{};
+        GetClientRect(m_window, &client);
+        SetWindowPos(m_outer.Handle(), nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+        InitLayout();
+        // Panels collapsed meanwhile (a stored state) take their places now.
+        if (CurrentMask() != 0) Relayout();
+        return;
+    }
     RECT client{};
     GetClientRect(m_window, &client);
     RECT now{};

@@ -20,7 +20,9 @@ public:
     CNonResizableSplitter& Outer() { return m_outer; }
     CNonResizableSplitter& Inner() { return m_inner; }
 
-    // Bars from the shares, every panel open.
+    // Bars from the shares, every panel open. A pane without a height yet
+    // (the window lays it out later) keeps the shares and lays itself out at
+    // the first size that has room for the panels.
     void InitLayout();
     // After a panel was collapsed or opened.
     void Relayout();
@@ -42,4 +44,5 @@ protected:
     CollapsibleCtrl m_calendar;
     CollapsibleCtrl m_users;
     int m_mask = 0;
+    bool m_layoutPending = false;
 };

@@ -85,6 +85,19 @@ TEST_F(CollapsiblePanelTest, GrowingThePaneKeepsThePanelsShares) {
     }
 }
 
+// The history window loads the pane's shares before the pane has a height:
+// the first real size lays the panels out from them.
+TEST_F(CollapsiblePanelTest, APaneWithoutHeightLaysItselfOutAtItsFirstSize) {
+    TestPane late;
+    ASSERT_TRUE(late.Create(m_parent.Handle(), 200, 0));
+    SetWindowPos(late.Handle(), nullptr, 0, 0, 200, kPaneHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(late.Handle(), WM_SIZE, 0, MAKELPARAM(200, kPaneHeight));
+    EXPECT_EQ(late.Outer().Position(), m_pane.Outer().Position());
+    EXPECT_EQ(late.Inner().Position(), m_pane.Inner().Position());
+    EXPECT_EQ(late.CollapsedMask(), 0);
+    EXPECT_GT(Height(late.Users().Handle()), kPaneHeight / 4);
+}
+
 TEST_F(CollapsiblePanelTest, CollapsingUsersFixesTheInnerBarAndOpeningRestoresItsShare) {
     const int innerHeight = Height(m_pane.Inner().Handle());
     ClickTitle(m_pane.Users());
