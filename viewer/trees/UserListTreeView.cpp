@@ -387,7 +387,14 @@ void UserListTreeView::OnSelectItem(int messageId) {
     HTREEITEM age = nullptr;
     for (HTREEITEM child : tree_items::Children(m_window, TreeView_GetRoot(m_window)))
         if (tree_items::Text(m_window, child) == label) age = child;
-    AddToSelection(age ? FindChildByName(age, identity) : nullptr);
+    HTREEITEM item = age ? FindChildByName(age, identity) : nullptr;
+    // The conversation sits in the age group of its newest message, which a
+    // bookmarked older message does not share: look through the others.
+    for (HTREEITEM group : tree_items::Children(m_window, TreeView_GetRoot(m_window))) {
+        if (item) break;
+        item = FindChildByName(group, identity);
+    }
+    AddToSelection(item);
 }
 
 void UserListTreeView::AddCollapsedGroup(const std::wstring& text) {

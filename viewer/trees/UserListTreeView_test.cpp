@@ -183,4 +183,17 @@ TEST_F(UsersTreeTest, KeysAndBookmarksSelectConversationsByIdentity) {
     EXPECT_TRUE(m_parent.Received(WM_USERS_SELECTED).empty()) << "a bookmark selects without reloading";
 }
 
+// Alice spoke again yesterday: her conversation is under "Yesterday", and a
+// bookmark of her April message still selects it there.
+TEST_F(UsersTreeTest, ABookmarkOlderThanItsConversationSelectsTheConversation) {
+    m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp) select 'again', "
+                      L"conv_id, sender_id, 1100, " + std::to_wstring(kToday - 86400) +
+                      L" from Messages where skype_id = 1005");
+    m_tree.Fill();
+    const HTREEITEM alice = Find({L"Recent Users", L"Yesterday", L"Alice"});
+    ASSERT_NE(alice, nullptr) << treetest::DescribeTree(Tree());
+    m_tree.OnSelectItem(1005);
+    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{alice});
+}
+
 }  // namespace
