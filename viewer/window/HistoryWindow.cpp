@@ -168,7 +168,6 @@ void CHistoryWindow::InitHistoryWindow() {
         m_vertSplitterPos = params.vertSplitterPos;
         m_horizBookmarkSplitterPos = params.horizBookmarkSplitterPos;
         m_storedRect = params.rect;
-        m_leftPane->Load(*settings);
         return params.bottomPane;
     }();
     UpdateLayout();
@@ -176,6 +175,9 @@ void CHistoryWindow::InitHistoryWindow() {
     SetWindowPos(m_window, nullptr, m_storedRect.left, m_storedRect.top, m_storedRect.right - m_storedRect.left,
                  m_storedRect.bottom - m_storedRect.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
     m_vertical.SetPosition(m_vertSplitterPos, true);
+    // The left pane places its panels' bars by its height, so it loads its
+    // shares once the window has its size.
+    m_leftPane->Load(*OpenSettings());
     if (bottomPane == static_cast<int>(BottomPane::Search))
         ToggleBottomPane(BottomPane::Search);
     else if (bottomPane == static_cast<int>(BottomPane::Filter))
