@@ -13,6 +13,7 @@ public:
     QuennelObject(std::unique_ptr<ViewerHistoryPort> port, std::unique_ptr<Quennel> object)
         : m_port(std::move(port)), m_object(std::move(object)) {}
     void OpenHistory(const std::vector<std::wstring>& identities) override { m_object->OpenHistory(identities); }
+    void CloseHistory() override { m_object->CloseHistory(); }
 
 private:
     // Declared first, so it goes last: the object's sink closes the window

@@ -91,6 +91,10 @@ void Quennel::OpenHistory(const std::vector<std::wstring>& users) {
     if (m_events) m_events->OpenHistory(users);
 }
 
+void Quennel::CloseHistory() {
+    if (m_events) m_events->CloseHistoryWindow();
+}
+
 void Quennel::OnLogon() {
     KV_TRACE_POINT("Quennel::OnLogon");
     if (m_shutDown || !m_account) return;

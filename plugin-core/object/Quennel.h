@@ -38,6 +38,8 @@ public:
     Quennel& operator=(const Quennel&) = delete;
 
     void OpenHistory(const std::vector<std::wstring>& users);
+    // Closes an open history window and waits for its thread (pumping).
+    void CloseHistory();
     // The account is available again: its user and paths are settled anew,
     // the store reopened and the window's data reloaded.
     void OnLogon();

@@ -48,6 +48,10 @@ int PluginMain::Run() {
                 }
                 m_looping.store(false);
                 if (got == 0) exitCode = static_cast<int>(message.wParam);
+                // The process ends after this returns, and with it every
+                // thread: an open history window closes first, so it keeps
+                // its place and panes for the next start.
+                plugin_state::WithPluginObject([](IPluginObject& object) { object.CloseHistory(); });
                 tray->SetAttachCheck(nullptr);
                 std::lock_guard<std::mutex> guard(m_bindingLock);
                 m_lastStatus = binding.LastAttachmentStatus();

@@ -319,6 +319,8 @@ TEST_F(ShellTest, CloseTearsDownBindingAndIcon) {
     EXPECT_EQ(m_server.SinkCount(-1), 0);
     EXPECT_EQ(m_world->shell.Messages(), (std::vector<DWORD>{NIM_ADD, NIM_DELETE}));
     EXPECT_EQ(m_world->objects.Alive(), 1) << "the plug-in object outlives the loop";
+    EXPECT_EQ(m_world->objects.What(), (std::vector<std::wstring>{L"made", L"close history"}))
+        << "an open history window is closed before the process ends";
 }
 
 TEST_F(ShellTest, TimerOneAttachesAndReportsRefusal) {

@@ -22,6 +22,9 @@ public:
     // conversations with these identities; empty: all conversations.
     // Does nothing while the object has no event sink.
     virtual void OpenHistory(const std::vector<std::wstring>& identities) = 0;
+    // Closes an open history window, which saves its settings, and waits
+    // for it; the object stays.
+    virtual void CloseHistory() = 0;
 };
 
 // Makes the plug-in object for an attached account (the account as the

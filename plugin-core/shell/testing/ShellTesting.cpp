@@ -63,6 +63,7 @@ public:
         for (const auto& identity : identities) joined += (joined.empty() ? L"" : L"|") + identity;
         m_owner.Record(L"open:" + joined);
     }
+    void CloseHistory() override { m_owner.Record(L"close history"); }
 
 private:
     FakePluginObjects& m_owner;

@@ -42,7 +42,7 @@ private:
 class FakePluginObjects {
 public:
     struct Event {
-        std::wstring what;  // "made", "deleted", "open:<identities joined by |>"
+        std::wstring what;  // "made", "deleted", "open:<identities joined by |>", "close history"
         DWORD thread;
     };
     FakePluginObjects();
