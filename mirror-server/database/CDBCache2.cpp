@@ -23,19 +23,29 @@ CDBTable& CDBCache2::AddTable(std::unique_ptr<CDBTable> table) {
 }
 
 void CDBCache2::SincData() {
+    DebugTrace("Start SINC\n");
+    std::vector<std::pair<std::string, CDBTable*>> tables;
     {
         ServerLockScope<std::recursive_mutex> lock(m_lock);
-        DebugTrace("Start SINC\n");
-        if (!m_tables.empty()) {
-            DbConnection connection(m_path);
-            for (const std::string& name : m_order) {
-                DebugTrace("BEFORE SINC table %s \n", name.c_str());
-                if (name == kMessagesTable && !m_syncMessages) continue;
-                m_tables.at(name)->SincData(connection);
-                DebugTrace("\tAFTERSINC table\n");
+        for (const std::string& name : m_order) tables.emplace_back(name, m_tables.at(name).get());
+    }
+    if (!tables.empty()) {
+        DbConnection connection(m_path);
+        for (const auto& [name, table] : tables) {
+            DebugTrace("BEFORE SINC table %s \n", name.c_str());
+            if (name == kMessagesTable) {
+                if (!m_syncMessages) continue;
+                // The history copy keeps no cached row and has its own
+                // mutex: outside the cache's lock its NewMessages goes out
+                // as soon as the copy ends, not after the tables that follow.
+                table->SincData(connection);
+            } else {
+                ServerLockScope<std::recursive_mutex> lock(m_lock);
+                table->SincData(connection);
             }
-            connection.Close();
+            DebugTrace("\tAFTERSINC table\n");
         }
+        connection.Close();
     }
     m_deliveries.Deliver();
 }

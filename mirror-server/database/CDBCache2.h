@@ -12,9 +12,10 @@
 
 // One account's cache of messenger tables. A synchronisation re-reads every
 // table in the order added; the message table's step is the history copy.
-// Synchronisations and row lookups of one cache are serialised by a lock the
-// holding thread may take again; the events they produce are delivered after
-// that lock is released.
+// Each table's read and merge and every row lookup of one cache are
+// serialised by a lock the holding thread may take again; the history copy
+// runs under the message table's own mutex instead. The events they produce
+// are delivered once the synchronising thread holds none of these locks.
 class CDBCache2 {
 public:
     static constexpr const char* kMessagesTable = "[main].[Messages]";

@@ -11,6 +11,7 @@
 #include "FakeSpecificEvent.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
+#include "SeamFakes.h"
 #include "ServerLocks.h"
 
 namespace {
@@ -67,8 +68,28 @@ TEST(MirrorEvents, OneSynchronisationDeliversItsEventsInTableOrder) {
     EXPECT_EQ(account.events.Calls(), (std::vector<FakeSpecificEvent::Call>{{12, 13}}));
 }
 
+// NewMessages waits for no table read after the messages: a new message
+// reaches the client as soon as it is in the history.
+TEST(MirrorEvents, NewMessagesGoesOutBeforeTheTablesAfterTheMessagesAreRead) {
+    Account account;
+    testsupport::CapturedDebugOutput output;
+    std::vector<std::string> deliveredBefore;
+    bool laterTableRead = true;
+    account.onTrigger = [&] {
+        deliveredBefore = account.Order();
+        laterTableRead = output.Contains(L"BEFORE SINC table [main].[Conversations] \n");
+    };
+    account.cache->SincData();
+    EXPECT_EQ(deliveredBefore, (std::vector<std::string>{"status:i:7", "trigger:13"}));
+    EXPECT_FALSE(laterTableRead);
+    EXPECT_EQ(account.Order(), (std::vector<std::string>{"status:i:7", "trigger:13", "displayname:s:Crew"}));
+}
+
 // A handler that synchronises again on its own thread runs that
 // synchronisation at once; the events it causes follow those already due.
+// The handler runs when the history copy is done, before the outer
+// synchronisation reads the conversations: the nested one finds both
+// renames, in row order.
 TEST(MirrorEvents, EventsOfANestedSynchronisationFollowTheWaitingOnes) {
     Account account;
     bool nested = false;
@@ -81,8 +102,8 @@ TEST(MirrorEvents, EventsOfANestedSynchronisationFollowTheWaitingOnes) {
         EXPECT_EQ(account.Order(), (std::vector<std::string>{"status:i:7"}));
     };
     account.cache->SincData();
-    EXPECT_EQ(account.Order(), (std::vector<std::string>{"status:i:7", "trigger:13", "displayname:s:Crew",
-                                                         "displayname:s:Robert"}));
+    EXPECT_EQ(account.Order(), (std::vector<std::string>{"status:i:7", "trigger:13", "displayname:s:Robert",
+                                                         "displayname:s:Crew"}));
 }
 
 // A client's handler takes the client's own lock; another client thread
