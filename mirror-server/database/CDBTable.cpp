@@ -122,6 +122,8 @@ bool CDBTable::ReadRows(DbConnection& connection, DbRows& rows) {
     for (int attempt = 1; attempt <= kReadAttempts; ++attempt) {
         if (connection.Select(m_columnNames, {m_name}, {}, rows, false) == 0) return true;
         DebugTrace("Failed execute SQL in CDBTable::SincData\n");
+        // A busy main.db was waited for already, up to the bound.
+        if (connection.LastFailureWasBusy()) break;
         if (attempt < kReadAttempts) seams::RetryPause(kReadPauseMs);
     }
     return false;

@@ -6,7 +6,9 @@
 #include <functional>
 
 #include "AccountCache.h"
+#include "BusyPauses.h"
 #include "CDBCache2.h"
+#include "DbConnection.h"
 #include "HistoryDb.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
@@ -130,6 +132,9 @@ TEST(CDBCache2, RowsLeftAfterOthersVanishKeepTheirValues) {
     EXPECT_EQ(ColumnTexts(rows, "members"), (std::vector<std::wstring>{L"dana", L"fay"}));
 }
 
+// A main.db that another program keeps locked is waited for once per
+// synchronisation, up to the busy bound: trying each table again, or each
+// table for a bound of its own, would only hold the watcher longer.
 TEST(CDBCache2, AFailingReadKeepsTheCachedRows) {
     MirrorWorld world;
     AddCacheRows(world);
@@ -148,15 +153,32 @@ TEST(CDBCache2, AFailingReadKeepsTheCachedRows) {
     EXPECT_TRUE(log.Changes().empty());
     EXPECT_EQ(cache->Table("[main].[ContactGroups]")->RowCount(), 3u);
     const auto lines = output.Lines();
-    // Three tables read, each tried three times.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Failed execute SQL in CDBTable::SincData\n"),
-              3 * CDBTable::kReadAttempts);
+    // Three tables read, each given up at its first failure.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Failed execute SQL in CDBTable::SincData\n"), 3);
     const auto paused = pauses.Pauses();
-    EXPECT_EQ(std::count(paused.begin(), paused.end(), CDBTable::kReadPauseMs), 3 * (CDBTable::kReadAttempts - 1));
+    EXPECT_EQ(std::count(paused.begin(), paused.end(), CDBTable::kReadPauseMs), 0);
+    EXPECT_EQ(pauses.TotalMs(), BusyPauses::kTotalMs);
 
     cache->SincData();
     EXPECT_EQ(cache->Table("[main].[ContactGroups]")->RowCount(), 0u);
     EXPECT_EQ(log.Changes().size(), 6u);
+}
+
+// Any other failed read is tried again after a pause, a bounded number of
+// times.
+TEST(CDBTable, AReadThatFailsOtherwiseIsTriedAgainAfterAPause) {
+    MirrorWorld world;
+    testsupport::RecordedPauses pauses;
+    CapturedDebugOutput output;
+    CDBTable table("[main].[NoSuchTable]");
+    table.AddColumn("id", KindInteger);
+    DbConnection connection(world.MainDbPathUtf8());
+    EXPECT_TRUE(table.SincData(connection));
+    const auto lines = output.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), L"Failed execute SQL in CDBTable::SincData\n"),
+              CDBTable::kReadAttempts);
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(CDBTable::kReadAttempts - 1, CDBTable::kReadPauseMs));
+    EXPECT_EQ(table.RowCount(), 0u);
 }
 
 TEST(CDBCache2, TheMessageTableRunsOnlyWhileMessagesAreSynchronised) {

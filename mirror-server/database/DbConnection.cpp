@@ -35,7 +35,7 @@ DbConnection::~DbConnection() { Close(); }
 
 HRESULT DbConnection::Connect(int openFlags) {
     if (m_connected) Close();
-    BusyPauses pauses;
+    BusyPauses pauses(m_busyWaitedMs);
     for (;;) {
         sqlite3* db = nullptr;
         const int code = sqlite3_open_v2(m_path.c_str(), &db, openFlags, nullptr);
@@ -73,6 +73,7 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
     if (connectAndClose) Connect(kOpenReadOnly);
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
+        m_lastFailureBusy = false;
         return 1;
     }
     m_query.Set(columns, tables, conditions);
@@ -83,11 +84,12 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
     // from what the caller handed in, so no row is collected twice.
     const std::size_t rowsBefore = rows.size();
     int result = 1;
-    BusyPauses pauses;
+    BusyPauses pauses(m_busyWaitedMs);
     for (;;) {
         rows.resize(rowsBefore);
         char* message = nullptr;
         const int code = sqlite3_exec(m_db, statement.c_str(), RowsCollector, &rows, &message);
+        m_lastFailureBusy = IsBusyCode(code);
         if (code == SQLITE_OK) {
             m_lastError.clear();
             result = 0;

@@ -19,9 +19,11 @@ using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>
 
 // One short-lived connection of the server to main.db or tovralin.db, owned
 // by the thread that made it. Only a busy database is tried again, after
-// the short, growing and bounded pauses of BusyPauses; every other failure
-// ends at once. No SQLite busy handler is installed: the server waits with
-// its own locks held, so it never waits inside SQLite.
+// the short, growing pauses of BusyPauses, bounded together for all the
+// connection's statements; every other failure ends at once. No SQLite busy
+// handler is installed: its waits would happen inside SQLite, unseen by the
+// retry-pause seam and outside the bound, once more for every attempt of
+// every retry loop around the statement, all with the server's locks held.
 class DbConnection {
 public:
     static constexpr int kOpenReadOnly = SQLITE_OPEN_READONLY;
@@ -46,6 +48,10 @@ public:
     const std::string& Path() const { return m_path; }
     // SQLite's error text of the last failed attempt; empty after success.
     const std::string& LastError() const { return m_lastError; }
+    // Whether the last failed statement gave up on a database that another
+    // connection held for the whole bound: trying it again at once waits
+    // for nothing.
+    bool LastFailureWasBusy() const { return m_lastFailureBusy; }
 
     // Runs the select that QueryText builds from the lists and appends its
     // rows. With connectAndClose it opens read-only first and closes
@@ -90,4 +96,6 @@ private:
     bool m_connected = false;
     QueryText m_query;
     std::string m_lastError;
+    bool m_lastFailureBusy = false;
+    unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <memory>
 #include <optional>
@@ -58,11 +59,42 @@ void ExpectBoundedGrowingPauses(const std::vector<unsigned>& pauses) {
     EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), 0u), BusyPauses::kTotalMs);
 }
 
+// While it lives, counts the sleeps SQLite takes by itself through its
+// default file system layer, the way a busy handler waits.
+class SqliteOwnSleeps {
+public:
+    SqliteOwnSleeps() : m_real(sqlite3_vfs_find(nullptr)), m_counting(*m_real) {
+        s_real = m_real;
+        s_count = 0;
+        m_counting.zName = "kelvarin-counting-sleeps";
+        m_counting.xSleep = [](sqlite3_vfs*, int microseconds) {
+            ++s_count;
+            return s_real->xSleep(s_real, microseconds);
+        };
+        sqlite3_vfs_register(&m_counting, 1);
+    }
+    ~SqliteOwnSleeps() {
+        sqlite3_vfs_unregister(&m_counting);
+        sqlite3_vfs_register(m_real, 1);
+    }
+    SqliteOwnSleeps(const SqliteOwnSleeps&) = delete;
+    SqliteOwnSleeps& operator=(const SqliteOwnSleeps&) = delete;
+
+    int Count() const { return s_count; }
+
+private:
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::atomic<int> s_count{0};
+    sqlite3_vfs* m_real;
+    sqlite3_vfs m_counting;
+};
+
 }  // namespace
 
 TEST(BusyPauses, StartShortGrowToTheLongestAndEndAtTheBound) {
     testsupport::RecordedPauses pauses;
-    BusyPauses busy;
+    unsigned spent = 0;
+    BusyPauses busy(spent);
     int retries = 0;
     while (busy.PauseBeforeRetry()) ASSERT_LT(++retries, 1000);
     const auto taken = pauses.Pauses();
@@ -71,6 +103,7 @@ TEST(BusyPauses, StartShortGrowToTheLongestAndEndAtTheBound) {
               (std::vector<unsigned>{5, 10, 20, 40, 80, 160, 250}));
     ExpectBoundedGrowingPauses(taken);
     EXPECT_FALSE(busy.PauseBeforeRetry());
+    EXPECT_FALSE(BusyPauses(spent).PauseBeforeRetry()) << "the bound is shared";
     EXPECT_EQ(pauses.Pauses().size(), taken.size()) << "a spent bound pauses no more";
     EXPECT_TRUE(IsBusyCode(SQLITE_BUSY) && IsBusyCode(SQLITE_LOCKED) && IsBusyCode(SQLITE_BUSY_SNAPSHOT));
     EXPECT_FALSE(IsBusyCode(SQLITE_ERROR) || IsBusyCode(SQLITE_CANTOPEN) || IsBusyCode(SQLITE_CORRUPT));
@@ -358,6 +391,52 @@ TEST(DbConnection, ABusyDatabaseIsTriedAfterShortGrowingPausesUpToABound) {
     EXPECT_EQ(CountContaining(output, L"Attempt "), pauses.Pauses().size() + 1);
 }
 
+// The server never waits inside SQLite: a busy handler would sleep there,
+// unseen by the retry-pause seam and outside the bound, once more for every
+// attempt of every retry loop around the statement, with the server's locks
+// held all the while.
+TEST(DbConnection, ABusyDatabaseIsWaitedForOnlyThroughTheRetryPauses) {
+    SmallDb db;
+    testsupport::RecordedPauses pauses;
+    SqliteOwnSleeps sleeps;
+    HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+    DbRows rows;
+    EXPECT_EQ(connection.Select({"name"}, {"People"}, {}, rows, false), 1);
+    EXPECT_TRUE(connection.LastFailureWasBusy());
+    EXPECT_EQ(pauses.TotalMs(), BusyPauses::kTotalMs);
+    EXPECT_EQ(sleeps.Count(), 0) << "SQLite waited by itself";
+}
+
+// One bound serves all statements of a connection: a file that stayed
+// locked for the whole bound is not waited for again by the next statement.
+TEST(DbConnection, OneBusyBoundServesEveryStatementOfAConnection) {
+    SmallDb db;
+    testsupport::RecordedPauses pauses;
+    DbConnection connection(db.utf8);
+    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+    {
+        HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+        EXPECT_EQ(connection.Execute("insert into People (name) values ('late')"), SQLITE_BUSY);
+        ExpectBoundedGrowingPauses(pauses.Pauses());
+        const std::size_t taken = pauses.Pauses().size();
+
+        DbRows rows;
+        EXPECT_EQ(connection.Select({"name"}, {"People"}, {}, rows, false), 1);
+        EXPECT_TRUE(connection.LastFailureWasBusy());
+        const SqlValue none[] = {std::int64_t{1}};
+        EXPECT_EQ(connection.Run("select name from People where id = ?", none, &rows), SQLITE_BUSY);
+        ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+        EXPECT_EQ(connection.Execute("select 1 from People"), SQLITE_BUSY);
+        EXPECT_EQ(pauses.Pauses().size(), taken) << "a later statement waited again";
+    }
+    EXPECT_EQ(connection.Execute("insert into People (name) values ('free')"), SQLITE_OK);
+    EXPECT_EQ(connection.Execute("insert into Nope values (1)"), SQLITE_ERROR);
+    EXPECT_FALSE(connection.LastFailureWasBusy());
+}
+
 // A script that fails inside its own transaction leaves nothing behind, and
 // the next attempt starts clean.
 TEST(DbConnection, AFailedScriptDoesNotLeaveItsTransactionOpen) {
@@ -403,10 +482,13 @@ TEST(DbConnection, RunRetriesABusyDatabaseAndEnds) {
         ExpectBoundedGrowingPauses(pauses.Pauses());
     }
     pauses.Clear();
+    // A connection of its own: the first one spent its bound.
+    DbConnection fresh(db.utf8);
+    ASSERT_EQ(fresh.Connect(DbConnection::kOpenReadWrite), S_OK);
     auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);
     pauses.OnPause([&](std::size_t) { lock.reset(); });
     DbRows rows;
-    EXPECT_EQ(connection.Run("select name from People where id = 1", {}, &rows), SQLITE_OK);
+    EXPECT_EQ(fresh.Run("select name from People where id = 1", {}, &rows), SQLITE_OK);
     EXPECT_EQ(rows, (DbRows{{"Ann"}}));
     EXPECT_EQ(pauses.Pauses().size(), 1u);
 }

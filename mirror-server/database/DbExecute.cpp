@@ -43,12 +43,14 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
                           const std::string& cleanup) {
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
+        m_lastFailureBusy = false;
         return 1;
     }
-    BusyPauses pauses;
+    BusyPauses pauses(m_busyWaitedMs);
     for (int attempt = 1;; ++attempt) {
         char* message = nullptr;
         const int result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
+        m_lastFailureBusy = IsBusyCode(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
@@ -75,11 +77,12 @@ void DbConnection::RunCleanup(const std::string& cleanup) {
 int DbConnection::Run(std::string_view statement, std::span<const SqlValue> values, DbRows* rows) {
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
+        m_lastFailureBusy = false;
         return 1;
     }
     const std::size_t rowsBefore = rows ? rows->size() : 0;
     int result = SQLITE_OK;
-    BusyPauses pauses;
+    BusyPauses pauses(m_busyWaitedMs);
     for (;;) {
         if (rows) rows->resize(rowsBefore);
         sqlite3_stmt* raw = nullptr;
@@ -110,6 +113,7 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
                 }
             }
         }
+        m_lastFailureBusy = IsBusyCode(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;

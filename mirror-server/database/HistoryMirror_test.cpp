@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "AccountCache.h"
+#include "BusyPauses.h"
 #include "CDBCache2.h"
 #include "DbConnection.h"
 #include "FakeSpecificEvent.h"
@@ -30,6 +31,7 @@ struct Mirror {
     CDBTableMessage& table;
     testsupport::RecordedPauses& pauses;
     std::unique_ptr<HistoryDbLock> mainDbLock;
+    std::unique_ptr<HistoryDbLock> historyLock;
 };
 using Step = std::function<void(Mirror&)>;
 
@@ -117,7 +119,7 @@ void RunScenario(const Scenario& scenario) {
     CDBTableMessage table;
     FakeSpecificEvent events;
     table.SetSpecificEvent(&events);
-    Mirror run{world, table, pauses, nullptr};
+    Mirror run{world, table, pauses, nullptr, nullptr};
     DbConnection mainConnection(world.MainDbPathUtf8());
 
     std::vector<bool> results;
@@ -257,6 +259,21 @@ TEST(HistoryMirror, Scenarios) {
          {true, true}, {11, 12, 20, 21}, {{12, 21}}},
         {"late messages with older times, key in seconds", kSeconds,
          {ThreeMessages, [](Mirror& run) { run.world.AddMessage(20, T - 3600); }}, {true, true}, {11, 12, 20}, {{12, 20}}},
+        // Each script would otherwise wait the whole bound again, with the
+        // message table's mutex held.
+        {"a history file another program keeps locked is waited for once per copy", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.AddMessage(13, T + 60);
+              run.pauses.Clear();
+              run.historyLock = std::make_unique<HistoryDbLock>(run.world.HistoryPath(), HistoryDbLock::Kind::Reserved);
+          },
+          [](Mirror& run) {
+              EXPECT_EQ(run.pauses.TotalMs(), BusyPauses::kTotalMs);
+              EXPECT_EQ(History(run, L"select count(*) from Messages where skype_id = 13"), L"0");
+              run.historyLock.reset();
+          }},
+         {true, true, true}, {11, 12, 13}, {{12, 13}}},
         {"a busy main.db ends the step and keeps the key", kMs,
          {ThreeMessages,
           [](Mirror& run) {

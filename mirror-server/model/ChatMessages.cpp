@@ -45,6 +45,8 @@ DbRows RunChatMessagesSelect(const std::string& pattern, const std::string& main
     for (int attempt = 1; attempt <= kQueryAttempts; ++attempt) {
         if (connection.Run(kChatMessagesSelect, values, &rows) == SQLITE_OK) break;
         DebugTrace("Failed execute SQL in CDBTable::SelectQuery\n");
+        // A busy main.db was waited for already, up to the bound.
+        if (connection.LastFailureWasBusy()) break;
         if (attempt < kQueryAttempts) seams::RetryPause(kQueryPauseMs);
     }
     return rows;
