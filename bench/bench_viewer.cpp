@@ -132,12 +132,12 @@ int wmain(int argc, wchar_t** argv) {
         users.Create(parent, rect);
         users.Init(&names, nullptr);
         Measure("users_fill", repeats, raw.Handle(), [&] { users.Clear(); }, [&] { users.Fill(); });
-        // Its three parts: reading the store and the name cache, building
-        // the tree as data, inserting it into the tree view.
+        // Its parts: reading the store and the name cache, then building
+        // the tree as data (alone, and with inserting its items).
         UsersTreeSource source;
         bench::PrintValue("users_fill_read", bench::MedianMs(repeats, [&] { source = users.ReadSource(); }), "ms");
         bench::PrintValue("users_fill_build", bench::MedianMs(repeats, [&] { BuildUsersTree(source); }), "ms");
-        bench::PrintValue("users_fill_insert",
+        bench::PrintValue("users_fill_build_insert",
                           bench::MedianMs(repeats, [&] { users.Fill(source); }, [&] { users.Clear(); }), "ms");
         bench::PrintValue("users_tree_items", TreeView_GetCount(users.Handle()), "items");
 

@@ -34,7 +34,7 @@ void SelectConversationIdsByNames(const std::vector<std::wstring>& names, IdList
 // empty without a running query when the store is not open. The newest
 // `walkedRows` messages are read in time order, which finds most
 // conversations; the ones not among them are looked up one by one.
-inline constexpr int kLastTimesWalkedRows = 30000;
+inline constexpr int kLastTimesWalkedRows = 5000;
 void SelectLastMessageTimeByIdentity(TextTimeMap& out, int walkedRows = kLastTimesWalkedRows);
 
 // Type and display name of a conversation, for lists that show many.

@@ -206,9 +206,13 @@ LRESULT MultiSelectTree::OnMouseMove(winui::Message& message) {
 LRESULT MultiSelectTree::OnInsertItem(winui::Message& message) {
     const auto item = reinterpret_cast<HTREEITEM>(CallDefault(message.message, message.wParam, message.lParam));
     if (!item) return 0;
-    const auto parent = reinterpret_cast<HTREEITEM>(SendMessageW(m_window, TVM_GETNEXTITEM, TVGN_PARENT,
-                                                                 reinterpret_cast<LPARAM>(item)));
-    const std::wstring text = ItemText(item);
+    // The parent and text as given, rather than asked back from the tree
+    // (thousands of inserts fill the users tree).
+    const auto* insert = reinterpret_cast<const TVINSERTSTRUCTW*>(message.lParam);
+    const HTREEITEM parent = insert->hParent == TVI_ROOT ? nullptr : insert->hParent;
+    const bool textGiven = (insert->item.mask & TVIF_TEXT) && insert->item.pszText &&
+                           insert->item.pszText != LPSTR_TEXTCALLBACKW;
+    const std::wstring text = textGiven ? std::wstring(insert->item.pszText) : ItemText(item);
     if (parent) {
         const std::wstring parentText = ItemText(parent);
         m_items.Add(item, TreeItemPath(&parentText, text));

@@ -152,8 +152,10 @@ void UserListTreeView::Clear() {
     m_scrollH = GetScrollPos(m_window, SB_HORZ);
     m_expanded = OpenGroups();
     ClearSelection();
-    TreeView_DeleteAllItems(m_window);
+    // The records first: each deleted item would otherwise be searched for
+    // among all the others.
     Items().Clear();
+    TreeView_DeleteAllItems(m_window);
     m_items.clear();
 }
 

@@ -1,6 +1,8 @@
 #include "UsersTreeModel.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "TreeOrder.h"
 
@@ -93,14 +95,13 @@ std::vector<UsersTreeNode> BuildUsersTree(const UsersTreeSource& source) {
     }
 
     UsersTreeNode& recent = roots[0];
+    std::map<std::wstring, std::set<std::wstring>> listed;  // age group -> identities under it
     for (const auto& [days, identities] : source.recent) {
         const std::wstring label = source.ageLabel ? source.ageLabel(days) : std::to_wstring(days);
         UsersTreeNode& age = FindOrAddGroup(recent.children, label, kAgeGroupImage);
-        for (const std::wstring& identity : identities) {
-            const bool listed = std::any_of(age.children.begin(), age.children.end(),
-                                            [&](const UsersTreeNode& n) { return n.item.name == identity; });
-            if (!listed) age.children.push_back(MakeConversationNode(identity, source));
-        }
+        std::set<std::wstring>& names = listed[label];
+        for (const std::wstring& identity : identities)
+            if (names.insert(identity).second) age.children.push_back(MakeConversationNode(identity, source));
     }
     for (UsersTreeNode& age : recent.children) {
         SortByText(age.children);

@@ -1,0 +1,63 @@
+// Appending items in SortLikeTreeView's order gives the tree a tree view's
+// own sorted insertion would build one item at a time.
+#include "TreeOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TreeItems.h"
+#include "TreeWindowTesting.h"
+
+namespace {
+
+std::vector<std::wstring> RootTexts(HWND tree) {
+    std::vector<std::wstring> texts;
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
+        texts.push_back(tree_items::Text(tree, item));
+    return texts;
+}
+
+TEST(TreeOrderTest, PresortedAppendsMatchSortedInserts) {
+    treetest::RecordingParent parent;
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD, 0, 0, 200, 400, parent.Handle(), nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(tree, nullptr);
+    // Case, accents, digits, punctuation, blanks and texts equal but for
+    // case (which keep their arrival order); each item tagged by its arrival.
+    const std::vector<std::wstring> texts = {
+        L"bob", L"Alice", L"\u00c9mile", L"alice", L"emile", L"Zo\u00eb", L"zoe", L"10", L"9", L"a-b", L"ab",
+        L"", L"Bob", L"ALICE", L"a b", L"\u00c4rzte", L"Arzt", L"_x", L"x"};
+    struct Tagged {
+        std::wstring text;
+        LPARAM arrival;
+    };
+    std::vector<Tagged> presorted;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = TVI_ROOT;
+        insert.hInsertAfter = TVI_SORT;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+        insert.item.pszText = const_cast<wchar_t*>(texts[i].c_str());
+        insert.item.lParam = static_cast<LPARAM>(i);
+        ASSERT_NE(TreeView_InsertItem(tree, &insert), nullptr);
+        presorted.push_back({texts[i], static_cast<LPARAM>(i)});
+    }
+    SortLikeTreeView(presorted, [](const Tagged& t) -> const std::wstring& { return t.text; });
+
+    std::vector<LPARAM> sortedArrivals;
+    for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item)) {
+        TVITEMW data{};
+        data.mask = TVIF_PARAM;
+        data.hItem = item;
+        TreeView_GetItem(tree, &data);
+        sortedArrivals.push_back(data.lParam);
+    }
+    std::vector<LPARAM> presortedArrivals;
+    for (const Tagged& t : presorted) presortedArrivals.push_back(t.arrival);
+    EXPECT_EQ(presortedArrivals, sortedArrivals) << testing::PrintToString(RootTexts(tree));
+    DestroyWindow(tree);
+}
+
+}  // namespace
