@@ -1,0 +1,248 @@
+// The history window on a large generated history (1,000,000 messages by
+// default): opening it to the first painted rows, paging up through the
+// busiest conversation with a synchronous paint per page, and the working
+// set. The parent makes (or finds) the cached history; the window runs in a
+// child process that generated nothing, so its memory is the window's own.
+// Run under a display (scripts/bench provides one).
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "CacheNames.h"
+#include "FakeMessenger.h"
+#include "HistoryCache.h"
+#include "HistoryConnection.h"
+#include "HistoryGenerator.h"
+#include "HistoryWindow.h"
+#include "MessageLoop.h"
+#include "Seams.h"
+#include "SkypeInfo.h"
+#include "StatementTiming.h"
+
+namespace {
+
+using bench::CachedHistory;
+using bench::Database;
+using bench::HistoryOptions;
+
+// Settings in memory: every open starts from the defaults.
+class NoSettings : public IIniFile {
+public:
+    std::wstring GetString(const std::wstring&, const std::wstring&, const std::wstring& fallback) override {
+        return fallback;
+    }
+    int WriteString(const std::wstring&, const std::wstring&, const std::wstring&) override { return 1; }
+    int DeleteSection(const std::wstring&) override { return 1; }
+};
+
+double NowMs() {
+    LARGE_INTEGER counter{}, frequency{};
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return counter.QuadPart * 1000.0 / frequency.QuadPart;
+}
+
+// Serves the thread's messages until `done` or the time is up.
+bool Pump(const std::function<bool()>& done, double timeoutMs = 60000) {
+    const double end = NowMs() + timeoutMs;
+    while (!done()) {
+        if (NowMs() > end) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (!done()) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+double WorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return -1;
+    return counters.WorkingSetSize / 1048576.0;
+}
+
+std::wstring QueryText(sqlite3* db, const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    std::wstring text;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        if (const void* value = sqlite3_column_text16(statement, 0)) text = static_cast<const wchar_t*>(value);
+    sqlite3_finalize(statement);
+    return text;
+}
+
+// A message cache as the plug-in keeps it: made before any window opens
+// (it reads every conversation's header text then).
+struct Cache {
+    explicit Cache(SkypeInfo& names) : cacheNames(names), cache(cacheNames) {}
+    SkypeInfoNames cacheNames;
+    HistoryCache cache;
+};
+
+// One window opened as the window's thread does; `identities` empty: the
+// users tree's default selection.
+class OpenedWindow {
+public:
+    OpenedWindow(SkypeInfo& names, HistoryCache& cache, const std::vector<std::wstring>& identities) {
+        HistoryWindowStart start;
+        start.names = &names;
+        start.cache = &cache;
+        start.ownIdentity = L"user1";
+        m_window = std::make_unique<CHistoryWindow>(
+            start, nullptr, [] { return std::unique_ptr<IIniFile>(std::make_unique<NoSettings>()); });
+        std::vector<std::wstring> users = identities;
+        const bool wholeList = users.empty();
+        if (wholeList) users = names.GetConversationIdentities();
+        for (const std::wstring& user : users) m_window->AddUser(user);
+        m_window->SetCache(&cache);
+        RECT place{0, 0, 1000, 760};
+        if (!m_window->CreateHistoryWindow(&place)) throw std::runtime_error("the window was not created");
+        m_window->InitHistoryWindow();
+        m_window->SelectUsers(users, wholeList);
+        ShowWindow(m_window->Handle(), SW_SHOW);
+        UpdateWindow(m_window->Handle());
+    }
+    ~OpenedWindow() { m_window->Destroy(); }
+    OpenedWindow(const OpenedWindow&) = delete;
+    OpenedWindow& operator=(const OpenedWindow&) = delete;
+
+    CHistoryWindow& Window() { return *m_window; }
+    bool Painted() const { return !m_window->Grid().DrawnIds().empty(); }
+
+private:
+    std::unique_ptr<CHistoryWindow> m_window;
+};
+
+// Opening to the first paint with rows, each time with a fresh message
+// cache (nothing of the open before is cached), median over the repeats.
+double MeasureOpen(SkypeInfo& names, const std::vector<std::wstring>& identities, int repeats) {
+    std::vector<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        Cache cache(names);
+        const double start = NowMs();
+        OpenedWindow opened(names, cache.cache, identities);
+        if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
+        times.push_back(NowMs() - start);
+    }
+    return bench::Median(times);
+}
+
+int RunChild(const bench::Context& context, const HistoryOptions& options) {
+    double generationMs = 0;
+    const std::wstring path = CachedHistory(context, options, generationMs);
+    const int repeats = context.Repeats(5);
+    bench::OpenStore(path);
+    Database raw(path);
+    const std::wstring busiest = QueryText(
+        raw.Handle(),
+        "select c.identity from Conversations c join (select conv_id, count(*) n from Messages group by conv_id "
+        "order by n desc limit 1) m on m.conv_id = c.skype_id");
+    const std::wstring newest = QueryText(raw.Handle(), "select max(skype_timestamp) from Messages");
+    const std::int64_t today = std::stoll(newest.empty() ? L"0" : newest) + bench::kDay / 2;
+    seams::SetClock([today] { return today; });
+
+    winui::MessageLoop loop;
+    auto account = fakemessenger::MakeSkype(L"user1");
+    SkypeInfo names(account.Get());
+    names.LoadNames();
+
+    bench::PrintValue("open_first_page", MeasureOpen(names, {}, repeats), "ms");
+    bench::PrintValue("open_first_page_busiest", MeasureOpen(names, {busiest}, repeats), "ms");
+
+    Cache cache(names);
+    OpenedWindow opened(names, cache.cache, {busiest});
+    if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
+    bench::PrintValue("working_set_open", WorkingSetMb(), "MB");
+
+    // Page Up with a synchronous paint, through 10,000 messages (or to the
+    // conversation's first); pages the store read are timed apart.
+    MessageGrid& grid = opened.Window().Grid();
+    std::vector<double> pages;
+    std::vector<double> loads;
+    std::vector<std::wstring> loadStatements;
+    int oldest = grid.DrawnIds().empty() ? 0 : grid.DrawnIds().front();
+    int passed = 0;
+    int still = 0;
+    while (passed < 10000 && still < 20) {
+        const std::size_t before = grid.RowCount();
+        double took = 0;
+        const std::vector<std::wstring> statements = bench::StatementsOf([&] {
+            const double start = NowMs();
+            SendMessageW(grid.Handle(), WM_KEYDOWN, VK_PRIOR, 1);
+            RedrawWindow(grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            took = NowMs() - start;
+        });
+        const std::size_t after = grid.RowCount();
+        pages.push_back(took);
+        if (after > before) {
+            loads.push_back(took);
+            if (loadStatements.empty()) loadStatements = statements;
+        }
+        const int top = grid.DrawnIds().empty() ? oldest : grid.DrawnIds().front();
+        if (top == oldest && after == before) {
+            ++still;
+        } else {
+            still = 0;
+            passed = static_cast<int>(after);
+        }
+        oldest = top;
+    }
+    bench::PrintValue("scroll_page", bench::Median(pages), "ms");
+    bench::PrintValue("scroll_pages", static_cast<double>(pages.size()), "pages");
+    bench::PrintValue("scroll_rows_passed", passed, "rows");
+    if (!loads.empty()) {
+        const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw.Handle(), loadStatements); });
+        bench::PrintRatio("scroll_page_load", bench::Median(loads), bare);
+    }
+    bench::PrintValue("working_set", WorkingSetMb(), "MB");
+    seams::SetClock(nullptr);
+    return 0;
+}
+
+// Runs this program again with "--child 1" and the same arguments.
+int RunInChild(int argc, wchar_t** argv) {
+    wchar_t self[MAX_PATH * 2] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    std::wstring command = L"\"" + std::wstring(self) + L"\"";
+    for (int i = 1; i < argc; ++i) command += L" \"" + std::wstring(argv[i]) + L"\"";
+    command += L" --child 1";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        throw std::runtime_error("the measuring process did not start");
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    try {
+        bench::Context context = bench::Context::FromArgs(argc, argv);
+        HistoryOptions options;
+        options.messages = context.Number(L"--messages", options.messages);
+        if (context.Number(L"--child", 0) == 1) return RunChild(context, options);
+        double generationMs = 0;
+        CachedHistory(context, options, generationMs);  // made here, once
+        return RunInChild(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_viewer_window: %s\n", error.what());
+        return 1;
+    }
+}
