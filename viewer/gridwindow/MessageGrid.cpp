@@ -212,11 +212,20 @@ void MessageGrid::OnSize(int width, int height) {
         m_view.SetInternalLeading(metrics.tmInternalLeading);
     }
     m_view.SetClient(width, height);
-    InvalidateLayout();
+    // Rows wrap by width: only a new width measures them again.
+    if (width != m_measuredWidth) InvalidateLayout();
+    m_measuredWidth = width;
     RecalcLayout();
 }
 
 void MessageGrid::SetDirty() { m_dirty = true; }
+
+void MessageGrid::ShowScrollBarOnce(bool shown) {
+    // Showing a bar already shown still makes the system lay the frame out
+    // again (WM_SIZE, every row measured anew) on each scroll.
+    const bool now = (GetWindowLongPtrW(m_window, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (now != shown) ShowScrollBar(m_window, SB_VERT, shown);
+}
 
 void MessageGrid::RecalcLayout() {
     m_view.RecalcLayout();
@@ -232,9 +241,9 @@ void MessageGrid::RecalcLayout() {
             info.nPage = static_cast<UINT>(range.page);
             info.nPos = m_view.Position();
             SetScrollInfo(m_window, SB_VERT, &info, TRUE);
-            ShowScrollBar(m_window, SB_VERT, TRUE);
+            ShowScrollBarOnce(true);
         } else {
-            ShowScrollBar(m_window, SB_VERT, FALSE);
+            ShowScrollBarOnce(false);
         }
     }
     SetDirty();

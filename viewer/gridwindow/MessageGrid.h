@@ -126,6 +126,7 @@ private:
     void DeleteSelected();
     void NotifyOwner(WORD code);
     void SetDirty();
+    void ShowScrollBarOnce(bool shown);
     bool KeyDown(int key) const { return (GetKeyState(key) & 0x8000) != 0; }
     bool ReachPage(bool atStart);
     // Answers grid_report::kGridReportMessage: the report goes to `asker`.
@@ -150,6 +151,7 @@ private:
     bool m_filtering = false;
     bool m_frozen = false;
     bool m_dirty = true;
+    int m_measuredWidth = -1;
     bool m_paintTwice = false;
     std::vector<int> m_drawnIds;
     HWND m_viewer = nullptr;
