@@ -64,6 +64,7 @@ const std::vector<std::string>& CDBTable::Columns() const { return m_columnNames
 std::size_t CDBTable::RowCount() const { return m_columns.empty() ? 0 : m_columns.front()->values.size(); }
 
 void CDBTable::AddColumn(const std::string& column, long kind) {
+    m_mergedTexts.clear();
     if (Column* existing = Find(column)) {
         existing->kind = kind;
         return;
@@ -156,7 +157,7 @@ void CDBTable::RemoveVanishedRows(const DbRows& fresh) {
     }
 }
 
-void CDBTable::MergeFreshRows(const DbRows& fresh) {
+void CDBTable::MergeFreshRows(DbRows& fresh) {
     std::unordered_map<long, std::size_t> positions;
     const auto& ids = m_columns.front()->values;
     for (std::size_t p = 0; p < ids.size(); ++p) {
@@ -166,6 +167,10 @@ void CDBTable::MergeFreshRows(const DbRows& fresh) {
         const long rowId = FreshId(row);
         const auto found = positions.find(rowId);
         const bool isNew = found == positions.end();
+        if (!isNew) {
+            const auto merged = m_mergedTexts.find(rowId);
+            if (merged != m_mergedTexts.end() && merged->second == row) continue;
+        }
         std::vector<Change> changes;
         for (std::size_t c = 0; c < m_columns.size(); ++c) {
             Column& column = *m_columns[c];
@@ -183,6 +188,15 @@ void CDBTable::MergeFreshRows(const DbRows& fresh) {
         if (isNew) positions.emplace(rowId, m_columns.front()->values.size() - 1);
         PostChanges(changes, row);
     }
+    // An id read twice holds the values of its last row, not one text:
+    // such rows are always merged in full.
+    m_mergedTexts.clear();
+    std::unordered_set<long> repeated;
+    for (DbRow& row : fresh) {
+        const long rowId = FreshId(row);
+        if (!m_mergedTexts.emplace(rowId, std::move(row)).second) repeated.insert(rowId);
+    }
+    for (long rowId : repeated) m_mergedTexts.erase(rowId);
 }
 
 void CDBTable::PostChanges(std::vector<Change>& changes, const DbRow& row) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CDBCondition.h"
@@ -67,13 +68,16 @@ private:
     void SetOwner(CDBCache2* owner) { m_owner = owner; }
     bool ReadRows(DbConnection& connection, DbRows& rows);
     void RemoveVanishedRows(const DbRows& fresh);
-    void MergeFreshRows(const DbRows& fresh);
+    void MergeFreshRows(DbRows& fresh);
     void PostChanges(std::vector<Change>& changes, const DbRow& row);
     Column* Find(const std::string& column);
 
     std::string m_name;
     std::vector<std::string> m_columnNames;
     std::vector<std::unique_ptr<Column>> m_columns;  // in column order
+    // The texts each cached row was last merged from, by row id: a row read
+    // again unchanged needs no conversion and no comparison.
+    std::unordered_map<long, DbRow> m_mergedTexts;
     CDBCache2* m_owner = nullptr;
     std::unique_ptr<DeliveryQueue> m_ownDeliveries;
 };
