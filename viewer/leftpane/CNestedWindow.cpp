@@ -10,7 +10,7 @@
 #include "Reflection.h"
 #include "SkypeInfo.h"
 #include "Trace.h"
-#include "TreeItems.h"
+#include "TreeViewControl.h"
 #include "WindowMessages.h"
 
 using namespace wm;
@@ -118,15 +118,16 @@ void CNestedWindow::AskWindowToReload() {
 void CNestedWindow::OnUsersSelected() {
     const std::vector<UserPair> before = m_selected;
     m_selected.clear();
+    const winui::TreeViewControl users(m_usersTree.Handle());
     for (HTREEITEM item : m_usersTree.SelectedItems()) {
-        if (m_usersTree.ItemText(item) == kRecentUsersGroup && !tree_items::Parent(m_usersTree.Handle(), item)) break;
+        if (m_usersTree.ItemText(item) == kRecentUsersGroup && !users.Parent(item)) break;
         const UserItem* data = m_usersTree.ItemData(item);
         if (!data) continue;
         if (data->kind == kUserGroup) {
             m_usersTree.CollectLeaves(item, m_selected);
             continue;
         }
-        const std::wstring parentText = m_usersTree.ItemText(tree_items::Parent(m_usersTree.Handle(), item));
+        const std::wstring parentText = m_usersTree.ItemText(users.Parent(item));
         m_selected.emplace_back(parentText, data->name.empty() ? m_usersTree.ItemText(item) : data->name);
     }
     if (m_selected != before) AskWindowToReload();
@@ -192,7 +193,7 @@ void CNestedWindow::OnExportPeriod() {
 }
 
 void CNestedWindow::OnClearPeriodHistory() {
-    HTREEITEM item = tree_items::Selected(m_calendarTree.Handle());
+    HTREEITEM item = winui::TreeViewControl(m_calendarTree.Handle()).Caret();
     const CalendarItem* data = m_calendarTree.ItemData(item);
     if (!data || !m_commander) return;
     const CalendarItem period = *data;  // the deletion may rebuild the tree

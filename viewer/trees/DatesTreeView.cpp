@@ -95,7 +95,7 @@ const CalendarItem* DatesTreeView::ItemData(HTREEITEM item) const {
 }
 
 const CalendarItem* DatesTreeView::SelectedItemData() const {
-    return ItemData(tree_items::Selected(m_window));
+    return ItemData(Tree().Caret());
 }
 
 std::vector<int> DatesTreeView::ShownIds() const {
@@ -115,7 +115,7 @@ HTREEITEM DatesTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int
     data->date = date;
     data->conversationIds = std::move(ids);
     HTREEITEM item =
-        tree_items::Insert(m_window, parent, TVI_LAST, text, image, reinterpret_cast<LPARAM>(data.get()));
+        Tree().InsertItem(parent, TVI_LAST, text, image, image, reinterpret_cast<LPARAM>(data.get()));
     if (!item) return nullptr;
     m_items[item] = std::move(data);
     if (withPlaceholder) {
@@ -246,8 +246,8 @@ HTREEITEM DatesTreeView::RechangeDate(HTREEITEM previous, int x, int y) {
 }
 
 HTREEITEM DatesTreeView::FindChildByText(HTREEITEM parent, const std::wstring& text) const {
-    for (HTREEITEM child = tree_items::FirstChild(m_window, parent); child; child = tree_items::Next(m_window, child))
-        if (tree_items::Text(m_window, child) == text) return child;
+    for (HTREEITEM child : tree_items::Children(m_window, parent))
+        if (Tree().ItemText(child) == text) return child;
     return nullptr;
 }
 
@@ -289,7 +289,7 @@ DatesTreeView::Item DatesTreeView::AddDate(std::int64_t time, int conversationId
     case kCalendarConversation: {
         if (!parent) return nullptr;
         // By id: two conversations may share a display name.
-        for (HTREEITEM child = TreeView_GetChild(m_window, parent); child; child = tree_items::Next(m_window, child)) {
+        for (HTREEITEM child : tree_items::Children(m_window, parent)) {
             const CalendarItem* data = ItemData(child);
             if (data && data->conversationIds == std::vector<int>{conversationId}) return child;
         }
@@ -320,7 +320,7 @@ bool DatesTreeView::IsVisible() const { return IsWindowVisible(m_window) != FALS
 void DatesTreeView::SetFocus() { ::SetFocus(m_window); }
 
 LRESULT DatesTreeView::OnKeyDown(winui::Message& message) {
-    HTREEITEM before = tree_items::Selected(m_window);
+    HTREEITEM before = Tree().Caret();
     switch (message.wParam) {
     case VK_RETURN:
     case VK_SPACE:
@@ -334,7 +334,7 @@ LRESULT DatesTreeView::OnKeyDown(winui::Message& message) {
     case VK_DOWN: {
         // The tree moves the selection; the new period is shown.
         const LRESULT result = CallDefault(message.message, message.wParam, message.lParam);
-        HTREEITEM after = tree_items::Selected(m_window);
+        HTREEITEM after = Tree().Caret();
         if (after && after != before) {
             BuildChildren(after);
             Publish(after);
@@ -348,7 +348,7 @@ LRESULT DatesTreeView::OnKeyDown(winui::Message& message) {
 }
 
 LRESULT DatesTreeView::OnLButtonDown(winui::Message& message) {
-    HTREEITEM before = tree_items::Selected(m_window);
+    HTREEITEM before = Tree().Caret();
     if (m_notify) {
         SendMessageW(m_notify, WM_RECHANGE_DATE, reinterpret_cast<WPARAM>(before), message.lParam);
     } else {
@@ -359,7 +359,7 @@ LRESULT DatesTreeView::OnLButtonDown(winui::Message& message) {
 }
 
 LRESULT DatesTreeView::OnContextMenu(winui::Message&) {
-    if (!tree_items::Selected(m_window)) return 0;
+    if (!Tree().Caret()) return 0;
     ShowTreeMenu(m_window, kMenuId, TPM_LEFTBUTTON);
     return 0;
 }
@@ -378,7 +378,7 @@ LRESULT DatesTreeView::OnCommand(winui::Message& message) {
         if (m_clearHistory) SendMessageW(m_clearHistory, WM_CLEAR_PERIOD_HISTORY, message.wParam, message.lParam);
         return 0;
     case kExpandAll: {
-        HTREEITEM selected = tree_items::Selected(m_window);
+        HTREEITEM selected = Tree().Caret();
         if (!selected) return 0;
         BuildChildren(selected);
         TreeView_Expand(m_window, selected, TVE_EXPAND);

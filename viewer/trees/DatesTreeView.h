@@ -12,6 +12,7 @@
 #include "ISelectCtrlItem.h"
 #include "PublisherTemplate.h"
 #include "TreeFont.h"
+#include "TreeViewControl.h"
 #include "Window.h"
 
 // The "Calendar" panel: the years, months and days that hold messages of
@@ -82,6 +83,7 @@ protected:
     bool ProcessMessage(winui::Message& message) override;
 
 private:
+    winui::TreeViewControl Tree() const { return winui::TreeViewControl(m_window); }
     HTREEITEM AddItem(HTREEITEM parent, const std::wstring& text, int image, int level, const std::tm& date,
                       std::vector<int> ids, bool withPlaceholder);
     HTREEITEM AddYearItem(const std::tm& date, const std::vector<int>& ids);

@@ -13,6 +13,7 @@
 #include "PopulatedHistory.h"
 #include "StoreTestSupport.h"
 #include "TreeItems.h"
+#include "TreeViewControl.h"
 #include "TreeWindowTesting.h"
 #include "UiTesting.h"
 #include "WindowMessages.h"
@@ -56,11 +57,12 @@ protected:
         m_tree.Fill(years, ids);
     }
     HWND Tree() const { return m_tree.Handle(); }
+    winui::TreeViewControl Control() const { return winui::TreeViewControl(Tree()); }
     HTREEITEM Root(const std::wstring& year) const { return FindChild(Tree(), nullptr, year); }
     HTREEITEM Month(const std::wstring& year, int month) const { return FindChild(Tree(), Root(year), MonthName(month)); }
     std::vector<std::wstring> Texts(HTREEITEM parent) const {
         std::vector<std::wstring> texts;
-        for (HTREEITEM item : tree_items::Children(Tree(), parent)) texts.push_back(tree_items::Text(Tree(), item));
+        for (HTREEITEM item : tree_items::Children(Tree(), parent)) texts.push_back(Control().ItemText(item));
         return texts;
     }
     bool Unread(HTREEITEM item) const {
@@ -101,7 +103,7 @@ TEST_F(CalendarTreeTest, TheSameConversationsKeepTheTreeAndOthersRebuildIt) {
     TreeView_SelectItem(Tree(), march);
     Show({10});
     EXPECT_EQ(Month(L"2024", 2), march);
-    EXPECT_EQ(tree_items::Selected(Tree()), march);
+    EXPECT_EQ(Control().Caret(), march);
     EXPECT_FALSE(Unread(march));
 
     Show({11});
@@ -114,7 +116,7 @@ TEST_F(CalendarTreeTest, SeveralConversationsListWhoSpokeOnADay) {
     HTREEITEM july = Month(L"2024", 6);
     ASSERT_TRUE(july);
     HTREEITEM newestDay = TreeView_GetChild(Tree(), july);
-    EXPECT_EQ(tree_items::Text(Tree(), newestDay), L"11");
+    EXPECT_EQ(Control().ItemText(newestDay), L"11");
     EXPECT_EQ(Texts(newestDay), std::vector<std::wstring>{L"Art d'Eco"});
     const CalendarItem* conversation = m_tree.ItemData(TreeView_GetChild(Tree(), newestDay));
     ASSERT_NE(conversation, nullptr);
@@ -131,7 +133,7 @@ TEST_F(CalendarTreeTest, AClickPublishesTheFirstMessageOfThePeriodOnce) {
     ASSERT_EQ(m_subscriber.conversations.size(), 1u);
     EXPECT_EQ(m_subscriber.conversations[0].ids, (Ids{10, 11, 12}));
     EXPECT_EQ(m_subscriber.conversations[0].time, kGroupStart);
-    EXPECT_EQ(tree_items::Selected(Tree()), july);
+    EXPECT_EQ(Control().Caret(), july);
 
     treetest::ClickItem(Tree(), july);
     EXPECT_EQ(m_subscriber.conversations.size(), 1u) << "the selected item again publishes nothing";
@@ -148,7 +150,7 @@ TEST_F(CalendarTreeTest, KeysShowTheSelectedPeriod) {
     Show({10});
     TreeView_SelectItem(Tree(), Root(L"2024"));
     SendMessageW(Tree(), WM_KEYDOWN, VK_DOWN, 0);
-    EXPECT_EQ(tree_items::Selected(Tree()), Month(L"2024", 3));
+    EXPECT_EQ(Control().Caret(), Month(L"2024", 3));
     ASSERT_EQ(m_subscriber.conversations.size(), 1u);
     EXPECT_EQ(m_subscriber.conversations[0].time, kAliceStart + 4 * kDay) << "April's first message";
 
@@ -165,7 +167,7 @@ TEST_F(CalendarTreeTest, NewMessagesFindTheirItemsAndNeverDuplicateUnreadOnes) {
     HTREEITEM month = static_cast<HTREEITEM>(m_tree.AddDate(lastAlice, 10, {10}, year, 1));
     EXPECT_EQ(month, Month(L"2024", 3));
     HTREEITEM day = static_cast<HTREEITEM>(m_tree.AddDate(lastAlice, 10, {10}, month, 2));
-    EXPECT_EQ(tree_items::Text(Tree(), day), L"11");
+    EXPECT_EQ(Control().ItemText(day), L"11");
     EXPECT_EQ(Texts(month).size(), 11u);
 
     // March was never read: nothing is added below it, the store brings its days.
@@ -194,7 +196,7 @@ TEST_F(CalendarTreeTest, ANewConversationOfADayCarriesItsOwnId) {
     HTREEITEM day = FindChild(Tree(), Month(L"2024", 6), L"11");
     HTREEITEM bob = static_cast<HTREEITEM>(m_tree.AddDate(bobInJuly, 11, {10, 11, 12}, day, 3));
     ASSERT_TRUE(bob);
-    EXPECT_EQ(tree_items::Text(Tree(), bob), L"Bob O'Brien");
+    EXPECT_EQ(Control().ItemText(bob), L"Bob O'Brien");
     EXPECT_EQ(m_tree.ItemData(bob)->conversationIds, Ids{11});
     EXPECT_EQ(m_tree.AddDate(bobInJuly, 11, {10, 11, 12}, day, 3), bob) << "found by id the second time";
     EXPECT_EQ(Texts(day).size(), 2u);
@@ -204,10 +206,10 @@ TEST_F(CalendarTreeTest, APickedBookmarkSelectsItsDayOnlyOnceItIsBuilt) {
     Show({10});
     TreeView_SelectItem(Tree(), nullptr);
     m_tree.OnSelectItem(1005);  // 29 March, not read yet
-    EXPECT_EQ(tree_items::Selected(Tree()), nullptr);
+    EXPECT_EQ(Control().Caret(), nullptr);
     m_tree.BuildChildren(Month(L"2024", 2));
     m_tree.OnSelectItem(1005);
-    EXPECT_EQ(tree_items::Selected(Tree()), FindChild(Tree(), Month(L"2024", 2), L"29"));
+    EXPECT_EQ(Control().Caret(), FindChild(Tree(), Month(L"2024", 2), L"29"));
 }
 
 TEST_F(CalendarTreeTest, TheContextMenuClearsExportsAndExpands) {

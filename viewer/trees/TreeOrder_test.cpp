@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TreeItems.h"
+#include "TreeViewControl.h"
 #include "TreeWindowTesting.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 std::vector<std::wstring> RootTexts(HWND tree) {
     std::vector<std::wstring> texts;
     for (HTREEITEM item = TreeView_GetRoot(tree); item; item = TreeView_GetNextSibling(tree, item))
-        texts.push_back(tree_items::Text(tree, item));
+        texts.push_back(winui::TreeViewControl(tree).ItemText(item));
     return texts;
 }
 

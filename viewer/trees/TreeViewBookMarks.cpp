@@ -44,7 +44,7 @@ void TreeViewBookMarks::LoadBookmarks() {
 }
 
 bool TreeViewBookMarks::AddItem(int messageId, const std::wstring& title) {
-    HTREEITEM item = tree_items::Insert(m_window, nullptr, TVI_LAST, title, 0, messageId);
+    HTREEITEM item = Tree().InsertItem(nullptr, TVI_LAST, title, 0, 0, messageId);
     if (!item) return false;
     m_bookmarks[messageId] = Entry{title, item};
     return true;
@@ -121,13 +121,13 @@ void TreeViewBookMarks::GoToBookmark(HTREEITEM item) {
 
 LRESULT TreeViewBookMarks::OnRightClick(winui::Message& message) {
     HTREEITEM item = HitItem(message.lParam);
-    if (!item || item != tree_items::Selected(m_window)) return 0;
+    if (!item || item != Tree().Caret()) return 0;
     POINT at{GET_X_LPARAM(message.lParam), GET_Y_LPARAM(message.lParam)};
     ClientToScreen(m_window, &at);
     const UINT command = ShowTreeMenu(m_window, kMenuId, TPM_RETURNCMD | TPM_VERTICAL, &at);
     if (command == kDeleteBookmark) {
         RemoveBookmarkItem(item);
-        GoToBookmark(tree_items::Selected(m_window));
+        GoToBookmark(Tree().Caret());
     } else if (command == kDeleteAll) {
         for (HTREEITEM root : tree_items::Children(m_window, nullptr)) RemoveBookmarkItem(root);
     }
@@ -148,7 +148,7 @@ bool TreeViewBookMarks::ProcessMessage(winui::Message& message) {
         return true;
     case WM_KEYDOWN:
         if (message.wParam == VK_RETURN || message.wParam == VK_SPACE) {
-            GoToBookmark(tree_items::Selected(m_window));
+            GoToBookmark(Tree().Caret());
             message.result = 0;
             return true;
         }

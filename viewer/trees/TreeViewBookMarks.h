@@ -10,6 +10,7 @@
 #include "ISelectCtrlItem.h"
 #include "PublisherTemplate.h"
 #include "TreeFont.h"
+#include "TreeViewControl.h"
 #include "Window.h"
 
 // The "Bookmarks" panel: one item per bookmarked message, titled with the
@@ -53,6 +54,7 @@ protected:
     bool ProcessMessage(winui::Message& message) override;
 
 private:
+    winui::TreeViewControl Tree() const { return winui::TreeViewControl(m_window); }
     struct Entry {
         std::wstring title;
         HTREEITEM item = nullptr;

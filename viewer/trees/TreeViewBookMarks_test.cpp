@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "StoreTestSupport.h"
-#include "TreeItems.h"
+#include "TreeViewControl.h"
 #include "TreeWindowTesting.h"
 #include "UiTesting.h"
 #include "WindowMessages.h"
@@ -88,7 +88,7 @@ TEST_F(BookmarksTreeTest, AClickPublishesAndEnterOrSpaceAskTheWindow) {
     HTREEITEM first = TreeView_GetRoot(Tree());
     treetest::ClickItem(Tree(), first);
     EXPECT_EQ(m_subscriber.items, std::vector<int>{1005});
-    EXPECT_EQ(tree_items::Selected(Tree()), first);
+    EXPECT_EQ(winui::TreeViewControl(Tree()).Caret(), first);
 
     SendMessageW(Tree(), WM_KEYDOWN, VK_RETURN, 0);
     SendMessageW(Tree(), WM_KEYDOWN, VK_SPACE, 0);

@@ -1,6 +1,7 @@
 #include "TreeWindowTesting.h"
 
 #include "TreeItems.h"
+#include "TreeViewControl.h"
 #include "WindowMessages.h"
 
 using namespace wm;
@@ -55,7 +56,7 @@ void RightClickItem(HWND tree, HTREEITEM item) {
 namespace {
 void Describe(HWND tree, HTREEITEM parent, int depth, std::wstring& out) {
     for (HTREEITEM item : tree_items::Children(tree, parent)) {
-        out += std::wstring(depth * 2, L' ') + tree_items::Text(tree, item) + L"\n";
+        out += std::wstring(depth * 2, L' ') + winui::TreeViewControl(tree).ItemText(item) + L"\n";
         Describe(tree, item, depth + 1, out);
     }
 }
@@ -69,7 +70,7 @@ std::wstring DescribeTree(HWND tree) {
 
 HTREEITEM FindChild(HWND tree, HTREEITEM parent, const std::wstring& text) {
     for (HTREEITEM item : tree_items::Children(tree, parent))
-        if (tree_items::Text(tree, item) == text) return item;
+        if (winui::TreeViewControl(tree).ItemText(item) == text) return item;
     return nullptr;
 }
 

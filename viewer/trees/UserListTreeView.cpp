@@ -111,8 +111,8 @@ void UserListTreeView::Fill() { Fill(ReadSource()); }
 
 HTREEITEM UserListTreeView::InsertNode(HTREEITEM parent, HTREEITEM after, const UsersTreeNode& node) {
     auto data = std::make_unique<UserItem>(node.item);
-    HTREEITEM item = tree_items::Insert(m_window, parent, after, node.item.text, node.image,
-                                        reinterpret_cast<LPARAM>(data.get()));
+    HTREEITEM item =
+        Tree().InsertItem(parent, after, node.item.text, node.image, node.image, reinterpret_cast<LPARAM>(data.get()));
     if (item) m_items[item] = std::move(data);
     return item;
 }
@@ -136,12 +136,12 @@ std::vector<std::wstring> UserListTreeView::OpenGroups() const {
     // In tree order: roots, then the age groups below each.
     for (HTREEITEM root : tree_items::Children(m_window, nullptr)) {
         if (TreeView_GetItemState(m_window, root, TVIS_EXPANDED) & TVIS_EXPANDED)
-            open.push_back(tree_items::Text(m_window, root));
+            open.push_back(Tree().ItemText(root));
         for (HTREEITEM child : tree_items::Children(m_window, root)) {
             const UserItem* data = ItemData(child);
             if (data && data->kind == kUserGroup &&
                 (TreeView_GetItemState(m_window, child, TVIS_EXPANDED) & TVIS_EXPANDED))
-                open.push_back(tree_items::Text(m_window, child));
+                open.push_back(Tree().ItemText(child));
         }
     }
     return open;
@@ -162,10 +162,10 @@ void UserListTreeView::Clear() {
 void UserListTreeView::RestoreExpanded() {
     for (const std::wstring& text : m_expanded) {
         for (HTREEITEM root : tree_items::Children(m_window, nullptr)) {
-            if (tree_items::Text(m_window, root) == text) TreeView_Expand(m_window, root, TVE_EXPAND);
+            if (Tree().ItemText(root) == text) TreeView_Expand(m_window, root, TVE_EXPAND);
             for (HTREEITEM child : tree_items::Children(m_window, root)) {
                 const UserItem* data = ItemData(child);
-                if (data && data->kind == kUserGroup && tree_items::Text(m_window, child) == text)
+                if (data && data->kind == kUserGroup && Tree().ItemText(child) == text)
                     TreeView_Expand(m_window, child, TVE_EXPAND);
             }
         }
@@ -182,11 +182,11 @@ const UserItem* UserListTreeView::ItemData(HTREEITEM item) const {
     return it == m_items.end() ? nullptr : it->second.get();
 }
 
-std::wstring UserListTreeView::ItemText(HTREEITEM item) const { return tree_items::Text(m_window, item); }
+std::wstring UserListTreeView::ItemText(HTREEITEM item) const { return Tree().ItemText(item); }
 
 HTREEITEM UserListTreeView::FindRootGroup(const std::wstring& text) const {
     for (HTREEITEM root : tree_items::Children(m_window, nullptr))
-        if (tree_items::Text(m_window, root) == text) return root;
+        if (Tree().ItemText(root) == text) return root;
     return nullptr;
 }
 
@@ -209,7 +209,7 @@ HTREEITEM UserListTreeView::FindOrAddRootGroup(const std::wstring& text) {
 
 HTREEITEM UserListTreeView::FindOrAddAgeGroup(HTREEITEM recent, const std::wstring& label) {
     for (HTREEITEM child : tree_items::Children(m_window, recent))
-        if (tree_items::Text(m_window, child) == label) return child;
+        if (Tree().ItemText(child) == label) return child;
     UsersTreeNode node;
     node.item.kind = kUserGroup;
     node.item.text = node.item.name = label;
@@ -251,7 +251,7 @@ bool UserListTreeView::MoveToRecent(const std::wstring& identity, std::int64_t t
         old = FindChildByName(group, identity);
         if (old) break;
     }
-    const bool moved = !(old && tree_items::Parent(m_window, old) == age);
+    const bool moved = !(old && Tree().Parent(old) == age);
     if (old) DeleteItem(old);
 
     UsersTreeSource one;
@@ -388,7 +388,7 @@ void UserListTreeView::OnSelectItem(int messageId) {
     const std::wstring label = AgeLabel(time);
     HTREEITEM age = nullptr;
     for (HTREEITEM child : tree_items::Children(m_window, TreeView_GetRoot(m_window)))
-        if (tree_items::Text(m_window, child) == label) age = child;
+        if (Tree().ItemText(child) == label) age = child;
     HTREEITEM item = age ? FindChildByName(age, identity) : nullptr;
     // The conversation sits in the age group of its newest message, which a
     // bookmarked older message does not share: look through the others.

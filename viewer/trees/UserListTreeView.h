@@ -13,6 +13,7 @@
 #include "ISelectCtrlItem.h"
 #include "MultiSelectTree.h"
 #include "TreeFont.h"
+#include "TreeViewControl.h"
 #include "UpdateUi.h"
 #include "UsersTreeModel.h"
 
@@ -100,6 +101,7 @@ protected:
     bool ProcessMessage(winui::Message& message) override;
 
 private:
+    winui::TreeViewControl Tree() const { return winui::TreeViewControl(m_window); }
     HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const UsersTreeNode& node);
     void InsertChildren(HTREEITEM parent, const std::vector<UsersTreeNode>& nodes);
     HTREEITEM FindOrAddRootGroup(const std::wstring& text);
