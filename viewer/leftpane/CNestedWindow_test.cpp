@@ -12,10 +12,8 @@
 #include "ChatDeletion.h"
 #include "DateFormatter.h"
 #include "Commander.h"
-#include "FakeMessenger.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
-#include "Seams.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
 #include "TreeItems.h"
@@ -28,9 +26,8 @@ using namespace wm;
 namespace {
 
 using namespace statementstest;
-using namespace fakemessenger;
 
-constexpr std::int64_t kToday = 1730113200;  // 2024-10-28 12:00 local (CET)
+constexpr std::int64_t kToday = treetest::UsersWorld::kToday;
 
 // Deletes for real when told to agree, as the window's commander does.
 class FakeCommander : public Commander {
@@ -57,10 +54,7 @@ public:
 class NestedWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        UseWindowsTimeZone();
-        if (!IsBerlinTimeZone()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
-        seams::SetClock([] { return kToday; });
-        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice", L"bob"}));
+        if (!m_world.InBerlin()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
         m_pane.SetPeriodExporter([this](std::int64_t start, std::int64_t end, const std::vector<int>& ids, int kind) {
             m_exports.push_back({start, end, ids, kind});
         });
@@ -68,18 +62,10 @@ protected:
         ASSERT_TRUE(m_pane.Create(m_parent.Handle(), rect, &m_commander, &m_names, &m_flags));
         SendMessageW(m_pane.Handle(), WM_SIZE, 0, MAKELPARAM(250, 600));
     }
-    void TearDown() override { seams::SetClock(nullptr); }
 
     HWND Users() { return m_pane.UsersTree().Handle(); }
     HWND Calendar() { return m_pane.CalendarTree().Handle(); }
-    HTREEITEM Find(HWND tree, const std::vector<std::wstring>& path) {
-        HTREEITEM item = nullptr;
-        for (size_t i = 0; i < path.size(); ++i) {
-            item = treetest::FindChild(tree, item, path[i]);
-            if (!item) return nullptr;
-        }
-        return item;
-    }
+    HTREEITEM Find(HWND tree, const std::vector<std::wstring>& path) { return treetest::FindPath(tree, path); }
     void ShowCalendar(const std::vector<int>& ids) {
         std::vector<std::tm> years;
         SelectMessageYears(ids, years);
@@ -92,10 +78,10 @@ protected:
         std::vector<int> ids;
         int kind;
     };
-    OpenedHistory m_history;
-    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
-    SkypeInfo m_names{m_skype.Get()};
-    AllowHistoryFlags m_flags{m_names};
+    treetest::UsersWorld m_world;
+    OpenedHistory& m_history = m_world.history;
+    SkypeInfo& m_names = m_world.names;
+    AllowHistoryFlags& m_flags = m_world.flags;
     FakeCommander m_commander;
     treetest::RecordingParent m_parent;
     CNestedWindow m_pane;

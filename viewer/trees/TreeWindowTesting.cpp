@@ -1,5 +1,6 @@
 #include "TreeWindowTesting.h"
 
+#include "Seams.h"
 #include "TreeItems.h"
 #include "TreeViewControl.h"
 #include "WindowMessages.h"
@@ -72,6 +73,26 @@ HTREEITEM FindChild(HWND tree, HTREEITEM parent, const std::wstring& text) {
     for (HTREEITEM item : tree_items::Children(tree, parent))
         if (winui::TreeViewControl(tree).ItemText(item) == text) return item;
     return nullptr;
+}
+
+UsersWorld::UsersWorld() : skype(fakemessenger::MakeSkype(L"me")), names(skype.Get()) {
+    statementstest::UseWindowsTimeZone();
+    seams::SetClock([] { return kToday; });
+    skype->groups->items.emplace_back(
+        fakemessenger::MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice", L"bob"}));
+}
+
+UsersWorld::~UsersWorld() { seams::SetClock(nullptr); }
+
+bool UsersWorld::InBerlin() const { return statementstest::IsBerlinTimeZone(); }
+
+HTREEITEM FindPath(HWND tree, const std::vector<std::wstring>& path) {
+    HTREEITEM item = nullptr;
+    for (const std::wstring& text : path) {
+        item = FindChild(tree, item, text);
+        if (!item) return nullptr;
+    }
+    return item;
 }
 
 }  // namespace treetest

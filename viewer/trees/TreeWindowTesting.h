@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "AllowHistoryFlags.h"
+#include "FakeMessenger.h"
 #include "ISelectCtrlItem.h"
+#include "SkypeInfo.h"
+#include "StoreTestSupport.h"
 #include "TestWindows.h"
 
 // Shared by the trees' window tests: a hidden top-level parent that records
@@ -56,6 +60,27 @@ public:
 void ClickItem(HWND tree, HTREEITEM item);
 void RightClickItem(HWND tree, HTREEITEM item);
 POINT ItemCentre(HWND tree, HTREEITEM item);
+
+// What the users tree and the left pane stand on: the populated history in
+// Central European time with "today" 28 October 2024 (clock seam), and an
+// account "me" whose group "Friends" holds alice and bob; its name cache
+// and permissions. Tests skip unless InBerlin() (ctest sets the zone).
+struct UsersWorld {
+    static constexpr std::int64_t kToday = 1730113200;  // 2024-10-28 12:00 local (CET)
+    UsersWorld();
+    ~UsersWorld();
+    UsersWorld(const UsersWorld&) = delete;
+    UsersWorld& operator=(const UsersWorld&) = delete;
+    bool InBerlin() const;
+
+    statementstest::OpenedHistory history;
+    fakemessenger::Ptr<fakemessenger::FakeSkype> skype;
+    SkypeInfo names;
+    AllowHistoryFlags flags{names};
+};
+
+// The item reached from the roots through these texts; null when one is missing.
+HTREEITEM FindPath(HWND tree, const std::vector<std::wstring>& path);
 
 // "text" per item, children indented by two blanks.
 std::wstring DescribeTree(HWND tree);

@@ -7,7 +7,6 @@
 #include "AllowHistoryFlags.h"
 #include "FakeMessenger.h"
 #include "PopulatedHistory.h"
-#include "Seams.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
 #include "TreeItems.h"
@@ -22,34 +21,22 @@ namespace {
 using namespace statementstest;
 using namespace fakemessenger;
 
-constexpr std::int64_t kToday = 1730113200;  // 2024-10-28 12:00 local (CET)
+constexpr std::int64_t kToday = treetest::UsersWorld::kToday;
 constexpr wchar_t kGroupChat[] = L"#me/$alice;d'art";
 
 class UsersTreeTest : public testing::Test {
 protected:
     void SetUp() override {
-        UseWindowsTimeZone();
-        if (!IsBerlinTimeZone()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
-        seams::SetClock([] { return kToday; });
-        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice", L"bob"}));
-        m_skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g2", L"Work", {L"alice"}));
+        if (!m_world.InBerlin()) GTEST_SKIP() << "needs KELVARIN_WINE_TZ=Europe/Berlin";
+        m_world.skype->groups->items.emplace_back(MakeGroup(grpCustomGroup, L"g2", L"Work", {L"alice"}));
         m_names.LoadNames();
         RECT rect{0, 0, 300, 600};
         ASSERT_TRUE(m_tree.Create(m_parent.Handle(), rect));
         m_tree.Init(&m_names, &m_flags);
         m_tree.SetNotifyWindow(m_parent.Handle());
     }
-    void TearDown() override { seams::SetClock(nullptr); }
-
     HWND Tree() const { return m_tree.Handle(); }
-    HTREEITEM Find(const std::vector<std::wstring>& path) const {
-        HTREEITEM item = nullptr;
-        for (const std::wstring& text : path) {
-            item = treetest::FindChild(Tree(), item, text);
-            if (!item) return nullptr;
-        }
-        return item;
-    }
+    HTREEITEM Find(const std::vector<std::wstring>& path) const { return treetest::FindPath(Tree(), path); }
     int Image(HTREEITEM item) const {
         TVITEMW tv{};
         tv.mask = TVIF_IMAGE;
@@ -60,10 +47,10 @@ protected:
     // Every item of the tree has its data, and no data outlives its item.
     void ExpectItemMapMatchesTree() const { EXPECT_EQ(m_tree.ItemMapSize(), TreeView_GetCount(Tree())); }
 
-    OpenedHistory m_history;
-    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
-    SkypeInfo m_names{m_skype.Get()};
-    AllowHistoryFlags m_flags{m_names};
+    treetest::UsersWorld m_world;
+    OpenedHistory& m_history = m_world.history;
+    SkypeInfo& m_names = m_world.names;
+    AllowHistoryFlags& m_flags = m_world.flags;
     treetest::RecordingParent m_parent;
     UserListTreeView m_tree;
 };
