@@ -2,12 +2,14 @@
 
 #include <memory>
 
+#include "DbCriticalSection.h"
 #include "GdiplusSession.h"
 #include "HistoryConnection.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SplashScreen.h"
 #include "SqlText.h"
+#include "Trace.h"
 
 // The texts are part of the file format: a half-finished upgrade re-runs
 // earlier steps, which either say "if not exists" or fail to compile and
@@ -64,20 +66,57 @@ bool RunStep(const UpgradeStep& step) {
     return allDone;
 }
 
+int SchemaVersion() {
+    int version = 0;
+    RunQuery(L"select max(dbversion) from info;", RowToInt, &version);
+    return version;
+}
+
+// The whole upgrade as one write: the mirror and other processes read and
+// write the file meanwhile. Statement by statement, a step could fail only
+// because another connection held the file (and the next step's version
+// would pass it for good), and the others would see a half-made schema,
+// such as messages without their conversations' table.
+class UpgradeTransaction {
+public:
+    UpgradeTransaction() : m_began(RunQuery(L"begin immediate;", nullptr, nullptr) == 0) {}
+    ~UpgradeTransaction() {
+        if (m_began) RunQuery(L"rollback;", nullptr, nullptr);
+    }
+    UpgradeTransaction(const UpgradeTransaction&) = delete;
+    UpgradeTransaction& operator=(const UpgradeTransaction&) = delete;
+
+    void Commit() {
+        if (!m_began) return;
+        const int result = RunQuery(L"commit;", nullptr, nullptr);
+        // A failed commit is rolled back: the next open upgrades again.
+        if (result != 0) PluginTraceW(L"The schema upgrade's commit failed with %d", result);
+        m_began = result != 0;
+    }
+
+private:
+    bool m_began;
+};
+
 }  // namespace
 
 void UpgradeHistoryDb(const std::wstring& folder) {
-    int version = 0;
-    RunQuery(L"select max(dbversion) from info;", RowToInt, &version);
-    if (static_cast<unsigned>(version) >= kHistorySchemaVersion) return;
+    if (static_cast<unsigned>(SchemaVersion()) >= kHistorySchemaVersion) return;
 
-    RunBehindSplash(folder, [version] {
+    RunBehindSplash(folder, [] {
+        // No other thread's statement may land inside the transaction.
+        DbLock lock;
+        UpgradeTransaction transaction;
+        // Read again under the write lock: another process may have upgraded
+        // the file since.
+        const int version = SchemaVersion();
         for (unsigned step = static_cast<unsigned>(version); step < kHistorySchemaVersion; ++step) {
             // A failed step keeps the version; a later step's update passes it.
             if (RunStep(DbUpgradeStatements[step]))
                 RunQuery(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step + 1)) + L";",
                          nullptr, nullptr);
         }
+        transaction.Commit();
     });
 }
 

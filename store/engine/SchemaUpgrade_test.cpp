@@ -9,6 +9,7 @@
 #include "HistoryDb.h"
 #include "SeamFakes.h"
 #include "SqlText.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 
 namespace {
@@ -48,13 +49,19 @@ TEST_P(Upgrade, RunsTheMissingStepsAndEndsWithTheCurrentSchema) {
         UpgradeHistoryDb(noPicture.Path());
     }
 
-    // Exactly the version query, then each missing step followed by its
-    // version update.
+    // Exactly the version query and, when steps are missing, inside one
+    // transaction the version query again and each missing step followed by
+    // its version update.
     std::vector<std::wstring> expectedQueries = {L"select max(dbversion) from info;"};
+    if (c.firstStep < kHistorySchemaVersion) {
+        expectedQueries.push_back(L"begin immediate;");
+        expectedQueries.push_back(L"select max(dbversion) from info;");
+    }
     for (unsigned step = c.firstStep; step < kHistorySchemaVersion; ++step) {
         for (const auto& statement : DbUpgradeStatements[step]) expectedQueries.push_back(statement);
         expectedQueries.push_back(L"update info set dbversion = " + FormatDecimal(static_cast<int>(step) + 1) + L";");
     }
+    if (c.firstStep < kHistorySchemaVersion) expectedQueries.push_back(L"commit;");
     EXPECT_EQ(queries.Queries(), expectedQueries);
 
     EXPECT_EQ(QueryHistoryValue(database, L"select group_concat(dbversion) from info"),
@@ -100,6 +107,26 @@ TEST(UpgradeFailedStep, IsSkippedAndNotRetried) {
     EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name = 'IndName'"), L"0");
     EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name = 'users_name_index'"),
               L"1");
+}
+
+// The mirror reads and writes the file while the plug-in makes it: another
+// connection sees the old schema until the whole new one is there, never a
+// history with messages but no conversations' table.
+TEST(UpgradeSeenFromAnotherConnection, ShowsNoTableUntilEveryStepRan) {
+    testsupport::TempDir dir;
+    testsupport::TempDir noPicture;
+    const std::wstring database = dir.File(L"tovralin.db");
+    std::vector<std::wstring> tablesSeen;
+    enginetest::OpenStore store(database);
+    seams::SetQueryObserver([&](const std::wstring& query) {
+        if (query.rfind(L"create table Conversations(", 0) == 0 || query == L"commit;")
+            tablesSeen.push_back(QueryHistoryValue(database, L"select count(*) from sqlite_master where type = 'table'"));
+    });
+    UpgradeHistoryDb(noPicture.Path());
+    seams::SetQueryObserver(nullptr);
+
+    EXPECT_EQ(tablesSeen, (std::vector<std::wstring>{L"0", L"0"}));
+    EXPECT_EQ(QueryHistoryValue(database, L"select dbversion from info"), L"18");
 }
 
 }  // namespace
