@@ -60,9 +60,29 @@ fi
 if [ -n "$dllpath" ]; then
   export WINEPATH="Z:${dllpath//\//\\}"
 fi
+# Wine's server and its helper processes (services, the desktop's explorer)
+# outlive the program whose start started them, and keep its standard error.
+# Were that CTest's pipe, the test would seem to run until the last Wine
+# program of the whole run ended, holding one of CTest's parallel slots all
+# along. Unless it writes to a terminal, the program (and the watchdog below)
+# writes into a file, shown when the program has ended.
+output=/dev/stdout
+if [ ! -t 1 ] && [ ! -t 2 ]; then
+  output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+  trap 'rm -f "$output"' EXIT
+fi
+show_output() {
+  [ "$output" = /dev/stdout ] || cat "$output"
+}
+
 timeout_s=${KELVARIN_TEST_TIMEOUT:-0}
 if [ "$timeout_s" -le 0 ] 2>/dev/null; then
-  exec wine "$@"
+  if [ "$output" = /dev/stdout ]; then exec wine "$@"; fi
+  set +e
+  wine "$@" >>"$output" 2>&1
+  status=$?
+  show_output
+  exit $status
 fi
 
 # Prints every thread's stack of the Windows process running this program.
@@ -82,7 +102,7 @@ print_stacks() {
       keep' >&2 || true
 }
 
-wine "$@" &
+if [ "$output" = /dev/stdout ]; then wine "$@" & else wine "$@" >>"$output" 2>&1 & fi
 child=$!
 # The watchdog: after the time-out it shows where the program stands, then
 # ends it (status 3); a program that ends in time ends the watchdog instead.
@@ -100,12 +120,14 @@ child=$!
   sleep 2
   kill -KILL "$child" 2>/dev/null || true
   exit 3
-) &
+) >>"$output" 2>&1 &
 watchdog=$!
 set +e
 wait "$child"
 status=$?
 kill -TERM "$watchdog" 2>/dev/null
 wait "$watchdog"
-[ $? -eq 3 ] && exit 124
+watched=$?
+show_output
+[ $watched -eq 3 ] && exit 124
 exit $status
