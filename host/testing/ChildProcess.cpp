@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ProcessWindows.h"
 #include "TempDir.h"
 #include "WindowMessages.h"
 
@@ -82,7 +83,9 @@ void ExpectSecondStartOpensAndTrayCloseEnds(ChildProcess& first, const std::wstr
     EXPECT_EQ(second.ExitCode(), 0u);
     EXPECT_TRUE(openSeen()) << "the running host got no open request";
 
-    HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE);
+    // The first host's own tray window, not one a test beside it shows.
+    HWND tray = testsupport::FindProcessWindow(GetProcessId(first.Handle()), wm::TRAY_WINDOW_CLASS,
+                                               wm::TRAY_WINDOW_TITLE);
     ASSERT_NE(tray, nullptr);
     PostMessageW(tray, WM_CLOSE, 0, 0);
     ASSERT_TRUE(first.WaitForExit(kGenerous)) << "closing the tray window did not end the host";

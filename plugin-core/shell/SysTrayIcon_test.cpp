@@ -14,6 +14,7 @@
 #include "PluginResources.h"
 #include "PluginState.h"
 #include "PopupMenu.h"
+#include "ProcessWindows.h"
 #include "RecentMenuState.h"
 #include "SeamFakes.h"
 #include "ShellTesting.h"
@@ -82,7 +83,9 @@ protected:
 };
 
 TEST_F(TrayTest, WindowIsFoundByItsClassAndTitle) {
-    EXPECT_EQ(FindWindowW(L"KelvarinTrayIcon", L"KelvarinTrayWindow"), m_tray->Window());
+    // Among this program's windows: a host beside it may show one alike.
+    EXPECT_EQ(testsupport::FindProcessWindow(GetCurrentProcessId(), L"KelvarinTrayIcon", L"KelvarinTrayWindow"),
+              m_tray->Window());
     EXPECT_EQ(SysTrayIcon::Current(), m_tray->Window());
     EXPECT_FALSE(IsWindowVisible(m_tray->Window()));
 }
