@@ -1,6 +1,6 @@
 #include "SwitcherDialog.h"
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "SwitcherResources.h"
 
 SwitcherDialog::SwitcherDialog(SwitcherChoice choice) : m_choice(std::move(choice)) {
@@ -20,10 +20,10 @@ SwitcherDialog::~SwitcherDialog() {
     if (m_picture) DeleteObject(m_picture);
 }
 
-INT_PTR SwitcherDialog::Run(HWND owner) { return RunModal(owner, IDD_SWITCHER, winui::ThisModule()); }
+INT_PTR SwitcherDialog::Run(HWND owner) { return RunModal(owner, IDD_SWITCHER, ThisModule()); }
 
 LRESULT SwitcherDialog::OnInitDialog(winui::Message& message) {
-    const HINSTANCE module = winui::ThisModule();
+    const HINSTANCE module = ThisModule();
     m_bigIcon = winui::LoadIconResource(module, IDI_SWITCHER, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
     m_smallIcon =
         winui::LoadIconResource(module, IDI_SWITCHER, GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));

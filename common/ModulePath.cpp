@@ -22,13 +22,17 @@ std::wstring FileNameOf(HMODULE module) {
 
 }  // namespace
 
-std::wstring GetModulePath() {
+HMODULE ThisModule() {
     HMODULE module = nullptr;
     // The address of this function identifies the module it was linked into.
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&GetModulePath), &module))
-        return std::wstring();
-    return FileNameOf(module);
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&ThisModule), &module);
+    return module;
+}
+
+std::wstring GetModulePath() {
+    HMODULE module = ThisModule();
+    return module ? FileNameOf(module) : std::wstring();
 }
 
 std::wstring GetProgramPath() { return FileNameOf(nullptr); }

@@ -1,8 +1,14 @@
 #pragma once
+#include <windows.h>
+
 #include <string>
 
-// Full file name of the module that holds this code: the plug-in library
-// when linked into it, the program itself when linked into an executable.
+// The module that holds this code: the plug-in library when linked into it,
+// the program itself when linked into an executable. Our window classes,
+// dialog templates and resources belong to it.
+HMODULE ThisModule();
+
+// Its full file name; empty when it cannot be read.
 std::wstring GetModulePath();
 
 // Full file name of the process's program (the host program when the

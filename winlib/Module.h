@@ -11,8 +11,8 @@ void LockModule() noexcept;
 void UnlockModule() noexcept;
 long ModuleLockCount() noexcept;
 
-// The module (DLL or program) that contains this code, and its full path.
-HMODULE CodeModule() noexcept;
+// The full path of the module this library is linked into (GetModulePath),
+// the file a server registers.
 std::wstring CodeModulePath();
 
 }  // namespace winlib

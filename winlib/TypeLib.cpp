@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Module.h"
+#include "ModulePath.h"
 
 namespace winlib {
 namespace {
@@ -23,7 +23,7 @@ HRESULT LoadLibraryLocked(Cache& cache) noexcept {
     if (cache.library) return S_OK;
     std::wstring path;
     try {
-        path = CodeModulePath();
+        path = GetModulePath();
     } catch (...) {
         return E_OUTOFMEMORY;
     }

@@ -1,6 +1,6 @@
 #include "Dialog.h"
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "Placement.h"
 
 namespace winui {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FrameLayout.h"
-#include "Module.h"
+#include "ModulePath.h"
 #include "Resources.h"
 
 namespace winui {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageList.h"
-#include "Module.h"
+#include "ModulePath.h"
 #include "WinuiTestResources.h"
 
 namespace {
@@ -30,7 +30,7 @@ TEST(Resources, IconsComeFromTheGivenModuleAtTheAskedSize) {
         EXPECT_EQ(IconSize(icon.Get()).cx, size);
         EXPECT_EQ(IconSize(icon.Get()).cy, size);
     }
-    EXPECT_FALSE(winui::LoadIconResource(winui::ThisModule(), 32512, 16, 16)) << "not in this module";
+    EXPECT_FALSE(winui::LoadIconResource(ThisModule(), 32512, 16, 16)) << "not in this module";
 
     // A 16 x 16 icon makes exactly one image of a 16 x 16 list.
     winui::ImageList images(16, 16, ILC_COLOR32 | ILC_MASK);
@@ -40,10 +40,10 @@ TEST(Resources, IconsComeFromTheGivenModuleAtTheAskedSize) {
 }
 
 TEST(Resources, StringsAndTablesOfThisModule) {
-    EXPECT_EQ(winui::LoadStringResource(winui::ThisModule(), IDS_TEST_TITLE), L"Kelvarin test frame");
-    EXPECT_EQ(winui::LoadStringResource(winui::ThisModule(), 0xE001), L"") << "missing string is empty";
-    EXPECT_TRUE(winui::LoadAcceleratorResource(winui::ThisModule(), IDR_TEST_ACCEL));
-    EXPECT_FALSE(winui::LoadMenuResource(winui::ThisModule(), 4711));
+    EXPECT_EQ(winui::LoadStringResource(ThisModule(), IDS_TEST_TITLE), L"Kelvarin test frame");
+    EXPECT_EQ(winui::LoadStringResource(ThisModule(), 0xE001), L"") << "missing string is empty";
+    EXPECT_TRUE(winui::LoadAcceleratorResource(ThisModule(), IDR_TEST_ACCEL));
+    EXPECT_FALSE(winui::LoadMenuResource(ThisModule(), 4711));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "Dialog.h"
 #include "HandlerFailure.h"
-#include "Module.h"
+#include "ModulePath.h"
 #include "PostedCopy.h"
 
 namespace winui {

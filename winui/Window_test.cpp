@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "TestWindows.h"
 
 namespace {
@@ -87,11 +87,11 @@ TEST(Window, ClassRegisteredPerOpeningCanBeUnregistered) {
     for (int opening = 0; opening < 2; ++opening) {
         MapWindow popup;
         ASSERT_TRUE(popup.CreateMessageOnly(L"WinuiTestColorPicker")) << opening;
-        EXPECT_FALSE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", winui::ThisModule()))
+        EXPECT_FALSE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", ThisModule()))
             << "a window of it still exists";
         popup.Destroy();
-        EXPECT_TRUE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", winui::ThisModule()));
-        EXPECT_FALSE(GetClassInfoExW(winui::ThisModule(), L"WinuiTestColorPicker", &info));
+        EXPECT_TRUE(winui::UnregisterWindowClass(L"WinuiTestColorPicker", ThisModule()));
+        EXPECT_FALSE(GetClassInfoExW(ThisModule(), L"WinuiTestColorPicker", &info));
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "ColourDialog.h"
 #include "PaletteLayout.h"
-#include "Module.h"
+#include "ModulePath.h"
 #include "Window.h"
 #include "WindowClass.h"
 
@@ -309,7 +309,7 @@ bool RunColorPalette(HWND button, COLORREF& colour, const std::wstring& automati
         hotColour = popup.HotColour();
     }
     // The class lives for one opening.
-    winui::UnregisterWindowClass(L"ColorPicker", winui::ThisModule());
+    winui::UnregisterWindowClass(L"ColorPicker", ThisModule());
     if (item == kNone) return false;
     if (item == kMore) {
         COLORREF chosen = colour == kAutomatic ? 0 : colour;

@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "OptionsResources.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool FontDialog::Run(HWND owner) {
     choose.lpLogFont = &font;
     choose.Flags = m_flags | CF_ENABLETEMPLATE | CF_ENABLEHOOK;
     choose.lpfnHook = HookProc;
-    choose.hInstance = winui::ThisModule();
+    choose.hInstance = ThisModule();
     choose.lpTemplateName = MAKEINTRESOURCEW(IDD_FONT_DIALOG);
     if (!ChooseFontW(&choose)) return false;
     m_font = font;

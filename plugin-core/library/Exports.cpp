@@ -2,7 +2,7 @@
 // No C++ exception leaves them.
 #include <windows.h>
 
-#include "Module.h"  // winlib: the module holding this code
+#include "ModulePath.h"
 #include "PluginMain.h"
 #include "PluginObjectInstall.h"
 #include "SkypeEventHandler.h"
@@ -25,7 +25,7 @@ void WINAPI DllInitSkypeTarnet(const wchar_t* hostName, void* hostInterface, ISk
 void WINAPI StartPlugin() {
     try {
         InstallPluginObject();
-        PluginMain(winlib::CodeModule(), DefaultServerPath()).Run();
+        PluginMain(ThisModule(), DefaultServerPath()).Run();
     } catch (...) {
         PluginTraceRaw("StartPlugin failed");
     }

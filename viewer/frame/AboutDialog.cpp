@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "ProductLinks.h"
 #include "ViewerWindowResources.h"
 
@@ -44,7 +44,7 @@ bool AboutDialog::ProcessMessage(winui::Message& message) {
     case WM_INITDIALOG: {
         ReleasePicture();
         m_picture = static_cast<HBITMAP>(
-            LoadImageW(winui::ThisModule(), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0));
+            LoadImageW(ThisModule(), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0));
         m_web.Attach(GetDlgItem(m_window, IDC_ABOUT_WEB), product_links::kWebsite, product_links::kWebsite);
         const std::wstring mail = product_links::kSupportMail;
         m_mail.Attach(GetDlgItem(m_window, IDC_ABOUT_MAIL), L"E-mail: " + mail, L"mailto:" + mail);

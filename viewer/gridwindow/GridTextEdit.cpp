@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Clipboard.h"
-#include "winui/Module.h"  // not winlib's Module.h, which is on the path too
+#include "ModulePath.h"
 #include "PopupMenu.h"
 #include "Resources.h"
 #include "ViewerWindowResources.h"
@@ -172,7 +172,7 @@ bool GridTextEdit::ProcessMessage(winui::Message& message) {
         if (message.wParam == VK_ESCAPE && m_grid) PostMessageW(m_grid, kCloseViewer, 0, 0);
         return false;
     case WM_RBUTTONDOWN: {
-        const winui::MenuHandle menu = winui::LoadMenuResource(winui::ThisModule(), IDM_VIEWER_MENU);
+        const winui::MenuHandle menu = winui::LoadMenuResource(ThisModule(), IDM_VIEWER_MENU);
         if (HMENU items = menu ? GetSubMenu(menu.Get(), 0) : nullptr) {
             POINT cursor{};
             GetCursorPos(&cursor);

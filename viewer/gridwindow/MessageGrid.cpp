@@ -16,7 +16,7 @@
 #include "HistoryTransaction.h"
 #include "MenuBitmap.h"
 #include "MessageSearch.h"
-#include "winui/Module.h"  // not winlib's Module.h, which is on the path too
+#include "ModulePath.h"
 #include "PopupMenu.h"
 #include "RemoveMessageDialog.h"
 #include "Resources.h"
@@ -46,7 +46,7 @@ const winui::WindowClassTraits& GridClass() {
 class MenuItemBitmap {
 public:
     MenuItemBitmap(HMENU menu, UINT position, UINT iconId, HWND window) {
-        const winui::IconHandle icon = winui::LoadIconResource(winui::ThisModule(), iconId, 16, 16);
+        const winui::IconHandle icon = winui::LoadIconResource(ThisModule(), iconId, 16, 16);
         HDC dc = GetDC(window);
         if (icon && dc) m_bitmap = IconToMenuBitmap(icon.Get(), dc);
         if (dc) ReleaseDC(window, dc);
@@ -490,11 +490,11 @@ void MessageGrid::CreateViewer() {
     LoadLibraryExW(L"Riched32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     const DWORD style = WS_CHILD | ES_READONLY | ES_MULTILINE;
     m_viewer = CreateWindowExW(0, L"RICHEDIT20W", L"", style, 0, 0, 100, 100, m_window, nullptr,
-                               winui::ThisModule(), nullptr);
+                               ThisModule(), nullptr);
     if (!m_viewer) {
         LoadLibraryExW(L"Riched20.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
         m_viewer = CreateWindowExW(0, L"RICHEDIT20W", L"", style, 0, 0, 100, 100, m_window, nullptr,
-                                   winui::ThisModule(), nullptr);
+                                   ThisModule(), nullptr);
     }
     if (m_viewer) m_viewerEdit.Attach(m_viewer, m_window);
 }
@@ -566,7 +566,7 @@ void MessageGrid::OnRightButtonDown(LPARAM point) {
     m_view.Selection().ReleaseCtrl();
     m_view.Selection().ReleaseShift();
     if (!m_view.Selection().AnythingSelected()) return;
-    const winui::MenuHandle menu = winui::LoadMenuResource(winui::ThisModule(), IDM_GRID_MENU);
+    const winui::MenuHandle menu = winui::LoadMenuResource(ThisModule(), IDM_GRID_MENU);
     HMENU items = menu ? GetSubMenu(menu.Get(), 0) : nullptr;
     if (!items) return;
     const MenuItemBitmap bookmark(items, static_cast<UINT>(GetMenuItemCount(items) - 1), IDI_ADD_BOOKMARK, m_window);

@@ -1,6 +1,6 @@
 #include "ImageButton.h"
 
-#include "Module.h"
+#include "ModulePath.h"
 #include "Resources.h"
 
 ImageButton::ImageButton() { m_images = ImageList_Create(16, 16, ILC_COLOR32, 0, 1); }
@@ -11,7 +11,7 @@ ImageButton::~ImageButton() {
 
 bool ImageButton::SetIcon(UINT iconId, HWND button) {
     if (!m_window && !Subclass(button)) return false;
-    const winui::IconHandle icon = winui::LoadIconResource(winui::ThisModule(), iconId, 16, 16);
+    const winui::IconHandle icon = winui::LoadIconResource(ThisModule(), iconId, 16, 16);
     if (m_images && icon) {
         if (ImageList_GetImageCount(m_images) > 0)
             ImageList_ReplaceIcon(m_images, 0, icon.Get());

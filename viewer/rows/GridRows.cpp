@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "DateFormatter.h"
+#include "ModulePath.h"
 
 namespace {
 
@@ -61,16 +62,9 @@ SIZE TextExtent(HDC dc, const std::wstring& text) {
     return size;
 }
 
-HMODULE OwnModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&OwnModule), &module);
-    return module;
-}
-
 void DrawRowIcon(HDC dc, int id, int x, int y) {
     // Shared icons belong to the system's cache and are never destroyed.
-    HICON icon = static_cast<HICON>(LoadImageW(OwnModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED));
+    HICON icon = static_cast<HICON>(LoadImageW(ThisModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED));
     if (icon) DrawIconEx(dc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
 }
 
