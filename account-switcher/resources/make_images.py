@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Draws the switcher's icons and picture (run once; the outputs are committed)."""
 import math
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import bitmap_files  # noqa: E402
 
 BLUE = (0x2B, 0x6C, 0xB0, 255)
 GOLD = (0xE0, 0xA8, 0x00, 255)
@@ -65,32 +69,8 @@ def star(size):
     return pixels
 
 
-def dib(pixels):
-    """A 32-bit icon image: header, bottom-up BGRA rows, AND mask."""
-    size = len(pixels)
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = b''.join(bytes((b, g, r, a)) for row in reversed(pixels) for (r, g, b, a) in row)
-    mask_stride = ((size + 31) // 32) * 4
-    mask = bytearray()
-    for row in reversed(pixels):
-        bits = bytearray(mask_stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    return header + colour + bytes(mask)
-
-
 def write_icon(name, images):
-    data = [dib(p) for p in images]
-    out = struct.pack('<HHH', 0, 1, len(images))
-    offset = 6 + 16 * len(images)
-    for pixels, blob in zip(images, data):
-        size = len(pixels)
-        out += struct.pack('<BBBBHHII', size % 256, size % 256, 0, 0, 1, 32, len(blob), offset)
-        offset += len(blob)
-    with open(name, 'wb') as f:
-        f.write(out + b''.join(data))
+    bitmap_files.write(name, bitmap_files.icon_file([bitmap_files.icon_image(pixels) for pixels in images]))
 
 
 def write_picture(name, width, height):
@@ -110,12 +90,7 @@ def write_picture(name, width, height):
                 colour = GOLD[:3]
             row.append(colour)
         rows.append(row)
-    stride = (width * 3 + 3) & ~3
-    pixels = b''.join(bytes(v for (r, g, b) in row for v in (b, g, r)) + bytes(stride - width * 3) for row in reversed(rows))
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    header = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(pixels), 0, 0, 14 + len(info))
-    with open(name, 'wb') as f:
-        f.write(header + info + pixels)
+    bitmap_files.write(name, bitmap_files.bitmap_file(rows))
 
 
 write_icon('Flipstel.ico', [bubble(16), bubble(32)])

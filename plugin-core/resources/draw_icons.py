@@ -5,7 +5,10 @@ an alpha channel and a matching mask. Run it again after changing a colour or
 the shape; the .ico files it writes are kept beside it."""
 import math
 import os
-import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import bitmap_files  # noqa: E402
 
 # name -> (fill, border, line colour, draw lines)
 ICONS = {
@@ -85,41 +88,11 @@ def draw(size, fill, border, line, lines):
     return pixels
 
 
-def image_bytes(pixels):
-    size = len(pixels)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
-    colour = bytearray()
-    for row in reversed(pixels):
-        for r, g, b, a in row:
-            colour += bytes((b, g, r, a))
-    mask = bytearray()
-    stride = ((size + 31) // 32) * 4
-    for row in reversed(pixels):
-        bits = bytearray(stride)
-        for x, (_, _, _, a) in enumerate(row):
-            if a == 0:
-                bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bits
-    return header + bytes(colour) + bytes(mask)
-
-
-def write_icon(path, images):
-    count = len(images)
-    offset = 6 + 16 * count
-    directory = struct.pack("<HHH", 0, 1, count)
-    data = b""
-    for size, blob in images:
-        directory += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(blob), offset + len(data))
-        data += blob
-    with open(path, "wb") as out:
-        out.write(directory + data)
-
-
 def main():
     folder = os.path.dirname(os.path.abspath(__file__))
     for name, (fill, border, line, lines) in ICONS.items():
-        images = [(size, image_bytes(draw(size, fill, border, line, lines))) for size in SIZES]
-        write_icon(os.path.join(folder, name), images)
+        images = [bitmap_files.icon_image(draw(size, fill, border, line, lines)) for size in SIZES]
+        bitmap_files.write(os.path.join(folder, name), bitmap_files.icon_file(images))
 
 
 if __name__ == "__main__":

@@ -7,23 +7,17 @@ the files beside it.
 """
 import math
 import os
-import struct
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import bitmap_files  # noqa: E402
 
 
 def icon_file(pixels):
-    """pixels: 16 rows of 16 (r, g, b, a) tuples, top row first."""
-    size = 16
-    xor = bytearray()
-    for row in reversed(pixels):
-        for r, g, b, a in row:
-            xor += bytes((b, g, r, a))
-    and_mask = bytes(4 * size)  # rows padded to 32 bits, all opaque
-    header = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, len(xor) + len(and_mask), 0, 0, 0, 0)
-    image = header + bytes(xor) + and_mask
-    directory = struct.pack('<HHH', 0, 1, 1) + struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), 22)
-    return directory + image
+    """pixels: 16 rows of 16 (r, g, b, a) tuples, top row first; the mask
+    leaves every pixel to its alpha."""
+    return bitmap_files.icon_file([bitmap_files.icon_image(pixels, mask_from_alpha=False, record_size=True)])
 
 
 def draw(shape):
@@ -125,19 +119,17 @@ ICONS = {
 
 
 def about_bitmap(width=96, height=64):
-    rows = bytearray()
-    pad = (4 - (width * 3) % 4) % 4
-    for y in reversed(range(height)):
+    rows = []
+    for y in range(height):
+        row = []
         for x in range(width):
             shade = int(200 - 90 * y / height)
-            r, g, b = 60, shade // 2 + 40, shade
+            colour = (60, shade // 2 + 40, shade)
             if math.hypot(x - 48, y - 32) < 18:
-                r, g, b = 240, 240, 250
-            rows += bytes((b, g, r))
-        rows += bytes(pad)
-    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
-    header = struct.pack('<2sIHHI', b'BM', 14 + len(info) + len(rows), 0, 0, 14 + len(info))
-    return header + info + bytes(rows)
+                colour = (240, 240, 250)
+            row.append(colour)
+        rows.append(row)
+    return bitmap_files.bitmap_file(rows)
 
 
 if __name__ == '__main__':

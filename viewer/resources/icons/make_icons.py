@@ -3,7 +3,11 @@
 
 Run from this folder after changing a drawing; the .ico files are committed.
 """
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+import bitmap_files  # noqa: E402
 
 SIZE = 16
 
@@ -90,24 +94,9 @@ def chat_header():
 
 
 def write_ico(path, img):
-    xor = bytearray()
-    mask = bytearray()
-    for y in reversed(range(SIZE)):  # bottom-up rows
-        bits = 0
-        for x in range(SIZE):
-            pixel = img[y][x]
-            if pixel is None:
-                xor += bytes((0, 0, 0, 0))
-                bits |= 1 << (31 - x)
-            else:
-                r, g, b = pixel
-                xor += bytes((b, g, r, 255))
-        mask += struct.pack(">I", bits)
-    header = struct.pack("<IiiHHIIiiII", 40, SIZE, SIZE * 2, 1, 32, 0, len(xor) + len(mask), 0, 0, 0, 0)
-    image = header + bytes(xor) + bytes(mask)
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", SIZE, SIZE, 0, 0, 1, 32, len(image), 22)
-    with open(path, "wb") as out:
-        out.write(directory + image)
+    """Drawn pixels opaque, the rest fully transparent."""
+    pixels = [[(0, 0, 0, 0) if pixel is None else (*pixel, 255) for pixel in row] for row in img]
+    bitmap_files.write(path, bitmap_files.icon_file([bitmap_files.icon_image(pixels, record_size=True)]))
 
 
 def disc(img, cx, cy, radius, colour):
