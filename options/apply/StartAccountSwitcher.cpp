@@ -5,20 +5,12 @@
 #include <mutex>
 #include <vector>
 
+#include "ModulePath.h"
+
 namespace {
 
 std::mutex g_lock;
 std::function<std::wstring()> g_hostPath;
-
-std::wstring ProcessExecutablePath() {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) return {};
-        if (length < buffer.size()) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 std::wstring HostExecutablePath() {
     std::function<std::wstring()> handler;
@@ -26,7 +18,7 @@ std::wstring HostExecutablePath() {
         std::lock_guard<std::mutex> guard(g_lock);
         handler = g_hostPath;
     }
-    return handler ? handler() : ProcessExecutablePath();
+    return handler ? handler() : GetProgramPath();
 }
 
 }  // namespace
