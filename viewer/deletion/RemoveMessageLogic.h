@@ -1,24 +1,11 @@
 #pragma once
-#include <windows.h>
-
-#include "IIniFile.h"
+#include "CheckBoxFlag.h"
 
 // The "ask before deleting messages" setting, [RemoveMessage] Show
 // (default on), and the check box that shows it.
-class RemoveMessageLogic {
+class RemoveMessageLogic : public CheckBoxFlag {
 public:
-    void Load(IIniFile& ini);
-    void Save(IIniFile& ini);
+    RemoveMessageLogic();
 
-    bool IsShow() const { return m_show; }
-    void SetShow(bool show) { m_show = show; }
-
-    // Keeps the dialog's check box and sets its mark from the flag.
-    void BindCheckBox(HWND dialog, int controlId);
-    // The flag takes the bound check box's state (nothing without one).
-    void ReadCheckBox();
-
-private:
-    bool m_show = true;
-    HWND m_checkBox = nullptr;
+    bool IsShow() const { return IsSet(); }
 };
