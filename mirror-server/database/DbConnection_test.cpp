@@ -378,9 +378,14 @@ TEST(DbConnection, TheCleanUpRunsOnceAfterEachFailedAttempt) {
     EXPECT_EQ(alone.Lines().size(), 1u);
 }
 
+// The server waits only through these pauses, never inside SQLite: a busy
+// handler would sleep there, unseen by the retry-pause seam and outside the
+// bound, once more for every attempt of every retry loop around the
+// statement, with the server's locks held all the while.
 TEST(DbConnection, ABusyDatabaseIsTriedAfterShortGrowingPausesUpToABound) {
     SmallDb db;
     testsupport::RecordedPauses pauses;
+    SqliteOwnSleeps sleeps;
     CapturedDebugOutput output;
     HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
     DbConnection connection(db.utf8);
@@ -389,24 +394,6 @@ TEST(DbConnection, ABusyDatabaseIsTriedAfterShortGrowingPausesUpToABound) {
     EXPECT_EQ(connection.Execute("insert into People (name) values ('late')"), SQLITE_BUSY);
     ExpectBoundedGrowingPauses(pauses.Pauses());
     EXPECT_EQ(CountContaining(output, L"Attempt "), pauses.Pauses().size() + 1);
-}
-
-// The server never waits inside SQLite: a busy handler would sleep there,
-// unseen by the retry-pause seam and outside the bound, once more for every
-// attempt of every retry loop around the statement, with the server's locks
-// held all the while.
-TEST(DbConnection, ABusyDatabaseIsWaitedForOnlyThroughTheRetryPauses) {
-    SmallDb db;
-    testsupport::RecordedPauses pauses;
-    SqliteOwnSleeps sleeps;
-    HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
-    DbConnection connection(db.utf8);
-    ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
-
-    DbRows rows;
-    EXPECT_EQ(connection.Select({"name"}, {"People"}, {}, rows, false), 1);
-    EXPECT_TRUE(connection.LastFailureWasBusy());
-    EXPECT_EQ(pauses.TotalMs(), BusyPauses::kTotalMs);
     EXPECT_EQ(sleeps.Count(), 0) << "SQLite waited by itself";
 }
 
