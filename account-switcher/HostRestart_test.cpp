@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <thread>
 
 #include "ChildProcess.h"
@@ -23,6 +25,19 @@ HostTarget TestHost() {
     const std::wstring suffix = std::to_wstring(GetCurrentProcessId());
     return {L"Local\\KelvarinSwitcherTest-" + suffix, L"KelvarinTrayTest-" + suffix, L"KelvarinTrayWindow",
             TestProgramFolder() + L"stub_host.exe"};
+}
+
+// Whether a program of that name started by this process is running.
+bool ChildRunning(const wchar_t* program) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(entry.szExeFile, program) == 0;
+    CloseHandle(snapshot);
+    return found;
 }
 
 // A running host as the switcher sees it: its mutex and, unless left out,
@@ -105,11 +120,12 @@ protected:
         });
     }
     bool HostStarted() { return WaitForLine(m_log, "started", kGenerous); }
-    // Nothing was started: RestartHost has returned, so a program it started
-    // would already exist; a moment covers its first write.
+    // Nothing was started: RestartHost has returned, so a stand-in host it
+    // started exists by now, and is either still running or has ended after
+    // writing its line. Looked at in that order, no wait is needed.
     bool NothingStarted() {
-        Sleep(300);
-        return !testsupport::FileExists(m_log);
+        const bool running = ChildRunning(L"stub_host.exe");
+        return !running && !testsupport::FileExists(m_log);
     }
 
     HostTarget m_host = TestHost();
@@ -134,6 +150,7 @@ TEST_F(HostRestartTest, AStoppedHostIsStartedOnlyWhenTheUserSaysYes) {
     ASSERT_EQ(m_boxes.Calls().size(), 1u);
     EXPECT_EQ(m_boxes.Calls()[0].text, L"Start Kelvarin ?");
     EXPECT_EQ(m_boxes.Calls()[0].flags, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_FALSE(NothingStarted()) << "a start is seen at once, without waiting";
     EXPECT_TRUE(HostStarted());
 }
 
