@@ -18,6 +18,7 @@
 #include "FakeMessenger.h"
 #include "HistoryCache.h"
 #include "HistoryWindow.h"
+#include "HistoryWindowTestWorld.h"
 #include "HistoryWindowTesting.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -30,27 +31,6 @@ namespace {
 using namespace statementstest;
 using namespace fakemessenger;
 using winui::testing::DialogDismisser;
-
-class LockedIni : public IIniFile {
-public:
-    LockedIni(testsupport::MemoryIniFile& file, std::mutex& lock) : m_file(file), m_lock(lock) {}
-    std::wstring GetString(const std::wstring& s, const std::wstring& k, const std::wstring& d) override {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_file.GetString(s, k, d);
-    }
-    int WriteString(const std::wstring& s, const std::wstring& k, const std::wstring& v) override {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_file.WriteString(s, k, v);
-    }
-    int DeleteSection(const std::wstring& s) override {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_file.DeleteSection(s);
-    }
-
-private:
-    testsupport::MemoryIniFile& m_file;
-    std::mutex& m_lock;
-};
 
 // Asks the window on its own thread; none when the window is gone or does
 // not answer in time.
@@ -85,17 +65,9 @@ std::optional<T> AskUntil(std::function<T(CHistoryWindow&)> question, std::funct
 class HistoryWindowThreadTest : public testing::Test {
 protected:
     void SetUp() override {
-        UseWindowsTimeZone();
-        m_names.LoadNames();
-        m_ini.WriteString(L"RemoveMessage", L"Show", L"0");
-        history_window::testing::SetSettingsOpener(
-            [this] { return std::unique_ptr<IIniFile>(std::make_unique<LockedIni>(m_ini, m_iniLock)); });
+        history_window::testing::SetSettingsOpener([this] { return m_world.Settings(); });
         m_start.sqliteFolder = enginetest::BinFolder();
         m_start.dbPath = m_history.Path();
-        m_start.ownIdentity = L"me";
-        m_start.names = &m_names;
-        m_start.cache = &m_cache;
-        m_start.flags = &m_flags;
     }
     void TearDown() override {
         StopWindow();
@@ -115,15 +87,9 @@ protected:
     }
     static std::size_t Rows(CHistoryWindow& window) { return window.Grid().RowCount(); }
 
-    OpenedHistory m_history;
-    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
-    SkypeInfo m_names{m_skype.Get()};
-    AllowHistoryFlags m_flags{m_names};
-    SkypeInfoNames m_cacheNames{m_names};
-    HistoryCache m_cache{m_cacheNames};
-    std::mutex m_iniLock;
-    testsupport::MemoryIniFile m_ini;
-    HistoryWindowStart m_start;
+    HistoryWindowTestWorld m_world;
+    OpenedHistory& m_history = m_world.history;
+    HistoryWindowStart& m_start = m_world.start;
     HANDLE m_thread = nullptr;
 };
 

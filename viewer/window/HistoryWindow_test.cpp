@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HistoryWindowTestWorld.h"
+
 #include <memory>
 #include <optional>
 
@@ -30,22 +32,6 @@ using namespace fakemessenger;
 using winui::testing::DialogDismisser;
 using winui::testing::PumpUntil;
 
-// Hands the window a fresh object over one settings file in memory.
-class SharedIni : public IIniFile {
-public:
-    explicit SharedIni(testsupport::MemoryIniFile& file) : m_file(file) {}
-    std::wstring GetString(const std::wstring& s, const std::wstring& k, const std::wstring& d) override {
-        return m_file.GetString(s, k, d);
-    }
-    int WriteString(const std::wstring& s, const std::wstring& k, const std::wstring& v) override {
-        return m_file.WriteString(s, k, v);
-    }
-    int DeleteSection(const std::wstring& s) override { return m_file.DeleteSection(s); }
-
-private:
-    testsupport::MemoryIniFile& m_file;
-};
-
 std::wstring StatusText(HWND statusBar) {
     wchar_t text[128] = {};
     SendMessageW(statusBar, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
@@ -54,15 +40,6 @@ std::wstring StatusText(HWND statusBar) {
 
 class HistoryWindowTest : public testing::Test {
 protected:
-    void SetUp() override {
-        UseWindowsTimeZone();
-        m_names.LoadNames();
-        m_ini.WriteString(L"RemoveMessage", L"Show", L"0");
-        m_start.names = &m_names;
-        m_start.flags = &m_flags;
-        m_start.cache = &m_cache;
-        m_start.ownIdentity = L"me";
-    }
     void TearDown() override {
         if (m_window) m_window->Destroy();
         m_window.reset();
@@ -71,9 +48,7 @@ protected:
     // Opens the window as its thread does, showing these conversations.
     void Open(const std::vector<std::wstring>& identities, const RECT* rect = nullptr) {
         if (m_window) m_window->Destroy();
-        m_window = std::make_unique<CHistoryWindow>(m_start, nullptr, [this] {
-            return std::unique_ptr<IIniFile>(std::make_unique<SharedIni>(m_ini));
-        });
+        m_window = std::make_unique<CHistoryWindow>(m_start, nullptr, [this] { return m_world.Settings(); });
         for (const std::wstring& identity : identities) m_window->AddUser(identity);
         m_window->SetCache(&m_cache);
         RECT place{50, 40, 850, 640};
@@ -91,14 +66,12 @@ protected:
     std::wstring Ini(const wchar_t* key) { return m_ini.Value(L"HistoryWindowParams", key); }
     bool Shown(HWND window) { return IsWindowVisible(window) != FALSE; }
 
-    OpenedHistory m_history;
-    Ptr<FakeSkype> m_skype = MakeSkype(L"me");
-    SkypeInfo m_names{m_skype.Get()};
-    AllowHistoryFlags m_flags{m_names};
-    SkypeInfoNames m_cacheNames{m_names};
-    HistoryCache m_cache{m_cacheNames};
-    testsupport::MemoryIniFile m_ini;
-    HistoryWindowStart m_start;
+    HistoryWindowTestWorld m_world;
+    OpenedHistory& m_history = m_world.history;
+    SkypeInfo& m_names = m_world.names;
+    HistoryCache& m_cache = m_world.cache;
+    testsupport::MemoryIniFile& m_ini = m_world.ini;
+    HistoryWindowStart& m_start = m_world.start;
     std::unique_ptr<CHistoryWindow> m_window;
 };
 
