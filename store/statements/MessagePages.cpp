@@ -2,11 +2,24 @@
 
 #include <algorithm>
 
+#include "ConversationTimes.h"
 #include "MessageRows.h"
 #include "MessageSelect.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SqlText.h"
+
+namespace {
+
+// The conversation column of a page's condition. For many conversations it
+// is kept off the indexes ("+"), so SQLite walks the order's index from the
+// pivot and stops after a page, instead of reading every message of every
+// conversation and sorting them; a few are sought in their own index.
+const wchar_t* PageConversationColumn(const std::vector<int>& ids) {
+    return ids.size() > ConversationTimes::kSeekConversations ? L" +mess.conv_id " : L" mess.conv_id ";
+}
+
+}  // namespace
 
 std::wstring MakeLimitClause() {
     std::wostringstream text = MakeCLocaleStream();
@@ -28,7 +41,7 @@ int SelectMessagePageById(const std::vector<int>& ids, int pivot, bool backward,
 
     std::wostringstream query = MakeCLocaleStream();
     query << kPageSelect << L"where" << (backward ? L" mess.skype_id < " : L" mess.skype_id > ") << pivot
-          << L" and mess.conv_id " << condition << L" and isdeleted is null"
+          << L" and" << PageConversationColumn(ids) << condition << L" and isdeleted is null"
           << (backward ? L" order by mess.skype_id desc" : L" order by mess.skype_id") << MakeLimitClause();
     RunMessageQuery(query.str(), page, backward);
 
@@ -45,7 +58,7 @@ void SelectMessagePageByTime(const std::vector<int>& ids, bool backward, std::in
     std::wostringstream query = MakeCLocaleStream();
     query << kPageSelect << L" where";
     if (time != -1) query << L" mess.skype_timestamp" << (backward ? L"< " : L" > ") << time << L" and";
-    if (!ids.empty()) query << L" mess.conv_id " << MakeIdCondition(ids) << L" and";
+    if (!ids.empty()) query << PageConversationColumn(ids) << MakeIdCondition(ids) << L" and";
     query << L" isdeleted is null"
           << (backward ? L" order by mess.skype_timestamp desc" : L" order by mess.skype_timestamp")
           << MakeLimitClause();
