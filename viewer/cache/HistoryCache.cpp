@@ -144,8 +144,11 @@ void HistoryCache::ReloadAround(const Ids& ids, std::int64_t time) {
     SelectMessagePageByTime(ids, true, time, older);
     MergePage(ids, older, true);
     if (older.size() < static_cast<std::size_t>(kMessagePageSize)) {
+        // The older page ends before `time` and this one starts after the
+        // second before it: a message at exactly `time` (one written as the
+        // window opened) is in one of them.
         MessagePage newer;
-        SelectMessagePageByTime(ids, false, time, newer);
+        SelectMessagePageByTime(ids, false, time - 1, newer);
         MergePage(ids, newer, false);
     }
     if (window_.grid) PushRowsToGrid(&entry.rows, ids);

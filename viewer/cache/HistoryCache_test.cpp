@@ -258,6 +258,20 @@ TEST_F(HistoryCacheTest, ShortHistoriesAndEmptySelections) {
     EXPECT_FALSE(cache_->OnReachEnd());
 }
 
+// The window opens (or reloads) in the very second a message was written:
+// the pages before and after the moment hold it.
+TEST_F(HistoryCacheTest, AMessageOfTheCurrentSecondIsShown) {
+    history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp) select 'now', "
+                     L"conv_id, sender_id, 2100, " + std::to_wstring(kNow) + L" from Messages where skype_id = 2001");
+    cache_->LoadForUsers({L"bob"});
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(IdsOf(*grid_->rows), [] {
+        std::vector<int> ids = Range(2001, 2029);
+        ids.push_back(2100);
+        return ids;
+    }());
+}
+
 TEST_F(HistoryCacheTest, ReloadingTheShownEntryLetsTheGridGoFirst) {
     // The grid is no loading listener here: only the cache can tell it.
     cache_->LoadForUsers({L"alice"});
