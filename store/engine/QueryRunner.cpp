@@ -44,7 +44,15 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
     const size_t bytes = query.size() * sizeof(wchar_t);
     const int length = bytes > INT_MAX ? -1 : static_cast<int>(bytes);
     sqlite3_stmt* statement = nullptr;
-    const int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+    // Compiling reads the schema, which a writer in another connection (the
+    // mirror copying messages) may hold locked for a moment: that is waited
+    // for like a busy step, never taken for a statement that cannot compile.
+    int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+    for (int retries = 0; (prepared == SQLITE_BUSY || prepared == SQLITE_LOCKED) && retries < kRunQueryBusyRetries;
+         ++retries) {
+        seams::RetryPause(10);
+        prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+    }
     if (prepared != SQLITE_OK) {
         WriteQueryError(prepared, query);
         return reportFailure ? prepared : 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,23 @@ TEST_F(RunQueryTest, BusyDatabaseIsGivenUpAfterTheBound) {
     // Once the lock is gone the same statement runs.
     EXPECT_EQ(RunQuery(L"insert into words values('three')", nullptr, nullptr), 0);
     EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"3");
+}
+
+// At the first start the mirror writes while the store creates its tables:
+// a statement whose compiling finds the schema locked waits like a busy
+// step instead of counting as done without having run.
+TEST_F(RunQueryTest, ASchemaLockedWhileCompilingIsWaitedFor) {
+    enginetest::OpenStore store(Database());  // the schema is not read yet
+    auto lock = std::make_unique<testsupport::HistoryDbLock>(Database(), testsupport::HistoryDbLock::Kind::Exclusive);
+    enginetest::RecordedPauses pauses;
+    pauses.OnPause([&lock](std::size_t number) {
+        if (number == 3) lock.reset();
+    });
+    testsupport::StderrCapture errors;
+    EXPECT_EQ(RunQuery(L"create table if not exists later(a integer)", nullptr, nullptr), 0);
+    EXPECT_EQ(errors.Text(), "");
+    EXPECT_GE(pauses.Pauses().size(), 3u);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from sqlite_master where name = 'later'"), L"1");
 }
 
 }  // namespace
