@@ -32,40 +32,22 @@ private:
     sqlite3_stmt* m_statement;
 };
 
-int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
-    DbLock lock;
-    seams::ObserveQuery(query);
-    HistoryConnection& db = TheHistoryConnection();
-    if (!db.connection) {
-        WriteQueryError(SQLITE_MISUSE, query);
-        return reportFailure ? SQLITE_MISUSE : 0;
-    }
-    const SqliteFunctions& sqlite = db.functions;
-    const size_t bytes = query.size() * sizeof(wchar_t);
-    const int length = bytes > INT_MAX ? -1 : static_cast<int>(bytes);
-    sqlite3_stmt* statement = nullptr;
-    // Compiling reads the schema, which a writer in another connection (the
-    // mirror copying messages) may hold locked for a moment: that is waited
-    // for like a busy step, never taken for a statement that cannot compile.
-    int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
-    for (int retries = 0; (prepared == SQLITE_BUSY || prepared == SQLITE_LOCKED) && retries < kRunQueryBusyRetries;
-         ++retries) {
-        seams::RetryPause(10);
-        prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
-    }
-    if (prepared != SQLITE_OK) {
-        WriteQueryError(prepared, query);
-        return reportFailure ? prepared : 0;
-    }
-    // Blank text or only a comment compiles to no statement: nothing to run.
-    if (!statement) return 0;
-    FinalizeOnExit finalize(sqlite, statement);
+// Answered by Steps when the statement must be compiled again.
+constexpr int kCompileAgain = -1;
+// A schema changed by another connection between compiling and running: the
+// statement is compiled again, as the newer SQLite interface does by itself.
+constexpr int kSchemaRetries = 10;
 
+// Runs a compiled statement to its end; the SQLite code, or kCompileAgain.
+int Steps(const SqliteFunctions& sqlite, sqlite3_stmt* statement, const std::wstring& query, RowCallback callback,
+          void* context, bool mayCompileAgain) {
     int busyRetries = 0;
+    bool rowsGiven = false;
     for (;;) {
         const int code = sqlite.step(statement);
         switch (code) {
             case SQLITE_ROW:
+                rowsGiven = true;
                 if (callback) callback(context, statement);
                 continue;
             case SQLITE_BUSY:
@@ -79,11 +61,48 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
                 continue;
             case SQLITE_DONE:
                 return 0;
-            case SQLITE_ERROR:
-                return sqlite.reset(statement);
+            case SQLITE_ERROR: {
+                const int error = sqlite.reset(statement);
+                return error == SQLITE_SCHEMA && !rowsGiven && mayCompileAgain ? kCompileAgain : error;
+            }
             default:
                 return code;
         }
+    }
+}
+
+int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
+    DbLock lock;
+    seams::ObserveQuery(query);
+    HistoryConnection& db = TheHistoryConnection();
+    if (!db.connection) {
+        WriteQueryError(SQLITE_MISUSE, query);
+        return reportFailure ? SQLITE_MISUSE : 0;
+    }
+    const SqliteFunctions& sqlite = db.functions;
+    const size_t bytes = query.size() * sizeof(wchar_t);
+    const int length = bytes > INT_MAX ? -1 : static_cast<int>(bytes);
+    for (int compiled = 0;; ++compiled) {
+        sqlite3_stmt* statement = nullptr;
+        // Compiling reads the schema, which a writer in another connection
+        // (the mirror copying messages) may hold locked for a moment: that is
+        // waited for like a busy step, never taken for a statement that
+        // cannot compile.
+        int prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+        for (int retries = 0; (prepared == SQLITE_BUSY || prepared == SQLITE_LOCKED) && retries < kRunQueryBusyRetries;
+             ++retries) {
+            seams::RetryPause(10);
+            prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
+        }
+        if (prepared != SQLITE_OK) {
+            WriteQueryError(prepared, query);
+            return reportFailure ? prepared : 0;
+        }
+        // Blank text or only a comment compiles to no statement: nothing to run.
+        if (!statement) return 0;
+        FinalizeOnExit finalize(sqlite, statement);
+        const int result = Steps(sqlite, statement, query, callback, context, compiled < kSchemaRetries);
+        if (result != kCompileAgain) return result;
     }
 }
 

@@ -124,4 +124,18 @@ TEST_F(RunQueryTest, ASchemaLockedWhileCompilingIsWaitedFor) {
     EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from sqlite_master where name = 'later'"), L"1");
 }
 
+// Another connection changed the schema since this one last read it (the
+// mirror and the store meet at the first start): the statement is compiled
+// again and runs, instead of failing with SQLITE_SCHEMA.
+TEST_F(RunQueryTest, AStatementCompiledOnAnOldSchemaRunsOnTheNewOne) {
+    enginetest::OpenStore store(Database());
+    int count = 0;
+    ASSERT_EQ(RunQuery(L"select count(*) from words", RowToInt, &count), 0);  // the schema is read now
+    testsupport::ExecuteHistorySql(Database(), L"create table extra(a integer);");
+    EXPECT_EQ(RunQuery(L"insert into words values('three')", nullptr, nullptr), 0);
+    EXPECT_EQ(RunQuery(L"create table if not exists later(a integer)", nullptr, nullptr), 0);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"3");
+    EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from sqlite_master where name = 'later'"), L"1");
+}
+
 }  // namespace
