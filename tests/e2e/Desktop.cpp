@@ -1,6 +1,9 @@
 #include "Desktop.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cwchar>
 
 #include "StepFailure.h"
 
@@ -25,11 +28,48 @@ std::vector<HWND> VisibleOfClass(const wchar_t* className) {
     return search.found;
 }
 
+std::vector<HWND> VisibleOfProcess(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        std::vector<HWND> found;
+    } search{processId, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (IsWindowVisible(window) && ProcessOf(window) == s->processId) s->found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+DWORD ProcessOf(HWND window) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    return id;
+}
+
+HWND DialogOf(DWORD processId, const wchar_t* title, HWND except) {
+    for (HWND window : VisibleOfProcess(processId)) {
+        if (window == except || ClassName(window) != L"#32770") continue;
+        if (!title || Text(window) == title) return window;
+    }
+    return nullptr;
+}
+
 std::wstring Text(HWND window) {
     const int length = GetWindowTextLengthW(window);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), length + 1)));
     return text;
+}
+
+std::wstring SentText(HWND window) {
+    wchar_t text[1024] = {};
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &length))
+        return {};
+    return std::wstring(text, std::min<std::size_t>(length, 1023));
 }
 
 std::wstring ClassName(HWND window) {
@@ -54,6 +94,23 @@ std::vector<HWND> Children(HWND parent, const wchar_t* className) {
     return search.found;
 }
 
+HWND Descendant(HWND parent, int id) {
+    struct Search {
+        int id;
+        HWND found;
+    } search{id, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (GetDlgCtrlID(window) != s->id) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring StaticTexts(HWND dialog) {
     std::wstring all;
     for (HWND label : Children(dialog, L"Static")) {
@@ -70,6 +127,10 @@ void PressButton(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
+void SetText(HWND control, const std::wstring& text) {
+    SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 }  // namespace desktop
 
 std::wstring UnixPath(const std::wstring& windowsPath) {
@@ -81,10 +142,30 @@ std::wstring UnixPath(const std::wstring& windowsPath) {
     return path;
 }
 
-void Screenshots::Take(const std::wstring& name) const {
+void Screenshots::Take(const std::wstring& name, HWND window) const {
     const std::wstring file = m_folder + name + L".png";
     DeleteFileW(file.c_str());
     std::wstring commandLine = L"\"" + m_helper + L"\" \"" + UnixPath(file) + L"\"";
+    RECT place{};
+    if (window) {
+        // A dialog just shown may not have painted yet: have it paint now
+        // and wait until its thread has done so.
+        SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+    }
+    if (HANDLE xid = window ? GetPropW(window, L"__wine_x11_whole_window") : nullptr) {
+        wchar_t id[32] = {};
+        swprintf(id, 32, L"0x%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(xid)));
+        commandLine += L" id:" + std::wstring(id);
+    } else if (window && GetWindowRect(window, &place)) {
+        // X's geometry: width x height + left + top, inside the screen.
+        place.left = std::max(0L, place.left);
+        place.top = std::max(0L, place.top);
+        commandLine += L" " + std::to_wstring(place.right - place.left) + L"x" + std::to_wstring(place.bottom - place.top) +
+                       L"+" + std::to_wstring(place.left) + L"+" + std::to_wstring(place.top);
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info = {};

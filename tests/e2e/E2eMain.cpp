@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "HostSteps.h"
+#include "OptionsSteps.h"
 #include "Run.h"
 #include "StepFailure.h"
 #include "SwitchSteps.h"
+#include "ViewerSteps.h"
 
 namespace {
 
@@ -29,6 +31,14 @@ const std::vector<Step> kSteps = {
     {L"01-install-first-start", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::InstallAndFirstStart},
     {L"02-live-mirror", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::LiveMirror},
     {L"03-second-start", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::SecondStart},
+    {L"04-browse", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::Browse},
+    {L"05-find-and-filter", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::FindAndFilter},
+    // Before the changes: the import brings back messages the user deleted
+    // (by design), and the export checks a deleted message stays out.
+    {L"07-import", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::ImportFromOptions},
+    {L"06-change-things", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::ChangeThings},
+    {L"08-export", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::ExportToCsv},
+    {L"09-move-database-folder", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::MoveDatabaseFolder},
     {L"10-switch-accounts", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll", L"Flipstel.exe"}, e2e::SwitchAccounts},
     {L"11-quit", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::QuitFromTray},
 };

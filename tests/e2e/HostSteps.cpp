@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "HistoryWindow.h"
 #include "StepFailure.h"
 #include "Tray.h"
 #include "Wait.h"
@@ -97,6 +98,8 @@ void SecondStart(Run& run) {
     if (code != 0) throw StepFailure("the second Ostravey.exe ended with " + std::to_string(code));
     if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("the first Ostravey.exe ended too");
     if (!TrayWindow()) throw StepFailure("the tray window went away after the second start");
+    // The first instance opens its history window instead.
+    HistoryWindow::Wait(GetProcessId(run.host), 20000);
 }
 
 void QuitFromTray(Run& run) {

@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "MainDb.h"
 #include "MainDbGenerator.h"
+#include "StepFailure.h"
 
 namespace e2e {
 
@@ -22,26 +24,47 @@ constexpr const char* kGroupMemberName = "J\xC3\xBCrgen M\xC3\xBCller";         
 constexpr const char* kGroupIdentity = "19:e2e0a1b2c3d4e5f6a7b8c9d0e1f2a3b4@thread.skype";
 constexpr const char* kGroupName = "Caf\xC3\xA9 'Crew' \xE2\x80\x94 \xD0\x94\xD1\x80\xD1\x83\xD0\xB7\xD1\x8C\xD1\x8F";  // Café 'Crew' — Друзья
 
-std::wstring Widen(const char* text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), size);
-    out.resize(static_cast<std::size_t>(size) - 1);
-    return out;
-}
-
-std::string DialogChatname() { return std::string("#") + Messenger::kOwner + "/$" + kPartner + ";e2e0123456789abc"; }
+constexpr const char* kLongPartner = "li.wei";
+constexpr const char* kLongPartnerName = "Li Wei";
 
 struct Recent {
     std::int64_t conversation;
     std::int64_t secondsAgo;
     const char* author;
     std::optional<std::string> body;
+    std::string text;  // what the viewer shows of the body, where the run compares it
 };
+
+std::string ChatnameOf(std::int64_t conversation) {
+    if (conversation == Messenger::kGroupId) return kGroupIdentity;
+    const char* partner = conversation == Messenger::kDialogId ? kPartner : kLongPartner;
+    return std::string("#") + Messenger::kOwner + "/$" + partner + ";e2e0123456789abc";
+}
+
+const char* PartnerOf(std::int64_t conversation) {
+    if (conversation == Messenger::kGroupId) return nullptr;
+    return conversation == Messenger::kDialogId ? kPartner : kLongPartner;
+}
 
 }  // namespace
 
 std::wstring Messenger::AccountFolder(const char* account) const { return m_folder + Widen(account) + L"\\"; }
+
+std::string Messenger::DialogPartnerName() { return kPartnerName; }
+
+std::string Messenger::GroupName() { return kGroupName; }
+
+const Messenger::Written& Messenger::WrittenById(std::int64_t id) const {
+    for (const Written& w : m_written)
+        if (w.id == id) return w;
+    throw std::out_of_range("no message " + std::to_string(id) + " was written");
+}
+
+const Messenger::Written& Messenger::WrittenByText(const std::string& text) const {
+    for (const Written& w : m_written)
+        if (w.text == text) return w;
+    throw std::out_of_range("no message \"" + text + "\" was written");
+}
 
 std::wstring Messenger::MainDbPath(const char* account) const { return AccountFolder(account) + L"main.db"; }
 
@@ -63,7 +86,7 @@ void Messenger::WriteAccounts() const {
     db.AddConversation({.id = kDialogId, .identity = kPartner, .type = 1, .displayname = kPartnerName,
                         .dialogPartner = kPartner, .creator = kOwner, .creationTimestamp = m_now - 40 * 86400});
     for (const char* who : {kOwner, kPartner}) db.AddParticipant({.convoId = kDialogId, .identity = who});
-    db.AddChat({.name = DialogChatname(), .type = 2, .friendlyname = kPartnerName, .dialogPartner = kPartner,
+    db.AddChat({.name = ChatnameOf(kDialogId), .type = 2, .friendlyname = kPartnerName, .dialogPartner = kPartner,
                 .convDbid = kDialogId, .timestamp = m_now - 40 * 86400});
     db.AddConversation({.id = kGroupId, .identity = kGroupIdentity, .type = 2, .displayname = kGroupName,
                         .creator = kOwner, .creationTimestamp = m_now - 40 * 86400});
@@ -73,25 +96,42 @@ void Messenger::WriteAccounts() const {
     }
     db.AddChat({.name = kGroupIdentity, .type = 4, .friendlyname = kGroupName, .convDbid = kGroupId,
                 .timestamp = m_now - 40 * 86400});
+    db.AddContact({.skypename = kLongPartner, .fullname = kLongPartnerName, .displayname = kLongPartnerName});
+    db.AddConversation({.id = kLongId, .identity = kLongPartner, .type = 1, .displayname = kLongPartnerName,
+                        .dialogPartner = kLongPartner, .creator = kOwner, .creationTimestamp = m_now - 40 * 86400});
+    for (const char* who : {kOwner, kLongPartner}) db.AddParticipant({.convoId = kLongId, .identity = who});
+    db.AddChat({.name = ChatnameOf(kLongId), .type = 2, .friendlyname = kLongPartnerName,
+                .dialogPartner = kLongPartner, .convDbid = kLongId, .timestamp = m_now - 40 * 86400});
 
-    const std::vector<Recent> recent = {
-        {kDialogId, 20 * 86400, kPartner, "Twenty days ago: before the window"},
-        {kDialogId, 4 * 86400, kPartner, "Hi, it&apos;s Zo\xC3\xAB &amp; I&apos;m back"},
-        {kDialogId, 4 * 86400 - 60, kOwner, "Welcome back! 100% sure? a_b and O&apos;Brien"},
-        {kDialogId, 3 * 86400, kPartner, std::nullopt},
-        {kDialogId, 3 * 86400 - 30, kPartner, ""},
-        {kGroupId, 2 * 86400, kGroupMember, "<b raw_pre=\"*\" raw_post=\"*\">Kaffee</b> um 10? \xE2\x98\x95"},
-        {kGroupId, 2 * 86400 - 120, kOwner, "<ss type=\"smile\">:)</ss> ja &lt;gern&gt;"},
-        {kGroupId, 86400, kPartner, "<quote author=\"jurgen.m\">Kaffee</quote>odd <unknown>markup</unknown> &#x263A;"},
-        {kDialogId, 3600, kOwner, "See you; \"quoted\" text, commas, and a tab\there"},
+    std::vector<Recent> recent = {
+        {kDialogId, 20 * 86400, kPartner, "Twenty days ago: before the window", "Twenty days ago: before the window"},
+        {kDialogId, 4 * 86400, kPartner, "Hi, it&apos;s Zo\xC3\xAB &amp; I&apos;m back", "Hi, it's Zo\xC3\xAB & I'm back"},
+        {kDialogId, 4 * 86400 - 60, kOwner, "Welcome back! 100% sure? a_b and O&apos;Brien",
+         "Welcome back! 100% sure? a_b and O'Brien"},
+        // Matches the search text above only when % and _ act as wildcards.
+        {kDialogId, 4 * 86400 - 90, kPartner, "1000 sure? axb and O&apos;Brien", "1000 sure? axb and O'Brien"},
+        {kDialogId, 4 * 86400 - 120, kOwner, "He said &quot;hi&quot; twice", "He said \"hi\" twice"},
+        {kDialogId, 3 * 86400, kPartner, std::nullopt, ""},
+        {kDialogId, 3 * 86400 - 30, kPartner, "", ""},
+        {kGroupId, 2 * 86400, kGroupMember, "<b raw_pre=\"*\" raw_post=\"*\">Kaffee</b> um 10? \xE2\x98\x95", ""},
+        {kGroupId, 2 * 86400 - 120, kOwner, "<ss type=\"smile\">:)</ss> ja &lt;gern&gt;", ""},
+        {kGroupId, 86400, kPartner, "<quote author=\"jurgen.m\">Kaffee</quote>odd <unknown>markup</unknown> &#x263A;", ""},
+        {kDialogId, 3600, kOwner, "See you; \"quoted\" text, commas, and a tab\there",
+         "See you; \"quoted\" text, commas, and a tab\there"},
     };
+    // A dialog of several pages, one message every quarter of an hour.
+    for (int i = 0; i < kLongMessages; ++i) {
+        const std::string text = "Long chat line " + std::to_string(i + 1);
+        recent.push_back({kLongId, 3 * 86400 + 43200 - i * 900, i % 2 ? kOwner : kLongPartner, text, text});
+    }
     MainDb::Transaction transaction(db);
     for (const Recent& r : recent) {
         const std::int64_t id = m_nextId++;
-        const bool dialog = r.conversation == kDialogId;
-        db.AddMessage({.id = id, .convoId = r.conversation, .chatname = dialog ? DialogChatname() : kGroupIdentity,
-                       .author = r.author, .dialogPartner = dialog ? std::optional<std::string>(kPartner) : std::nullopt,
+        const char* partner = PartnerOf(r.conversation);
+        db.AddMessage({.id = id, .convoId = r.conversation, .chatname = ChatnameOf(r.conversation),
+                       .author = r.author, .dialogPartner = partner ? std::optional<std::string>(partner) : std::nullopt,
                        .timestamp = m_now - r.secondsAgo, .bodyXml = r.body});
+        m_written.push_back({id, r.conversation, m_now - r.secondsAgo, r.author == std::string(kOwner), r.text});
         if (r.secondsAgo == 20 * 86400) {
             m_oldRecentId = id;
         } else if (r.body && !r.body->empty()) {
@@ -123,10 +163,11 @@ long long Messenger::Count(const char* account, const char* sql) const {
 
 std::int64_t Messenger::Append(std::int64_t conversation, const std::string& body, std::int64_t timestamp) const {
     const std::int64_t id = m_nextId++;
-    const bool dialog = conversation == kDialogId;
+    const char* partner = PartnerOf(conversation);
     MainDb::Open(MainDbPath(kOwner))
-        .AddMessage({.id = id, .convoId = conversation, .chatname = dialog ? DialogChatname() : kGroupIdentity,
-                     .author = dialog ? kPartner : kGroupMember, .timestamp = timestamp, .bodyXml = body});
+        .AddMessage({.id = id, .convoId = conversation, .chatname = ChatnameOf(conversation),
+                     .author = partner ? partner : kGroupMember, .timestamp = timestamp, .bodyXml = body});
+    m_written.push_back({id, conversation, timestamp, false, body});
     return id;
 }
 
@@ -136,8 +177,10 @@ std::int64_t Messenger::AppendBurst(std::int64_t conversation, int count, std::i
     std::int64_t id = 0;
     for (int i = 0; i < count; ++i) {
         id = m_nextId++;
-        db.AddMessage({.id = id, .convoId = conversation, .chatname = kGroupIdentity, .author = kGroupMember,
-                       .timestamp = firstTimestamp + i, .bodyXml = "Burst message " + std::to_string(i + 1)});
+        const std::string body = "Burst message " + std::to_string(i + 1);
+        db.AddMessage({.id = id, .convoId = conversation, .chatname = ChatnameOf(conversation), .author = kGroupMember,
+                       .timestamp = firstTimestamp + i, .bodyXml = body});
+        m_written.push_back({id, conversation, firstTimestamp + i, false, body});
     }
     transaction.Commit();
     return id;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -16,6 +17,8 @@ public:
     // The recent conversations written by WriteAccounts, with their ids.
     static constexpr std::int64_t kDialogId = 9001;  // a dialog with a quote and non-ASCII letters in its name
     static constexpr std::int64_t kGroupId = 9002;   // a group chat
+    static constexpr std::int64_t kLongId = 9003;    // a dialog long enough to page through
+    static constexpr int kLongMessages = 160;
     static constexpr std::int64_t kFirstRecentId = 90001;
 
     std::wstring MainDbPath(const char* account) const;
@@ -31,6 +34,26 @@ public:
     std::int64_t RecentCopied() const { return m_recentCopied; }
     // The message 20 days old, outside the first copy's window.
     std::int64_t OldRecentId() const { return m_oldRecentId; }
+
+    // A message written to the first account, with the text the history
+    // window and the export show for it.
+    struct Written {
+        std::int64_t id;
+        std::int64_t conversation;
+        std::int64_t timestamp;
+        bool own;           // written by the account's owner
+        std::string text;   // plain text (UTF-8); empty when the body is NULL or empty
+    };
+    // Every message of the first account's recent conversations written so
+    // far, in the order written.
+    const std::vector<Written>& WrittenMessages() const { return m_written; }
+    const Written& WrittenById(std::int64_t id) const;
+    // The written message whose text is exactly this.
+    const Written& WrittenByText(const std::string& text) const;
+    // The conversation partner's display name (UTF-8) for the dialog.
+    static std::string DialogPartnerName();
+    // The group chat's display name (UTF-8).
+    static std::string GroupName();
 
     // Appends one message to a conversation of the first account as the
     // messenger does, in its own commit; returns its id.
@@ -49,6 +72,7 @@ private:
     mutable std::int64_t m_recentCopied = 0;
     mutable std::int64_t m_oldRecentId = 0;
     mutable std::int64_t m_nextId = kFirstRecentId;
+    mutable std::vector<Written> m_written;
 };
 
 }  // namespace e2e

@@ -2,19 +2,16 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
+
+#include "RemoteBuffer.h"
 
 namespace e2e {
 
-// A list view of another process. Its messages carry pointers, which the
-// system does not carry across processes: the item structures live in
-// memory allocated inside the list's own process.
+// A list view of another process, its item structures in memory of that
+// process.
 class RemoteListView {
 public:
     explicit RemoteListView(HWND list);
-    ~RemoteListView();
-    RemoteListView(const RemoteListView&) = delete;
-    RemoteListView& operator=(const RemoteListView&) = delete;
 
     int Count() const;
     std::wstring Text(int row, int column) const;
@@ -23,8 +20,7 @@ public:
 
 private:
     HWND m_list;
-    HANDLE m_process = nullptr;
-    void* m_memory = nullptr;
+    RemoteBuffer m_memory;
 };
 
 }  // namespace e2e

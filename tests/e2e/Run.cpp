@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "HistoryDb.h"
+#include "StepFailure.h"
 
 namespace e2e {
 
@@ -39,6 +40,7 @@ Run::Run(std::wstring binFolder, std::wstring outFolder, std::wstring screenshot
 }
 
 std::wstring Run::HistoryDb() const {
+    if (!movedHistoryFolder.empty()) return movedHistoryFolder + L"tovralin.db";
     return messenger.AccountFolder(Messenger::kOwner) + L"Kelvarin\\tovralin.db";
 }
 
@@ -54,6 +56,17 @@ std::wstring Run::HistoryValue(const std::wstring& sql) const {
 long long Run::HistoryNumber(const std::wstring& sql) const {
     const std::wstring value = HistoryValue(sql);
     return value.empty() || value == L"<null>" ? -1 : std::stoll(value);
+}
+
+std::vector<long long> Run::HistoryNumbers(const std::wstring& sql) const {
+    std::vector<long long> numbers;
+    try {
+        for (const auto& row : testsupport::QueryHistoryDb(HistoryDb(), sql))
+            numbers.push_back(row.empty() || row[0] == L"<null>" ? -1 : std::stoll(row[0]));
+    } catch (const std::exception& error) {
+        throw StepFailure("cannot read the history database: " + std::string(error.what()));
+    }
+    return numbers;
 }
 
 }  // namespace e2e

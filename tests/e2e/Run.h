@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Desktop.h"
 #include "Messenger.h"
@@ -23,12 +24,18 @@ struct Run {
     Screenshots screenshots;
     Messenger messenger;
     HANDLE host = nullptr;  // the first host instance, owned by `processes`
+    // Where the first account's history lives once Options moved it; empty
+    // while it is in the account's own folder.
+    std::wstring movedHistoryFolder;
 
     std::wstring HistoryDb() const;
     // The first value of a query on the history database, "" while it cannot
     // be read (missing, or busy while the host writes).
     std::wstring HistoryValue(const std::wstring& sql) const;
     long long HistoryNumber(const std::wstring& sql) const;
+    // The first column of every row, as numbers; throws StepFailure when the
+    // database cannot be read.
+    std::vector<long long> HistoryNumbers(const std::wstring& sql) const;
 };
 
 }  // namespace e2e

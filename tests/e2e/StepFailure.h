@@ -13,5 +13,7 @@ public:
 
 // Narrow text for failure messages (UTF-8).
 std::string Narrow(const std::wstring& text);
+// Wide text from UTF-8.
+std::wstring Widen(const std::string& text);
 
 }  // namespace e2e

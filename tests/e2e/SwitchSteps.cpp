@@ -13,20 +13,6 @@ namespace {
 
 constexpr int kAccountsList = 1000;  // the switcher's list of accounts
 
-DWORD ProcessOf(HWND window) {
-    DWORD id = 0;
-    GetWindowThreadProcessId(window, &id);
-    return id;
-}
-
-// A visible dialog of the process, other than `except`.
-HWND DialogOf(HANDLE process, HWND except = nullptr) {
-    for (HWND dialog : desktop::VisibleOfClass(L"#32770")) {
-        if (dialog != except && ProcessOf(dialog) == GetProcessId(process)) return dialog;
-    }
-    return nullptr;
-}
-
 std::wstring FavouriteProfile() {
     wchar_t value[1024] = {};
     DWORD size = sizeof(value);
@@ -43,7 +29,7 @@ void SwitchAccounts(Run& run) {
     HANDLE switcher = run.processes.Start(run.bin + L"Flipstel.exe", run.bin);
     HWND dialog = nullptr;
     WaitUntil("the account switcher's dialog", 15000, [&] {
-        dialog = DialogOf(switcher);
+        dialog = desktop::DialogOf(GetProcessId(switcher));
         return dialog && GetDlgItem(dialog, kAccountsList);
     });
     RemoteListView accounts(GetDlgItem(dialog, kAccountsList));
@@ -61,7 +47,7 @@ void SwitchAccounts(Run& run) {
 
     // The switcher closes the tray window, the host ends, a new one starts.
     WaitUntil("the account switcher ending after OK", 30000, [&] {
-        if (HWND box = DialogOf(switcher, dialog))
+        if (HWND box = desktop::DialogOf(GetProcessId(switcher), nullptr, dialog))
             throw StepFailure("the switcher asked: \"" + Narrow(desktop::StaticTexts(box)) + "\"");
         return WaitForSingleObject(switcher, 0) == WAIT_OBJECT_0;
     });
@@ -71,7 +57,7 @@ void SwitchAccounts(Run& run) {
 
     HWND tray = nullptr;
     WaitUntil("the restarted host's tray window", 30000, [&] { return (tray = TrayWindow()) != nullptr; });
-    run.host = run.processes.Adopt(ProcessOf(tray));
+    run.host = run.processes.Adopt(desktop::ProcessOf(tray));
     const std::wstring history = run.messenger.AccountFolder("second.user") + L"Kelvarin\\tovralin.db";
     WaitUntil("the second account's message in " + Narrow(history), 30000, [&] {
         if (GetFileAttributesW(history.c_str()) == INVALID_FILE_ATTRIBUTES) return false;

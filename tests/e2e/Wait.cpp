@@ -26,6 +26,14 @@ std::string Narrow(const std::wstring& text) {
     return out;
 }
 
+std::wstring Widen(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
+    return out;
+}
+
 void WaitUntil(const std::string& what, DWORD milliseconds, const std::function<bool()>& done) {
     const ULONGLONG deadline = GetTickCount64() + milliseconds;
     for (;;) {

@@ -1,0 +1,14 @@
+#pragma once
+#include "Run.h"
+
+// The steps played in the history window that the second start opened.
+namespace e2e {
+
+// Users tree, calendar, and paging through a long conversation.
+void Browse(Run& run);
+// The Filter pane (the store's search) and the Search pane (the grid's own).
+void FindAndFilter(Run& run);
+// A bookmark made and picked; one message and one conversation deleted.
+void ChangeThings(Run& run);
+
+}  // namespace e2e
