@@ -248,6 +248,9 @@ void MoveDatabaseFolder(Run& run) {
     WaitUntil("message " + std::to_string(id) + " mirrored into the moved history", 20000, [&] {
         return run.HistoryNumber(L"select count(*) from Messages where skype_id = " + std::to_wstring(id)) == 1;
     });
+    // The window shows it too: it follows the moved history.
+    window.WaitForGrid("message " + std::to_string(id) + " in the grid after the move", 15000,
+                       [&](const grid_report::GridReport& r) { return std::count(r.rowIds.begin(), r.rowIds.end(), id) == 1; });
     // The README's picture of the window: by now the start's balloon is gone.
     run.screenshots.Take(L"readme-history-window", window.Frame());
 }
