@@ -78,16 +78,15 @@ TEST(SplashScreen, ShowsThePictureUntilStopped) {
     EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, WS_EX_TOOLWINDOW);
 
     // Paint now (the window's thread handles it) and read back a pixel of
-    // the picture from the screen.
+    // the picture from the window itself: on the screen, a window of a test
+    // running beside this one may lie over it.
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const int x = size.cx / 2, y = size.cy / 4;
     Gdiplus::Color expected;
     reference.GetPixel(x, y, &expected);
-    HDC screen = GetDC(nullptr);
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    const COLORREF shown = GetPixel(screen, rect.left + x, rect.top + y);
-    ReleaseDC(nullptr, screen);
+    HDC painted = GetDC(window);
+    const COLORREF shown = GetPixel(painted, x, y);
+    ReleaseDC(window, painted);
     EXPECT_EQ(shown, RGB(expected.GetR(), expected.GetG(), expected.GetB()));
 
     splash.Stop();
