@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <functional>
 
 #include "StepFailure.h"
 
@@ -13,34 +14,32 @@ namespace desktop {
 
 HWND Find(const wchar_t* className, const wchar_t* title) { return FindWindowW(className, title); }
 
-std::vector<HWND> VisibleOfClass(const wchar_t* className) {
+namespace {
+
+// The visible top-level windows that `keep` accepts, in the system's order.
+std::vector<HWND> VisibleWhere(const std::function<bool(HWND)>& keep) {
     struct Search {
-        const wchar_t* className;
+        const std::function<bool(HWND)>& keep;
         std::vector<HWND> found;
-    } search{className, {}};
+    } search{keep, {}};
     EnumWindows(
         [](HWND window, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
-            if (IsWindowVisible(window) && ClassName(window) == s->className) s->found.push_back(window);
+            if (IsWindowVisible(window) && s->keep(window)) s->found.push_back(window);
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
+}  // namespace
+
+std::vector<HWND> VisibleOfClass(const wchar_t* className) {
+    return VisibleWhere([className](HWND window) { return ClassName(window) == className; });
+}
+
 std::vector<HWND> VisibleOfProcess(DWORD processId) {
-    struct Search {
-        DWORD processId;
-        std::vector<HWND> found;
-    } search{processId, {}};
-    EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            if (IsWindowVisible(window) && ProcessOf(window) == s->processId) s->found.push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return VisibleWhere([processId](HWND window) { return ProcessOf(window) == processId; });
 }
 
 DWORD ProcessOf(HWND window) {
