@@ -343,13 +343,14 @@ void CHistoryWindow::Activate() {
     SetForegroundWindow(m_window);
     if (attached) AttachThreadInput(own, foreground, FALSE);
     if (GetForegroundWindow() == m_window) return;
+    // The lock time-out is lifted for a moment only. No change is broadcast:
+    // that would send every top-level window of every thread a message.
     DWORD timeout = 0;
     if (!SystemParametersInfoW(SPI_GETFOREGROUNDLOCKTIMEOUT, 0, &timeout, 0)) return;
-    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, SPIF_SENDCHANGE);
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, nullptr, 0);
     BringWindowToTop(m_window);
     SetForegroundWindow(m_window);
-    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<ULONG_PTR>(timeout)),
-                          SPIF_SENDCHANGE);
+    SystemParametersInfoW(SPI_SETFOREGROUNDLOCKTIMEOUT, 0, reinterpret_cast<void*>(static_cast<ULONG_PTR>(timeout)), 0);
 }
 
 void CHistoryWindow::SelectUsers(const std::vector<std::wstring>& identities, bool wholeList) {
