@@ -132,6 +132,28 @@ TEST_F(HistoryWindowThreadTest, ACloseAskedBeforeTheWindowExistsClosesItOnceMade
     EXPECT_FALSE(history_window::IsOpen());
 }
 
+TEST_F(HistoryWindowThreadTest, ACloseAskedWhileADialogRunsEndsTheThread) {
+    StartWindow({L"alice"});
+    std::atomic<bool> dialogUp{false};
+    ASSERT_TRUE(history_window::testing::RunOnWindow([&dialogUp](CHistoryWindow& window) {
+        // Only notes the box; the close request has to end it.
+        DialogDismisser watcher(
+            [&](HWND) {
+                dialogUp = true;
+                return DialogDismisser::Step::Wait();
+            },
+            20000);
+        SendMessageW(window.Handle(), WM_COMMAND, ID_ABOUT, 0);
+    }));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!dialogUp && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(dialogUp) << "the About box did not open";
+    history_window::RequestClose();
+    EXPECT_EQ(WaitForSingleObject(m_thread, 8000), WAIT_OBJECT_0) << "the open box kept the window's thread alive";
+    StopWindow();
+    EXPECT_FALSE(history_window::IsOpen());
+}
+
 TEST_F(HistoryWindowThreadTest, CallsAfterCloseOnlyFreeTheirCopies) {
     StartWindow({L"alice"});
     StopWindow();
