@@ -677,6 +677,9 @@ LRESULT CHistoryWindow::ImportHistory() {
     if (!pause.Active()) return 1;
     if (m_services.runImport) m_services.runImport(DialogOwner());
     if (m_cache) m_cache->ClearCache();
+    // The cache forgot its pages: the shown conversations are read again,
+    // older imported messages included, rather than left empty.
+    if (m_cache) ReloadGrid();
     UpdateStatusText();
     return 0;
 }

@@ -181,11 +181,12 @@ TEST_F(HistoryWindowTest, TheImportPausesTheMirrorOnlyWhileItRuns) {
     };
     Open({L"alice"});
     ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    const std::size_t shown = m_window->Grid().RowCount();
     EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_IMPORT_HISTORY, 0, 0), 0);
     EXPECT_EQ(imports, 1);
     EXPECT_EQ(during, static_cast<DWORD>(WAIT_TIMEOUT)) << "reset while the import runs";
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0) << "set again afterwards";
-    EXPECT_EQ(m_window->Grid().RowCount(), 0u) << "the cache forgot its rows";
+    EXPECT_EQ(m_window->Grid().RowCount(), shown) << "the shown conversations are read again after the import";
 
     // An import that throws still lets the mirror go on.
     m_start.services.runImport = [](HWND) { throw std::runtime_error("import failed"); };
