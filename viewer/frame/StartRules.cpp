@@ -1,11 +1,5 @@
 #include "StartRules.h"
 
-#include <sys/stat.h>
-
-#include <iterator>
-
-#include "NumberText.h"
-#include "SettingsKeys.h"
 
 std::vector<std::wstring> UsersToShow(const std::vector<std::wstring>& identities, const std::wstring& ownIdentity) {
     std::vector<std::wstring> users;
@@ -15,23 +9,6 @@ std::vector<std::wstring> UsersToShow(const std::vector<std::wstring>& identitie
         users.push_back(identity);
     }
     return users;
-}
-
-bool CheckFirstTimeRun(IIniFile& settings, long long programTime, bool write) {
-    namespace keys = settings::ApplicationRun;
-    const std::wstring now = Int64ToText(programTime);
-    const std::wstring stored = settings.GetString(keys::Section, keys::FirstTimeRun, L"");
-    if (write) settings.WriteString(keys::Section, keys::FirstTimeRun, now);
-    return stored.empty() || stored != now;
-}
-
-long long HostProgramTime() {
-    wchar_t path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
-    if (length == 0 || length >= std::size(path)) return -1;
-    struct _stat64 status {};
-    if (_wstat64(path, &status) != 0) return -1;
-    return static_cast<long long>(status.st_mtime);
 }
 
 RECT ProgressBarPlace(const RECT& statusClient) {

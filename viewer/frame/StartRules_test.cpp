@@ -26,18 +26,6 @@ TEST(StartRules, UsersToShow) {
     for (const Case& c : cases) EXPECT_EQ(UsersToShow(c.identities, L"me"), c.expected) << c.name;
 }
 
-TEST(StartRules, FirstTimeRunFollowsTheProgramsTime) {
-    testsupport::MemoryIniFile ini;
-    EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, false));
-    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), ini.kAbsent) << "not written unless asked";
-    EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, true));
-    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"1700000000");
-    EXPECT_FALSE(CheckFirstTimeRun(ini, 1700000000, true));
-    EXPECT_TRUE(CheckFirstTimeRun(ini, -1, true)) << "an unreadable program counts as changed";
-    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"-1");
-    EXPECT_GT(HostProgramTime(), 0);
-}
-
 TEST(StartRules, ProgressBarSitsLeftOfTheRightEdge) {
     const RECT place = ProgressBarPlace(RECT{0, 0, 600, 22});
     EXPECT_EQ(place.left, 470);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "IniFile.h"
+#include "MemoryIniFile.h"
 #include "TempDir.h"
 
 namespace {
@@ -40,6 +41,18 @@ TEST_F(FirstTimeRunTest, AnotherStoredTimeMeansAChangedProgram) {
     EXPECT_TRUE(CheckFirstTimeRun(false));
     App().WriteString(L"ApplicationRun", L"FirstTimeRun", L"");
     EXPECT_TRUE(CheckFirstTimeRun(false));
+}
+
+TEST(FirstTimeRun, FollowsTheProgramsTimeInTheGivenSettings) {
+    testsupport::MemoryIniFile ini;
+    EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, false));
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), ini.kAbsent) << "not written unless asked";
+    EXPECT_TRUE(CheckFirstTimeRun(ini, 1700000000, true));
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"1700000000");
+    EXPECT_FALSE(CheckFirstTimeRun(ini, 1700000000, true));
+    EXPECT_TRUE(CheckFirstTimeRun(ini, -1, true)) << "an unreadable program counts as changed";
+    EXPECT_EQ(ini.Value(L"ApplicationRun", L"FirstTimeRun"), L"-1");
+    EXPECT_GT(HostProgramTime(), 0);
 }
 
 }  // namespace
