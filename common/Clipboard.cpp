@@ -2,11 +2,27 @@
 
 #include <cstring>
 
+#include "Seams.h"
+
 namespace {
+
+// Another program may hold the clipboard for a moment (a clipboard manager
+// reads every change as soon as it is made, Wine's own included): it is
+// asked again a few times before the copy gives up.
+constexpr int kOpenAttempts = 20;
+constexpr unsigned kOpenPauseMs = 25;
+
+bool OpenSoon(HWND owner) {
+    for (int attempt = 1;; ++attempt) {
+        if (OpenClipboard(owner)) return true;
+        if (attempt == kOpenAttempts) return false;
+        seams::RetryPause(kOpenPauseMs);
+    }
+}
 
 class OpenedClipboard {
 public:
-    explicit OpenedClipboard(HWND owner) : m_open(OpenClipboard(owner) != FALSE) {}
+    explicit OpenedClipboard(HWND owner) : m_open(OpenSoon(owner)) {}
     ~OpenedClipboard() {
         if (m_open) CloseClipboard();
     }

@@ -6,6 +6,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
+
+#include "ClipboardText.h"
+#include "RecordedPauses.h"
 
 namespace {
 
@@ -25,20 +29,7 @@ private:
     HWND m_window;
 };
 
-// The clipboard's text, or nothing when it cannot be opened (for instance
-// because someone left it open) or holds no text.
-std::optional<std::wstring> ClipboardText() {
-    if (!OpenClipboard(nullptr)) return std::nullopt;
-    std::optional<std::wstring> text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = std::wstring(chars);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+using testsupport::ClipboardText;
 
 TEST(CopyTextToClipboard, PlacesTheTextAndClosesTheClipboard) {
     OwnerWindow owner;
@@ -53,42 +44,72 @@ TEST(CopyTextToClipboard, PlacesTheTextAndClosesTheClipboard) {
     }
 }
 
-TEST(CopyTextToClipboard, FalseWhenTheClipboardCannotBeOpened) {
+// Another thread holds the clipboard open until told to let go, as another
+// program would.
+class ClipboardHolder {
+public:
+    ClipboardHolder()
+        : m_thread([this] {
+              // Wine's clipboard manager may still be reading the last change.
+              bool opened = false;
+              for (int waited = 0; !(opened = OpenClipboard(nullptr) != FALSE) && waited < 5000; waited += 10)
+                  Sleep(10);
+              std::unique_lock<std::mutex> guard(m_lock);
+              m_opened = opened;
+              m_holding = true;
+              m_changed.notify_all();
+              m_changed.wait(guard, [this] { return m_release; });
+              if (opened) CloseClipboard();
+              m_closed = true;
+              m_changed.notify_all();
+          }) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_changed.wait(guard, [this] { return m_holding; });
+    }
+    ~ClipboardHolder() {
+        Release();
+        m_thread.join();
+    }
+    bool Opened() const { return m_opened; }
+    // Returns once the clipboard is closed again.
+    void Release() {
+        std::unique_lock<std::mutex> guard(m_lock);
+        m_release = true;
+        m_changed.notify_all();
+        m_changed.wait(guard, [this] { return m_closed; });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_opened = false, m_holding = false, m_release = false, m_closed = false;
+    std::thread m_thread;
+};
+
+TEST(CopyTextToClipboard, WaitsForAMomentaryHolderAndGivesUpOnOneThatStays) {
     OwnerWindow owner;
     ASSERT_TRUE(CopyTextToClipboard(L"before", owner.Get()));
-
-    // Another thread holds the clipboard open until told to let go.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool holding = false;
-    bool release = false;
-    bool opened = false;
-    std::thread holder([&] {
-        opened = OpenClipboard(nullptr) != FALSE;
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            holding = true;
-            changed.notify_all();
-            changed.wait(guard, [&] { return release; });
-        }
-        if (opened) CloseClipboard();
-    });
-    bool copied = true;
+    testsupport::RecordedPauses pauses;
     {
-        std::unique_lock<std::mutex> guard(lock);
-        changed.wait(guard, [&] { return holding; });
+        ClipboardHolder holder;
+        ASSERT_TRUE(holder.Opened()) << "the holder thread could not open the clipboard";
+        EXPECT_FALSE(CopyTextToClipboard(L"after", owner.Get()));
     }
-    if (opened) copied = CopyTextToClipboard(L"after", owner.Get());
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        release = true;
-        changed.notify_all();
-    }
-    holder.join();
-
-    ASSERT_TRUE(opened) << "the holder thread could not open the clipboard";
-    EXPECT_FALSE(copied);
+    EXPECT_EQ(pauses.Pauses(), std::vector<unsigned>(19, 25u));
     EXPECT_EQ(ClipboardText().value_or(L"<none>"), L"before");
+
+    pauses.Clear();
+    {
+        ClipboardHolder holder;
+        ASSERT_TRUE(holder.Opened());
+        pauses.OnPause([&](std::size_t number) {
+            if (number == 3) holder.Release();
+        });
+        EXPECT_TRUE(CopyTextToClipboard(L"after", owner.Get()));
+        pauses.OnPause(nullptr);
+    }
+    EXPECT_GE(pauses.Pauses().size(), 3u) << "the copy did not wait for the holder";
+    EXPECT_EQ(ClipboardText().value_or(L"<none>"), L"after");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Clipboard.h"
+#include "ClipboardText.h"
 #include "ColorAttributes.h"
 #include "DateFormatter.h"
 #include "GridReport.h"
@@ -267,18 +268,7 @@ TEST_F(MessageGridTest, RightClicksKeepNoDrawingObjects) {
     EXPECT_EQ(picker.Shown().back().back().text, L"Add bookmark");
 }
 
-std::wstring ClipboardText() {
-    std::wstring text;
-    if (!OpenClipboard(nullptr)) return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = chars;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
+std::wstring ClipboardText() { return testsupport::ClipboardText().value_or(L""); }
 
 // Run by the German entry (LC_ALL=de_DE.UTF-8, Europe/Berlin): the copied
 // header carries the German date and the summer hour, and the process's C
