@@ -49,6 +49,15 @@ if [ ! -f "$prefix/.kelvarin-ready" ]; then
   exec 9>&-
 fi
 
+# A crash must end the test at once with the crash's stacks in its output:
+# the crash debugger (started even without the AeDebug key's Debugger) would
+# otherwise wait on its dialog for a click until the test's time-out. Checked
+# apart from the first use so prefixes made before get it too.
+if [ ! -f "$prefix/.kelvarin-no-crash-dialog" ]; then
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 &&
+    touch "$prefix/.kelvarin-no-crash-dialog"
+fi
+
 # No window manager runs under Xvfb, and Wine waits two seconds for one on
 # every hide or destroy of a shown top-level window: leave windows unmanaged.
 # Checked apart from the first use so prefixes made before get it too.
