@@ -83,6 +83,12 @@ fi
 show_output() {
   [ "$output" = /dev/stdout ] || cat "$output"
 }
+# An unhandled exception in any thread ends the program, yet its exit status
+# is not always a failure (0 after a heap corruption in a worker thread):
+# Wine's own line about it decides.
+crashed() {
+  [ "$output" != /dev/stdout ] && grep -q '^wine: Unhandled' "$output"
+}
 
 timeout_s=${KELVARIN_TEST_TIMEOUT:-0}
 if [ "$timeout_s" -le 0 ] 2>/dev/null; then
@@ -91,6 +97,10 @@ if [ "$timeout_s" -le 0 ] 2>/dev/null; then
   wine "$@" >>"$output" 2>&1
   status=$?
   show_output
+  if [ $status -eq 0 ] && crashed; then
+    echo "wine-run: $1 crashed (its stacks are above)" >&2
+    status=1
+  fi
   exit $status
 fi
 
@@ -139,4 +149,8 @@ wait "$watchdog"
 watched=$?
 show_output
 [ $watched -eq 3 ] && exit 124
+if [ $status -eq 0 ] && crashed; then
+  echo "wine-run: $1 crashed (its stacks are above)" >&2
+  exit 1
+fi
 exit $status
