@@ -135,17 +135,20 @@ void DbWatcher::Run() {
     OVERLAPPED overlapped{};
     overlapped.hEvent = readDone.Get();
     // One read stays armed all the time, so a write made while the thread
-    // synchronises is reported by the next completion.
+    // synchronises is reported by the next completion. `pending` is true
+    // from a started read until its completion was seen: the system writes
+    // into the buffer until then, so no way out may leave it pending.
+    bool pending = false;
     auto arm = [&] {
         ResetEvent(readDone.Get());
-        return ReadDirectoryChangesW(m_directory.Get(), buffer.data(), kBufferBytes, FALSE, kNotifyFilter, nullptr,
-                                     &overlapped, nullptr) != FALSE;
+        pending = ReadDirectoryChangesW(m_directory.Get(), buffer.data(), kBufferBytes, FALSE, kNotifyFilter,
+                                       nullptr, &overlapped, nullptr) != FALSE;
+        return pending;
     };
-    bool armed = m_directory && arm();
-    bool running = armed || Recover(arm);
-    armed = running;
+    bool running = (m_directory && arm()) || Recover(arm);
     while (running) {
         if (WaitFor(readDone.Get()) != Wake::Change) break;
+        pending = false;
         DirectoryRead read;
         read.completed = GetOverlappedResult(m_directory.Get(), &overlapped, &read.bytes, FALSE) != FALSE;
         read.error = read.completed ? 0 : GetLastError();
@@ -155,15 +158,13 @@ void DbWatcher::Run() {
         if (!rearmed) {
             const DWORD error = outcome == ReadOutcome::Failed ? read.error : GetLastError();
             DebugTrace("FILE WATCHER read failed in %s: error %lu\n", EncodeUtf8(m_folder).c_str(), error);
-            armed = false;
             running = Recover(arm);
-            armed = running;
             continue;
         }
         if (outcome == ReadOutcome::MainDbChanged) running = SynchroniseUnlessStopped();
     }
-    if (armed) {
-        // The system writes into the buffer until the read is over.
+    if (pending) {
+        // A stop seen after a read was armed (also while recovering).
         CancelIoEx(m_directory.Get(), &overlapped);
         DWORD ignored = 0;
         GetOverlappedResult(m_directory.Get(), &overlapped, &ignored, TRUE);

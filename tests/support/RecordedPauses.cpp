@@ -7,14 +7,14 @@
 namespace testsupport {
 
 RecordedPauses::RecordedPauses() {
-    seams::SetPauseHandler([this](unsigned milliseconds) {
+    seams::SetPauseHandler([state = m_state](unsigned milliseconds) {
         std::function<void(std::size_t)> action;
         std::size_t number = 0;
         {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_pauses.push_back(milliseconds);
-            number = m_pauses.size();
-            action = m_action;
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->pauses.push_back(milliseconds);
+            number = state->pauses.size();
+            action = state->action;
         }
         if (action) action(number);
     });
@@ -23,8 +23,8 @@ RecordedPauses::RecordedPauses() {
 RecordedPauses::~RecordedPauses() { seams::SetPauseHandler(nullptr); }
 
 std::vector<unsigned> RecordedPauses::Pauses() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return m_pauses;
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return m_state->pauses;
 }
 
 unsigned long long RecordedPauses::TotalMs() const {
@@ -33,13 +33,13 @@ unsigned long long RecordedPauses::TotalMs() const {
 }
 
 void RecordedPauses::Clear() {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_pauses.clear();
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->pauses.clear();
 }
 
 void RecordedPauses::OnPause(std::function<void(std::size_t)> action) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_action = std::move(action);
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    m_state->action = std::move(action);
 }
 
 }  // namespace testsupport

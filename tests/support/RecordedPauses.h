@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,9 +25,14 @@ public:
     void OnPause(std::function<void(std::size_t pauseNumber)> action);
 
 private:
-    mutable std::mutex m_lock;
-    std::vector<unsigned> m_pauses;
-    std::function<void(std::size_t)> m_action;
+    // Shared with the installed handler: a thread of the tested code may
+    // still be pausing when the recorder goes.
+    struct State {
+        std::mutex lock;
+        std::vector<unsigned> pauses;
+        std::function<void(std::size_t)> action;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "Seams.h"
 
 namespace testsupport {
+
+// Each fake below keeps what it records in a state shared with the handler
+// it installs: a thread of the tested code (a watcher, a worker) may still
+// be inside the handler when the fake goes at the end of a test.
 
 // Answers every message box with a fixed button and records what was asked.
 class FakeMessageBoxes {
@@ -23,8 +28,11 @@ public:
     std::vector<Shown> Calls() const;
 
 private:
-    mutable std::mutex m_lock;
-    std::vector<Shown> m_calls;
+    struct State {
+        std::mutex lock;
+        std::vector<Shown> calls;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // Collects debugger output lines.
@@ -36,8 +44,11 @@ public:
     bool Contains(const std::wstring& fragment) const;
 
 private:
-    mutable std::mutex m_lock;
-    std::vector<std::wstring> m_lines;
+    struct State {
+        std::mutex lock;
+        std::vector<std::wstring> lines;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 // A clock that stands still until moved.
@@ -48,8 +59,11 @@ public:
     void Set(std::int64_t unixTime);
 
 private:
-    std::mutex m_lock;
-    std::int64_t m_now;
+    struct State {
+        std::mutex lock;
+        std::int64_t now;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 }  // namespace testsupport
