@@ -1,5 +1,6 @@
 #include "CPaneTitle.h"
 
+#include "ModulePath.h"
 #include "Resources.h"
 #include "TreeItems.h"
 #include "ViewerResources.h"
@@ -27,7 +28,7 @@ CPaneTitle::~CPaneTitle() {
 
 bool CPaneTitle::Create(HWND panel) {
     HWND button = CreateWindowExW(0, L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, panel, nullptr,
-                                  OwnModule(), nullptr);
+                                  ThisModule(), nullptr);
     if (!button) return false;
     if (!Subclass(button)) {
         DestroyWindow(button);
@@ -61,7 +62,7 @@ void CPaneTitle::Paint() {
     FillRect(dc, &client, brush);
     DeleteObject(brush);
 
-    winui::IconHandle icon = winui::LoadIconResource(OwnModule(), MarkIcon(), 16, 16);
+    winui::IconHandle icon = winui::LoadIconResource(ThisModule(), MarkIcon(), 16, 16);
     if (icon)
         DrawIconEx(dc, client.right - 18, (client.bottom - 16) / 2, icon.Get(), 16, 16, 0, nullptr, DI_NORMAL);
 

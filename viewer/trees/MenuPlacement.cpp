@@ -1,5 +1,6 @@
 #include "MenuPlacement.h"
 
+#include "ModulePath.h"
 #include "PopupMenu.h"
 #include "Resources.h"
 #include "TreeItems.h"
@@ -47,7 +48,7 @@ std::vector<RECT> MonitorRectangles() {
 }
 
 UINT ShowTreeMenu(HWND owner, UINT menuId, UINT flags, const POINT* screenPoint) {
-    winui::MenuHandle menu = winui::LoadMenuResource(OwnModule(), menuId);
+    winui::MenuHandle menu = winui::LoadMenuResource(ThisModule(), menuId);
     if (!menu) return 0;
     POINT at{};
     if (screenPoint)

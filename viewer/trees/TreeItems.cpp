@@ -1,11 +1,8 @@
 #include "TreeItems.h"
 
+#include "ModulePath.h"
 #include "Resources.h"
 #include "TreeViewControl.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
-
-HINSTANCE OwnModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
 namespace tree_items {
 
@@ -34,7 +31,7 @@ HIMAGELIST MakeImageList(const std::vector<UINT>& iconIds) {
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, static_cast<int>(iconIds.size()), 0);
     if (!list) return nullptr;
     for (UINT id : iconIds) {
-        winui::IconHandle icon = winui::LoadIconResource(OwnModule(), id, 16, 16);
+        winui::IconHandle icon = winui::LoadIconResource(ThisModule(), id, 16, 16);
         ImageList_AddIcon(list, icon.Get());
     }
     return list;

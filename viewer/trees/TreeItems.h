@@ -17,7 +17,3 @@ std::vector<HTREEITEM> Subtree(HWND tree, HTREEITEM item);
 HIMAGELIST MakeImageList(const std::vector<UINT>& iconIds);
 
 }  // namespace tree_items
-
-// The module holding the trees' code and resources (the plug-in library,
-// or a test program).
-HINSTANCE OwnModule();

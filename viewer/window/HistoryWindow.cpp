@@ -16,7 +16,7 @@
 #include "IniFile.h"
 #include "MessageLookups.h"
 #include "MirrorPause.h"
-#include "../../winui/Module.h"  // winlib has a Module.h too
+#include "ModulePath.h"
 #include "ProductLinks.h"
 #include "Reflection.h"
 #include "RemoveMessageDialog.h"
@@ -114,7 +114,7 @@ HWND CHistoryWindow::CreateHistoryWindow(const RECT* rect) {
     traits.name = L"KelvarinHistoryWindow";
     traits.style = 0;
     traits.background = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    return CreateFrame(traits, kTitle, winui::ThisModule(), rect);
+    return CreateFrame(traits, kTitle, ThisModule(), rect);
 }
 
 // --- creation ----------------------------------------------------------------
@@ -122,11 +122,11 @@ HWND CHistoryWindow::CreateHistoryWindow(const RECT* rect) {
 void CHistoryWindow::OnCreate() {
     KV_TRACE_POINT("CHistoryWindow::OnCreate");
     SendMessageW(m_window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-    m_accelerators = winui::LoadAcceleratorResource(winui::ThisModule(), IDR_HISTORY_ACCELERATORS);
+    m_accelerators = winui::LoadAcceleratorResource(ThisModule(), IDR_HISTORY_ACCELERATORS);
     m_filterText.clear();
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES | ICC_COOL_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    m_bigIcon = winui::LoadIconResource(winui::ThisModule(), kWindowIcon, GetSystemMetrics(SM_CXICON),
+    m_bigIcon = winui::LoadIconResource(ThisModule(), kWindowIcon, GetSystemMetrics(SM_CXICON),
                                         GetSystemMetrics(SM_CYICON));
     if (m_bigIcon) SendMessageW(m_window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.Get()));
     m_loop = winui::MessageLoop::ForCurrentThread();
@@ -193,7 +193,7 @@ void CHistoryWindow::InitHistoryWindow() {
 }
 
 void CHistoryWindow::CreateBars(const RECT& client) {
-    HINSTANCE module = winui::ThisModule();
+    HINSTANCE module = ThisModule();
     CreateHistoryToolBar(m_toolBar, m_window, module, LeftButtons(), m_images);
     CreateHistoryToolBar(m_toolBarR, m_window, module, RightButtons(), m_imagesR);
     m_focus.Register(&m_toolBar);
