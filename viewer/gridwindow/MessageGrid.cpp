@@ -240,7 +240,10 @@ void MessageGrid::RecalcLayout() {
             info.nMax = range.max;
             info.nPage = static_cast<UINT>(range.page);
             info.nPos = m_view.Position();
-            SetScrollInfo(m_window, SB_VERT, &info, TRUE);
+            // The bar is drawn with the next paint rather than at once:
+            // drawing it right away cost as much as painting a page.
+            SetScrollInfo(m_window, SB_VERT, &info, FALSE);
+            RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
             ShowScrollBarOnce(true);
         } else {
             ShowScrollBarOnce(false);
@@ -590,11 +593,12 @@ void MessageGrid::OnKeyDown(WPARAM key) {
         m_view.Selection().EnterCtrlMode();
         break;
     case VK_PRIOR:
-        SendMessageW(m_window, WM_VSCROLL, SB_PAGEUP, 0);
-        break;
     case VK_NEXT:
-        SendMessageW(m_window, WM_VSCROLL, SB_PAGEDOWN, 0);
-        break;
+        // The scroll lays out and paints whatever moved; painting every
+        // row a second time would only double the cost of a page.
+        SendMessageW(m_window, WM_VSCROLL, key == VK_PRIOR ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        NotifyOwner(kSelectionChanged);
+        return;
     case VK_UP:
     case VK_DOWN:
         m_view.MoveCurrent(key == VK_UP);
