@@ -107,15 +107,28 @@ public:
         for (const std::wstring& user : users) m_window->AddUser(user);
         m_window->SetCache(&cache);
         RECT place{0, 0, 1000, 760};
+        const double began = NowMs();
         if (!m_window->CreateHistoryWindow(&place)) throw std::runtime_error("the window was not created");
         m_window->InitHistoryWindow();
+        const double built = NowMs();
         m_window->SelectUsers(users, wholeList);
+        const double selected = NowMs();
         ShowWindow(m_window->Handle(), SW_SHOW);
         UpdateWindow(m_window->Handle());
+        createMs = built - began;
+        selectMs = selected - built;
+        selectedAt = selected;
     }
     ~OpenedWindow() { m_window->Destroy(); }
     OpenedWindow(const OpenedWindow&) = delete;
     OpenedWindow& operator=(const OpenedWindow&) = delete;
+
+    // Where the open's time went: creating the window and its panes, the
+    // selection (the grid's first page read), then showing it up to the
+    // first painted rows.
+    double createMs = 0;
+    double selectMs = 0;
+    double selectedAt = 0;
 
     CHistoryWindow& Window() { return *m_window; }
     bool Painted() const { return !m_window->Grid().DrawnIds().empty(); }
@@ -126,16 +139,24 @@ private:
 
 // Opening to the first paint with rows, each time with a fresh message
 // cache (nothing of the open before is cached), median over the repeats.
-double MeasureOpen(SkypeInfo& names, const std::vector<std::wstring>& identities, int repeats) {
-    std::vector<double> times;
+void MeasureOpen(const char* name, SkypeInfo& names, const std::vector<std::wstring>& identities, int repeats) {
+    std::vector<double> times, creates, selects, shows;
     for (int i = 0; i < repeats; ++i) {
         Cache cache(names);
         const double start = NowMs();
         OpenedWindow opened(names, cache.cache, identities);
         if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
-        times.push_back(NowMs() - start);
+        const double end = NowMs();
+        times.push_back(end - start);
+        creates.push_back(opened.createMs);
+        selects.push_back(opened.selectMs);
+        shows.push_back(end - opened.selectedAt);
     }
-    return bench::Median(times);
+    const std::string prefix = name;
+    bench::PrintValue(prefix, bench::Median(times), "ms");
+    bench::PrintValue(prefix + "_create", bench::Median(creates), "ms");
+    bench::PrintValue(prefix + "_select", bench::Median(selects), "ms");
+    bench::PrintValue(prefix + "_show", bench::Median(shows), "ms");
 }
 
 int RunChild(const bench::Context& context, const HistoryOptions& options) {
@@ -157,8 +178,8 @@ int RunChild(const bench::Context& context, const HistoryOptions& options) {
     SkypeInfo names(account.Get());
     names.LoadNames();
 
-    bench::PrintValue("open_first_page", MeasureOpen(names, {}, repeats), "ms");
-    bench::PrintValue("open_first_page_busiest", MeasureOpen(names, {busiest}, repeats), "ms");
+    MeasureOpen("open_first_page", names, {}, repeats);
+    MeasureOpen("open_first_page_busiest", names, {busiest}, repeats);
 
     Cache cache(names);
     OpenedWindow opened(names, cache.cache, {busiest});
