@@ -192,4 +192,12 @@ std::wstring CachedHistory(const bench::Context& context, const HistoryOptions& 
     return path;
 }
 
+HistoryOptions HistoryOptionsFrom(const Context& context) {
+    HistoryOptions options;
+    options.messages = context.Number(L"--messages", options.messages);
+    options.conversations = std::max<long long>(2, context.Number(L"--conversations", options.conversations));
+    options.users = std::max<long long>(3, context.Number(L"--users", options.users));
+    return options;
+}
+
 }  // namespace bench

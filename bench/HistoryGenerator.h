@@ -60,4 +60,8 @@ void GenerateHistory(const std::wstring& path, const HistoryOptions& options);
 // kept on first use; generationMs is the time its generation took.
 std::wstring CachedHistory(const Context& context, const HistoryOptions& options, double& generationMs);
 
+// The history's size from the command line (--messages, --conversations,
+// --users), the defaults otherwise.
+HistoryOptions HistoryOptionsFrom(const Context& context);
+
 }  // namespace bench

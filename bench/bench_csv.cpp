@@ -99,10 +99,7 @@ bool SameFiles(const std::wstring& a, const std::wstring& b) {
 int wmain(int argc, wchar_t** argv) {
     try {
         bench::Context context = bench::Context::FromArgs(argc, argv);
-        bench::HistoryOptions options;
-        options.messages = context.Number(L"--messages", options.messages);
-        options.conversations = std::max<long long>(2, context.Number(L"--conversations", options.conversations));
-        options.users = std::max<long long>(3, context.Number(L"--users", options.users));
+        const bench::HistoryOptions options = bench::HistoryOptionsFrom(context);
         double generationMs = 0;
         const std::wstring history = bench::CachedHistory(context, options, generationMs);
 

@@ -89,10 +89,7 @@ void Measure(const std::string& name, int repeats, sqlite3* raw, const std::func
 int wmain(int argc, wchar_t** argv) {
     try {
         bench::Context context = bench::Context::FromArgs(argc, argv);
-        HistoryOptions options;
-        options.messages = context.Number(L"--messages", options.messages);
-        options.conversations = std::max<long long>(2, context.Number(L"--conversations", options.conversations));
-        options.users = std::max<long long>(3, context.Number(L"--users", options.users));
+        const HistoryOptions options = HistoryOptionsFrom(context);
         g_profile = context.Number(L"--profile", 0) != 0;
         const int repeats = context.Repeats(5);
         double generationMs = 0;

@@ -256,8 +256,7 @@ int RunInChild(int argc, wchar_t** argv) {
 int wmain(int argc, wchar_t** argv) {
     try {
         bench::Context context = bench::Context::FromArgs(argc, argv);
-        HistoryOptions options;
-        options.messages = context.Number(L"--messages", options.messages);
+        const HistoryOptions options = HistoryOptionsFrom(context);
         if (context.Number(L"--child", 0) == 1) return RunChild(context, options);
         double generationMs = 0;
         CachedHistory(context, options, generationMs);  // made here, once
