@@ -4,6 +4,7 @@
 
 #include "DialogDismisser.h"
 #include "OptionsResources.h"
+#include "UiTesting.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ TEST(AskQuestionDialog, ShowsTheQuestionAndAnswersYesOrNo) {
     for (const Row& row : rows) {
         std::wstring shown;
         DialogDismisser dismisser([&](HWND dialog) {
-            wchar_t text[256] = {};
-            GetDlgItemTextW(dialog, IDC_QUESTION, text, 256);
-            shown = text;
+            shown = winui::testing::DialogItemText(dialog, IDC_QUESTION);
             return DialogDismisser::Step::Command(row.button);
         });
         EXPECT_EQ(AskQuestionDialog(L"Replace it?").Ask(nullptr), row.answer);

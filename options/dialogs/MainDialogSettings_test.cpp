@@ -22,6 +22,7 @@
 #include "StorePaths.h"
 #include "TempDir.h"
 #include "TestWindows.h"
+#include "UiTesting.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -228,9 +229,7 @@ TEST_F(OptionsDialogTest, TheBrowseButtonOpensTheBrowserOnlyForAMousePress) {
         EXPECT_EQ(browsed, 0) << "opened without a mouse press";
         for (next = 0; next < 2; ++next) {
             SendMessageW(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-            wchar_t text[MAX_PATH] = {};
-            GetDlgItemTextW(page, IDC_FOLDER_EDIT, text, MAX_PATH);
-            shown.push_back(text);
+            shown.push_back(winui::testing::DialogItemText(page, IDC_FOLDER_EDIT));
         }
         return IDCANCEL;
     });

@@ -9,23 +9,20 @@
 #include "SaveCsvDialog.h"
 #include "TempDir.h"
 #include "TestWindows.h"
+#include "UiTesting.h"
 
 namespace {
 
 using winui::testing::DialogDismisser;
 
-std::wstring Text(HWND dialog, int id) {
-    wchar_t text[128] = {};
-    GetDlgItemTextW(dialog, id, text, 128);
-    return text;
-}
+using winui::testing::DialogItemText;
 
 // Clicks `button` once Ok is enabled (the job has returned), recording the
 // text shown then.
 DialogDismisser::Action WhenDone(int button, std::wstring& shown) {
     return [button, &shown](HWND dialog) {
         if (!IsWindowEnabled(GetDlgItem(dialog, IDOK))) return DialogDismisser::Step::Wait();
-        shown = Text(dialog, IDC_EXPORT_TEXT);
+        shown = DialogItemText(dialog, IDC_EXPORT_TEXT);
         return DialogDismisser::Step::Command(button);
     };
 }
@@ -64,7 +61,7 @@ TEST(ExportDialog, ProgressShowsThePercentageAndAboveHundredAsHundred) {
     std::vector<std::wstring> texts;
     std::atomic<bool> release{false};
     DialogDismisser dismisser([&](HWND dialog) {
-        const std::wstring text = Text(dialog, IDC_EXPORT_TEXT);
+        const std::wstring text = DialogItemText(dialog, IDC_EXPORT_TEXT);
         if (texts.empty() || texts.back() != text) texts.push_back(text);
         if (text == L"100%") {
             EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_EXPORT_PROGRESS, PBM_GETPOS, 0, 0), 100);
@@ -130,7 +127,7 @@ TEST(ExportDialog, AnExistingFileIsReplacedOnlyAfterYes) {
         testsupport::WriteFileBytes(path, "keep me");
         std::wstring question;
         DialogDismisser dismisser([&](HWND dialog) {
-            question = Text(dialog, IDC_QUESTION);
+            question = DialogItemText(dialog, IDC_QUESTION);
             return DialogDismisser::Step::Command(answer);
         });
         auto file = CsvFile::Create(path, ExportReplaceAsker(nullptr));

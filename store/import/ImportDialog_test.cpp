@@ -13,6 +13,7 @@
 #include "ImportDialogResources.h"
 #include "ImportFixture.h"
 #include "SeamFakes.h"
+#include "UiTesting.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ protected:
     void AnswerBoxes(std::vector<int> answers, std::function<void(size_t)> beforeAnswer = nullptr) {
         seams::SetMessageBoxHandler([this, answers, beforeAnswer](HWND owner, const std::wstring& text,
                                                                   const std::wstring& caption, UINT flags) {
-            wchar_t status[256] = {};
-            GetDlgItemTextW(owner, IDC_IMPORT_STATUS, status, 256);
+            const std::wstring status = winui::testing::DialogItemText(owner, IDC_IMPORT_STATUS);
             wchar_t title[256] = {};
             GetWindowTextW(owner, title, 256);
             m_boxes.push_back({text, caption, flags, status,

@@ -9,17 +9,14 @@
 
 #include "DialogDismisser.h"
 #include "MemoryIniFile.h"
+#include "UiTesting.h"
 #include "ViewerWindowResources.h"
 
 namespace {
 
 using winui::testing::DialogDismisser;
 
-std::wstring ItemText(HWND dialog, int id) {
-    wchar_t text[512] = {};
-    GetDlgItemTextW(dialog, id, text, 512);
-    return text;
-}
+using winui::testing::DialogItemText;
 
 TEST(ConfirmMessageDeletion, AsksWhenSetOrBookmarkedAndSavesTheFlag) {
     struct Case {
@@ -44,8 +41,8 @@ TEST(ConfirmMessageDeletion, AsksWhenSetOrBookmarkedAndSavesTheFlag) {
         std::wstring question;
         std::wstring note;
         DialogDismisser dismisser([&](HWND dialog) {
-            question = ItemText(dialog, IDC_REMOVE_QUESTION);
-            note = ItemText(dialog, IDC_BOOKMARK_NOTE);
+            question = DialogItemText(dialog, IDC_REMOVE_QUESTION);
+            note = DialogItemText(dialog, IDC_BOOKMARK_NOTE);
             if (c.uncheck) CheckDlgButton(dialog, IDC_ALWAYS_ASK, BST_UNCHECKED);
             return DialogDismisser::Step::Command(c.button);
         });

@@ -38,9 +38,7 @@ TEST(AboutDialog, ShowsTheVersionAndOpensItsLinks) {
     std::wstring version;
     int step = 0;
     DialogDismisser dismisser([&](HWND dialog) {
-        wchar_t text[128] = {};
-        GetDlgItemTextW(dialog, IDC_ABOUT_VERSION, text, 128);
-        version = text;
+        version = winui::testing::DialogItemText(dialog, IDC_ABOUT_VERSION);
         // A click on each link, then close.
         if (step < 2) {
             HWND link = GetDlgItem(dialog, step == 0 ? IDC_ABOUT_WEB : IDC_ABOUT_MAIL);

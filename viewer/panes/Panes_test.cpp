@@ -8,6 +8,7 @@
 #include "FilterPane.h"
 #include "FindPane.h"
 #include "TestWindows.h"
+#include "UiTesting.h"
 #include "ViewerWindowResources.h"
 #include "WindowMessages.h"
 
@@ -27,11 +28,7 @@ protected:
             });
     }
     int Received(UINT message) { return m_received[message]; }
-    static std::wstring Text(HWND dialog) {
-        wchar_t text[256] = {};
-        GetDlgItemTextW(dialog, IDC_PANE_EDIT, text, 256);
-        return text;
-    }
+    static std::wstring Text(HWND dialog) { return winui::testing::DialogItemText(dialog, IDC_PANE_EDIT); }
 
     winui::testing::MapWindow m_host;
     std::map<UINT, int> m_received;

@@ -6,6 +6,15 @@
 
 namespace winui::testing {
 
+std::wstring DialogItemText(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    const int length = item ? GetWindowTextLengthW(item) : 0;
+    if (length <= 0) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(item, text.data(), length + 1)));
+    return text;
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const ULONGLONG start = GetTickCount64();
     for (;;) {

@@ -14,6 +14,9 @@ namespace winui::testing {
 // up; answers `done`'s last answer. Never sleeps longer than a message takes.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
 
+// The whole text of a dialog's control, however long.
+std::wstring DialogItemText(HWND dialog, int id);
+
 // While alive, every popup menu shown through winui::TrackPopupMenu is
 // recorded and answered with the command the picker returns (0: none).
 class PopupMenuPicker {
