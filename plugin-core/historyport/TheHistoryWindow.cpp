@@ -11,7 +11,7 @@ public:
         history_window::SelectUsers(identities);
     }
     void ReloadUsers() override { history_window::ReloadUsers(); }
-    void AddMessage(const MessageRecord& record) override { history_window::AddMessage(record); }
+    bool AddMessage(const MessageRecord& record) override { return history_window::AddMessage(record); }
     void ReloadConversations() override { history_window::ReloadConversations(); }
     void RequestClose() override { history_window::RequestClose(); }
 };

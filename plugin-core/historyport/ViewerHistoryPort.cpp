@@ -82,13 +82,11 @@ void ViewerHistoryPort::AddConversations(const std::vector<int>& conversationIds
 }
 
 void ViewerHistoryPort::AddMessages(const std::vector<MessageRecord>& records) {
-    if (m_window.IsOpen()) {
-        for (const MessageRecord& record : records) m_window.AddMessage(record);
-        return;
-    }
-    // No window: the cached pages take the message, for the next window.
-    if (HistoryCache* cache = Cache())
-        for (const MessageRecord& record : records) cache->AddMessage(record);
+    // Asked per message, not once: a window closing meanwhile drops the
+    // message, and then the cached pages take it, for the next window.
+    HistoryCache* cache = Cache();
+    for (const MessageRecord& record : records)
+        if (!m_window.AddMessage(record) && cache) cache->AddMessage(record);
 }
 
 void ViewerHistoryPort::ReloadData(Reload what) {

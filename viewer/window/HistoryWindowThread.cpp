@@ -47,8 +47,9 @@ WindowInbox& Inbox() {
 // inbox's tasks run there).
 CHistoryWindow* g_window = nullptr;
 
-void Post(std::function<void(CHistoryWindow&)> work) {
-    Inbox().Post([work = std::move(work)] {
+// False when no window is starting or open (the work was dropped).
+bool Post(std::function<void(CHistoryWindow&)> work) {
+    return Inbox().Post([work = std::move(work)] {
         if (g_window) work(*g_window);
     });
 }
@@ -194,8 +195,8 @@ void ReloadUsers() {
     Post([](CHistoryWindow& window) { window.ReloadUsers(); });
 }
 
-void AddMessage(const MessageRecord& record) {
-    Post([record](CHistoryWindow& window) { window.AddMessage(record); });
+bool AddMessage(const MessageRecord& record) {
+    return Post([record](CHistoryWindow& window) { window.AddMessage(record); });
 }
 
 void ReloadConversations() {
@@ -213,11 +214,7 @@ void SetSettingsOpener(std::function<std::unique_ptr<IIniFile>()> opener) {
     State().settings = std::move(opener);
 }
 
-bool RunOnWindow(std::function<void(CHistoryWindow&)> work) {
-    return Inbox().Post([work = std::move(work)] {
-        if (g_window) work(*g_window);
-    });
-}
+bool RunOnWindow(std::function<void(CHistoryWindow&)> work) { return Post(std::move(work)); }
 
 }  // namespace testing
 }  // namespace history_window

@@ -44,8 +44,10 @@ void FakeHistoryWindow::SelectUsers(const std::vector<std::wstring>& identities)
     Record(call);
 }
 
-void FakeHistoryWindow::AddMessage(const MessageRecord& record) {
+bool FakeHistoryWindow::AddMessage(const MessageRecord& record) {
+    if (!IsOpen()) return false;
     Record(L"message " + std::to_wstring(record.messageId));
+    return true;
 }
 
 void FakeHistoryWindow::RequestClose() {

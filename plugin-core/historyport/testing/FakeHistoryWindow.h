@@ -24,7 +24,7 @@ public:
     void Activate() override { Record(L"activate"); }
     void SelectUsers(const std::vector<std::wstring>& identities) override;
     void ReloadUsers() override { Record(L"reload users"); }
-    void AddMessage(const MessageRecord& record) override;
+    bool AddMessage(const MessageRecord& record) override;
     void ReloadConversations() override { Record(L"reload conversations"); }
     void RequestClose() override;
 
