@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +35,13 @@ struct Recent {
     std::optional<std::string> body;
     std::string text;  // what the viewer shows of the body, where the run compares it
 };
+
+int LocalDayOf(std::int64_t unixTime) {
+    const __time64_t time = unixTime;
+    std::tm local{};
+    if (_localtime64_s(&local, &time) != 0) throw StepFailure("no local time for " + std::to_string(unixTime));
+    return local.tm_year * 400 + local.tm_yday;
+}
 
 std::string ChatnameOf(std::int64_t conversation) {
     if (conversation == Messenger::kGroupId) return kGroupIdentity;
@@ -103,14 +111,18 @@ void Messenger::WriteAccounts() const {
     db.AddChat({.name = ChatnameOf(kLongId), .type = 2, .friendlyname = kLongPartnerName,
                 .dialogPartner = kLongPartner, .convDbid = kLongId, .timestamp = m_now - 40 * 86400});
 
+    // The exchange four days ago spans two minutes, and the export step takes
+    // it as one local day: a run just before midnight moves it earlier.
+    const std::int64_t fourDays = 4 * 86400;
+    const std::int64_t back = LocalDayOf(m_now - fourDays) == LocalDayOf(m_now - fourDays + 120) ? 0 : 180;
     std::vector<Recent> recent = {
         {kDialogId, 20 * 86400, kPartner, "Twenty days ago: before the window", "Twenty days ago: before the window"},
-        {kDialogId, 4 * 86400, kPartner, "Hi, it&apos;s Zo\xC3\xAB &amp; I&apos;m back", "Hi, it's Zo\xC3\xAB & I'm back"},
-        {kDialogId, 4 * 86400 - 60, kOwner, "Welcome back! 100% sure? a_b and O&apos;Brien",
+        {kDialogId, fourDays + back, kPartner, "Hi, it&apos;s Zo\xC3\xAB &amp; I&apos;m back", "Hi, it's Zo\xC3\xAB & I'm back"},
+        {kDialogId, fourDays + back - 60, kOwner, "Welcome back! 100% sure? a_b and O&apos;Brien",
          "Welcome back! 100% sure? a_b and O'Brien"},
         // Matches the search text above only when % and _ act as wildcards.
-        {kDialogId, 4 * 86400 - 90, kPartner, "1000 sure? axb and O&apos;Brien", "1000 sure? axb and O'Brien"},
-        {kDialogId, 4 * 86400 - 120, kOwner, "He said &quot;hi&quot; twice", "He said \"hi\" twice"},
+        {kDialogId, fourDays + back - 90, kPartner, "1000 sure? axb and O&apos;Brien", "1000 sure? axb and O'Brien"},
+        {kDialogId, fourDays + back - 120, kOwner, "He said &quot;hi&quot; twice", "He said \"hi\" twice"},
         {kDialogId, 3 * 86400, kPartner, std::nullopt, ""},
         {kDialogId, 3 * 86400 - 30, kPartner, "", ""},
         {kGroupId, 2 * 86400, kGroupMember, "<b raw_pre=\"*\" raw_post=\"*\">Kaffee</b> um 10? \xE2\x98\x95", ""},
