@@ -43,6 +43,14 @@ int LocalDayOf(std::int64_t unixTime) {
     return local.tm_year * 400 + local.tm_yday;
 }
 
+// Seconds since the local midnight before `unixTime`.
+std::int64_t LocalSecondsIntoDay(std::int64_t unixTime) {
+    const __time64_t time = unixTime;
+    std::tm local{};
+    if (_localtime64_s(&local, &time) != 0) throw StepFailure("no local time for " + std::to_string(unixTime));
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
 std::string ChatnameOf(std::int64_t conversation) {
     if (conversation == Messenger::kGroupId) return kGroupIdentity;
     const char* partner = conversation == Messenger::kDialogId ? kPartner : kLongPartner;
@@ -131,10 +139,17 @@ void Messenger::WriteAccounts() const {
         {kDialogId, 3600, kOwner, "See you; \"quoted\" text, commas, and a tab\there",
          "See you; \"quoted\" text, commas, and a tab\there"},
     };
-    // A dialog of several pages, one message every quarter of an hour.
+    // A dialog of several pages, one message every quarter of an hour, the
+    // newest at 13:00 local time: the days' first messages, taller by their
+    // date band, fall on the same pages whenever the run starts, and on
+    // pages where a page of units holds more rows than the view.
+    const std::int64_t kNewestLocal = 13 * 3600;
+    const std::int64_t farthestAgo = 3 * 86400 + 43200;  // seconds
+    const std::int64_t newestAgo =
+        farthestAgo - (kNewestLocal - LocalSecondsIntoDay(m_now - farthestAgo) + 86400) % 86400;
     for (int i = 0; i < kLongMessages; ++i) {
         const std::string text = "Long chat line " + std::to_string(i + 1);
-        recent.push_back({kLongId, 3 * 86400 + 43200 - i * 900, i % 2 ? kOwner : kLongPartner, text, text});
+        recent.push_back({kLongId, newestAgo - i * 900, i % 2 ? kOwner : kLongPartner, text, text});
     }
     MainDb::Transaction transaction(db);
     for (const Recent& r : recent) {

@@ -123,6 +123,12 @@ ScrollStep DecideVScroll(int code, const ScrollInfo& info, bool scrollBarShown) 
     }
 }
 
+PageDirection PageDirectionOf(int code) {
+    if (code == SB_PAGEUP) return PageDirection::Up;
+    if (code == SB_PAGEDOWN) return PageDirection::Down;
+    return PageDirection::None;
+}
+
 int PositionAfterReach(bool atStart, std::size_t before, std::size_t after, int min, int max) {
     if (after == 0) return 0;
     const double share = static_cast<double>(before) / static_cast<double>(after);

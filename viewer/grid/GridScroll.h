@@ -82,6 +82,10 @@ struct ScrollStep {
 };
 ScrollStep DecideVScroll(int code, const ScrollInfo& info, bool scrollBarShown);
 
+// Whether a WM_VSCROLL code moves by a page, and which way.
+enum class PageDirection { None, Up, Down };
+PageDirection PageDirectionOf(int code);
+
 // Position after the cache added a page at one end: the part of the range
 // the old `before` rows now take, measured from that end. A list that is
 // still empty goes to position 0.

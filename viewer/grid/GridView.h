@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <vector>
@@ -136,19 +137,27 @@ public:
         if (Count() == 0) return false;
         const gridscroll::ScrollInfo info{m_pos, m_range.page, 0, m_range.max, track};
         const gridscroll::ScrollStep step = gridscroll::DecideVScroll(code, info, m_range.shown);
+        // A page is as many units as the last page has rows; where rows are
+        // taller (a day's first message with its date band) that is more
+        // than a view, so a page stops where the present view ends or starts.
+        const gridscroll::PageDirection paging = gridscroll::PageDirectionOf(code);
+        const bool down = paging == gridscroll::PageDirection::Down;
+        const ViewEdge edge = paging != gridscroll::PageDirection::None ? EdgeOfView(down) : ViewEdge{};
         switch (step.action) {
         case gridscroll::ScrollAction::Move:
             SetPosition(step.pos);
-            return true;
+            break;
         case gridscroll::ScrollAction::ReachStart:
             LoadPageAtEnd(true);
-            return true;
+            break;
         case gridscroll::ScrollAction::ReachEnd:
             LoadPageAtEnd(false);
-            return true;
+            break;
         default:
             return false;
         }
+        KeepEdgeInView(edge, down);
+        return true;
     }
 
     // Asks for the page at one end and keeps the old rows where they were
@@ -196,6 +205,61 @@ public:
     }
 
 private:
+    // A point of the list: `units` into the row (at `index` when measured).
+    struct ViewEdge {
+        const Row* row = nullptr;
+        std::size_t index = 0;
+        double units = 0;
+    };
+
+    // The present view's bottom (the latest start of the next page down) or
+    // its top (where the next page up must still reach).
+    ViewEdge EdgeOfView(bool bottom) {
+        if (m_height <= 0) return {};
+        const std::vector<DrawnRow> rows = VisibleRows();
+        if (rows.empty()) return {};
+        const DrawnRow& drawn = bottom ? rows.back() : rows.front();
+        const int height = std::max(1, drawn.bottom - drawn.top);
+        const int into = std::clamp(bottom ? m_height - drawn.top : -drawn.top, 0, height);
+        return {drawn.row, drawn.index, into * m_unit / height};
+    }
+
+    // After a page: down, the view starts no later than the old bottom; up,
+    // it reaches at least the old top. Rows a page loaded at either end
+    // move the edge's row; a list replaced by the owner keeps the page.
+    void KeepEdgeInView(const ViewEdge& edge, bool down) {
+        if (!edge.row) return;
+        const std::size_t count = Count();
+        std::size_t index = edge.index;
+        if (index >= count || At(index) != edge.row) {
+            index = m_selection.IndexOf(edge.row);
+            if (index == npos) return;
+        }
+        if (down) {
+            const int latest = static_cast<int>(std::floor(static_cast<double>(index) * m_unit + edge.units));
+            if (m_pos > latest) SetPosition(latest);
+            return;
+        }
+        const int earliest = PositionEndingAt(index, edge.units);
+        if (m_pos < earliest) SetPosition(earliest);
+    }
+
+    // The position whose view ends `units` into row `index`.
+    int PositionEndingAt(std::size_t index, double units) {
+        int above = m_height - static_cast<int>(std::floor(units * Drawn(index) / m_unit));
+        if (above <= 0) {
+            return static_cast<int>(std::ceil(static_cast<double>(index) * m_unit - above * m_unit / Drawn(index)));
+        }
+        for (std::size_t i = index; i > 0; --i) {
+            const int pitch = Drawn(i - 1) - 1;  // rows share their border line
+            if (above <= pitch)
+                return static_cast<int>(
+                    std::ceil(static_cast<double>(i - 1) * m_unit + (pitch - above) * m_unit / Drawn(i - 1)));
+            above -= pitch;
+        }
+        return 0;
+    }
+
     void EnsureMeasured(std::size_t index) {
         Row& row = *At(index);
         if (Access::Generation(row) == m_generation) return;

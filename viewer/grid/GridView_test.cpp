@@ -154,6 +154,54 @@ TEST_F(GridViewTest, AListThatFitsIgnoresTheWheelAndUpOnTheFirstRowAsks) {
     EXPECT_EQ(m_view.Selection().CurrentRow(), m_view.At(0));
 }
 
+// Paging through rows of unequal height: every row passes through the view
+// both ways, whatever page the taller rows (a day's first message with its
+// date band) fall on.
+TEST_F(GridViewTest, PagingEitherWayShowsEveryRowWhereverTallRowsFall) {
+    struct Case {
+        const char* name;
+        std::vector<int> tall;  // indices of 130-pixel rows among 40-pixel ones
+    };
+    const Case cases[] = {
+        {"no tall row", {}},
+        {"a tall row on an early page", {13}},
+        {"a tall row just below the first page", {11}},
+        {"tall rows next to each other", {20, 21, 22}},
+        {"a tall row on the page before the last", {44}},
+        {"a tall first and last row", {0, 59}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_rows.clear();
+        Fill(60, 40);
+        for (int index : c.tall) m_rows[index]->height = 130;
+        m_view.SetList(&m_rows);
+        const auto seenWhilePaging = [this](int code) {
+            std::vector<bool> seen(m_rows.size(), false);
+            const std::size_t goal = code == SB_PAGEDOWN ? m_rows.size() - 1 : 0;
+            for (int pages = 0; pages < 100; ++pages) {
+                bool reached = false;
+                for (const auto& drawn : m_view.VisibleRows()) {
+                    if (drawn.bottom <= 0 || drawn.top >= m_view.ClientHeight()) continue;
+                    seen[drawn.index] = true;
+                    reached = reached || drawn.index == goal;
+                }
+                if (reached) break;
+                m_view.VScroll(code, 0);
+            }
+            return seen;
+        };
+        m_view.SetPosition(0);
+        const std::vector<bool> down = seenWhilePaging(SB_PAGEDOWN);
+        m_view.SetPosition(m_view.Range().max);
+        const std::vector<bool> up = seenWhilePaging(SB_PAGEUP);
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            EXPECT_TRUE(down[i]) << "Page Down never showed row " << i;
+            EXPECT_TRUE(up[i]) << "Page Up never showed row " << i;
+        }
+    }
+}
+
 TEST_F(GridViewTest, ATallRowRaisesTheUnitOnce) {
     Fill(5, 100);
     m_rows[2]->height = 700;
