@@ -82,6 +82,32 @@ TEST(DaysSince, TheDayBoundaryFollowsTheLocalZone) {
     }
 }
 
+TEST(DaysSince, DaysWithAClockChangeCountAsOneDay) {
+    // Wine's zone, with its summer time: the test runner starts this
+    // program in Europe/Berlin, where 2026-03-29 has 23 hours and
+    // 2026-10-25 has 25.
+    _putenv("TZ=");
+    _tzset();
+    ASSERT_EQ(FormatDateTime(1782907200), L"2026-07-01 14:00:00") << "run with KELVARIN_WINE_TZ=Europe/Berlin";
+    const DaysCase cases[] = {
+        {1774737000, 1774695600, 0, "Sat 28 Mar 23:30, before the short day: noon that day"},
+        {1774737000, 1774738800, 0, "Sat 28 Mar 23:30: tomorrow's midnight"},
+        {1774737000, 1774864800, -1, "Sat 28 Mar 23:30: Monday noon, after the short day"},
+        {1774823400, 1774650600, 3, "Mon 30 Mar 00:30, after the short day: Fri 27 Mar 23:30"},
+        {1774823400, 1774567800, 3, "Mon 30 Mar 00:30: Fri 27 Mar 00:30"},
+        {1774819800, 1774737000, 1, "Sun 29 Mar 23:30, the short day: Sat 23:30"},
+        {1792881000, 1792877400, 1, "Sun 25 Oct 00:30, the long day: Sat 24 Oct 23:30"},
+        {1792881000, 1792881000, 0, "Sun 25 Oct 00:30: now"},
+        {1793012400, 1792794600, 2, "Mon 26 Oct noon, after the long day: Sat 24 Oct 00:30"},
+        {1792967400, 1792791000, 2, "Sun 25 Oct 23:30, the long day: Fri 23 Oct 23:30"},
+    };
+    testsupport::FixedClock clock(0);
+    for (const auto& c : cases) {
+        clock.Set(c.now);
+        EXPECT_EQ(DaysSince(static_cast<std::uint32_t>(c.time)), c.expected) << c.what;
+    }
+}
+
 TEST(FormatDateTime, LocalTime) {
     LocalZone japan("JST-9");
     EXPECT_EQ(FormatDateTime(0), L"1970-01-01 09:00:00");
