@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -27,6 +28,7 @@
 #include "Seams.h"
 #include "SkypeInfo.h"
 #include "StatementTiming.h"
+#include "StoreSeams.h"
 
 namespace {
 
@@ -159,6 +161,54 @@ void MeasureOpen(const char* name, SkypeInfo& names, const std::vector<std::wstr
     bench::PrintValue(prefix + "_show", bench::Median(shows), "ms");
 }
 
+// One timed statement of an open: its time in the store (from its start to
+// the next statement's, the work on its rows included) and straight on
+// SQLite.
+struct TimedStatement {
+    std::wstring text;
+    double storeMs = 0;
+    double rawMs = 0;
+};
+
+// Each statement that opening the window runs, slowest first, next to the
+// same statement on bare SQLite, on standard error ("--statements N": the N
+// slowest); the open's total against bare SQLite as a ratio line.
+void ListOpenStatements(SkypeInfo& names, const std::vector<std::wstring>& identities, sqlite3* raw,
+                        std::size_t listed) {
+    Cache cache(names);
+    std::vector<std::pair<double, std::wstring>> seen;
+    seams::SetQueryObserver([&](const std::wstring& query) { seen.emplace_back(NowMs(), query); });
+    const double start = NowMs();
+    double end = start;
+    {
+        OpenedWindow opened(names, cache.cache, identities);
+        if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
+        end = NowMs();
+        seams::SetQueryObserver(nullptr);
+    }
+    std::vector<TimedStatement> timed;
+    std::vector<std::wstring> statements;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        TimedStatement statement;
+        statement.text = seen[i].second;
+        statement.storeMs = (i + 1 < seen.size() ? seen[i + 1].first : end) - seen[i].first;
+        const double began = NowMs();
+        bench::RunRaw(raw, {statement.text});
+        statement.rawMs = NowMs() - began;
+        statements.push_back(statement.text);
+        timed.push_back(std::move(statement));
+    }
+    const double bare = bench::MedianMs(3, [&] { bench::RunRaw(raw, statements); });
+    bench::PrintRatio("open_first_page_statements", end - start, bare);
+    bench::PrintValue("open_first_page_statement_count", static_cast<double>(statements.size()), "statements");
+    std::sort(timed.begin(), timed.end(),
+              [](const TimedStatement& a, const TimedStatement& b) { return a.storeMs > b.storeMs; });
+    for (std::size_t i = 0; i < timed.size() && i < listed; ++i) {
+        std::wstring text = timed[i].text.substr(0, 300);
+        std::fwprintf(stderr, L"%8.2f ms (raw %8.2f ms) %ls\n", timed[i].storeMs, timed[i].rawMs, text.c_str());
+    }
+}
+
 int RunChild(const bench::Context& context, const HistoryOptions& options) {
     double generationMs = 0;
     const std::wstring path = CachedHistory(context, options, generationMs);
@@ -180,6 +230,7 @@ int RunChild(const bench::Context& context, const HistoryOptions& options) {
 
     MeasureOpen("open_first_page", names, {}, repeats);
     MeasureOpen("open_first_page_busiest", names, {busiest}, repeats);
+    ListOpenStatements(names, {}, raw.Handle(), static_cast<std::size_t>(context.Number(L"--statements", 0)));
 
     Cache cache(names);
     OpenedWindow opened(names, cache.cache, {busiest});

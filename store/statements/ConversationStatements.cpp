@@ -69,11 +69,14 @@ void SelectConversationMemberNames(const std::wstring& id, TextList& out) {
 
 void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out) {
     out.clear();
+    // Each conversation's newest time is one seek backwards in the
+    // (conv_id, skype_timestamp) index, instead of reading every message of
+    // the conversations (a whole age group holds hundreds of thousands).
     std::wstring query =
-        L"select c.[skype_id], MAX(mess.[skype_timestamp]) from [Conversations] c left join [Messages] mess on "
-        L"mess.[conv_id] = c.[skype_id] where mess.[skype_timestamp] is not null";
-    if (!identities.empty()) query += L" and c.[identity]" + QuotedList(identities);
-    query += L" group by c.skype_id";
+        L"select c.[skype_id], (select max(mess.[skype_timestamp]) from [Messages] mess where mess.[conv_id] = "
+        L"c.[skype_id]) newest from [Conversations] c";
+    if (!identities.empty()) query += L" where c.[identity]" + QuotedList(identities);
+    query += L" group by c.[skype_id] having newest is not null order by c.[skype_id]";
     HistoryTransaction transaction;
     RunQuery(query, RowToIdPairList, &out);
 }

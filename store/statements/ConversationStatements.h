@@ -23,7 +23,7 @@ void SelectConversationMemberNames(const std::wstring& id, TextList& out);
 
 // (skype_id, newest message time, deleted messages included) of the
 // conversations with these identities (none given: all of them) that have
-// messages; `out` is cleared first.
+// messages, by skype_id; `out` is cleared first.
 void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out);
 
 // skype_ids of the conversations whose display name or identity is one of

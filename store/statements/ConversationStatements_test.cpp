@@ -7,6 +7,9 @@
 #include "ConversationDisplayNames.h"
 #include "EngineTestSupport.h"
 #include "PopulatedHistory.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "SqlText.h"
 #include "StderrCapture.h"
 #include "StoreTestSupport.h"
 
@@ -96,6 +99,61 @@ TEST_F(ConversationStatementsTest, LastMessageTimes) {
     SelectLastMessageTimes({L"bob", kGroup, L"nobody"}, times);
     std::sort(times.begin(), times.end());
     EXPECT_EQ(times, (IdPairList{{11, NewestTime(11, true)}, {12, NewestTime(12, true)}}));
+}
+
+// The newest times as one grouped join over every message of the
+// conversations: the answer the per-conversation seeks must keep.
+IdPairList LastMessageTimesByJoin(const std::vector<std::wstring>& identities) {
+    std::wstring query =
+        L"select c.[skype_id], MAX(mess.[skype_timestamp]) from [Conversations] c left join [Messages] mess on "
+        L"mess.[conv_id] = c.[skype_id] where mess.[skype_timestamp] is not null";
+    if (!identities.empty()) {
+        query += L" and c.[identity] in(";
+        for (std::size_t i = 0; i < identities.size(); ++i) query += (i ? L", " : L"") + QuoteSqlText(identities[i]);
+        query += L")";
+    }
+    query += L" group by c.skype_id";
+    IdPairList out;
+    RunQuery(query, RowToIdPairList, &out);
+    return out;
+}
+
+TEST_F(ConversationStatementsTest, LastMessageTimesAnswerAsAJoinOverEveryMessage) {
+    // Beside the fixture (deleted messages, a conversation of deleted ones
+    // only): a conversation without messages, one whose only message has no
+    // time, two with the same newest time, one made last with the lowest
+    // id, a second row of conversation 11 under another identity, one
+    // without an id, and a message of no conversation.
+    m_history.Execute(
+        L"insert into Conversations (skype_id, identity, displayname) values (20, 'empty', ''), "
+        L"(21, 'no time', ''), (22, 'tie a', ''), (23, 'tie b', ''), (5, 'early', ''), (11, 'bob again', ''), "
+        L"(NULL, 'no id', '');"
+        L"insert into Messages (conv_id, skype_id, skype_timestamp, isdeleted) values (21, 9001, NULL, NULL), "
+        L"(22, 9002, 1800000000, NULL), (23, 9003, 1800000000, NULL), (22, 9004, 1700000000, NULL), "
+        L"(5, 9005, 1600000000, 1), (5, 9006, 1500000000, NULL), (NULL, 9007, 1900000000, NULL);");
+    const std::vector<std::vector<std::wstring>> lists = {
+        {},
+        {L"bob", L"bob again"},
+        {L"tie b", L"tie a", L"early", L"empty", L"no time", L"no id", L"mallory", L"nobody"},
+        {L"alice", L"bob", kGroup, L"mallory", L"carol", L"empty", L"no time", L"tie a", L"tie b", L"early",
+         L"bob again", L"no id"},
+        {L"empty", L"no time"},
+    };
+    for (const auto& identities : lists) {
+        IdPairList times{{1, 1}};
+        SelectLastMessageTimes(identities, times);
+        EXPECT_EQ(times, LastMessageTimesByJoin(identities)) << identities.size() << " identities";
+    }
+    IdPairList all;
+    SelectLastMessageTimes({}, all);
+    EXPECT_EQ(all, (IdPairList{{5, 1600000000},
+                               {10, NewestTime(10, true)},
+                               {11, NewestTime(11, true)},
+                               {12, NewestTime(12, true)},
+                               {13, NewestTime(13, true)},
+                               {14, NewestTime(14, true)},
+                               {22, 1800000000},
+                               {23, 1800000000}}));
 }
 
 TEST_F(ConversationStatementsTest, IdsByDisplayNameOrIdentityInActivityOrder) {
