@@ -2,29 +2,40 @@
 
 #include <algorithm>
 
-void MultiSelectItems::Add(HTREEITEM item, const std::wstring& path) {
+void MultiSelectItems::Add(HTREEITEM item, std::wstring path) {
     MultiSelectItem record;
     record.item = item;
     m_items.push_back(record);
-    // A later item of the same path takes the key over.
-    const auto previous = m_paths.find(path);
-    if (previous != m_paths.end()) m_pathOfItem.erase(previous->second);
-    m_paths[path] = item;
-    m_pathOfItem[item] = path;
+    m_waiting.emplace_back(item, std::move(path));
+}
+
+void MultiSelectItems::EnterPaths() const {
+    for (auto& [item, path] : m_waiting) {
+        auto [entry, added] = m_paths.try_emplace(std::move(path), item);
+        if (!added) {
+            // A later item of the same path takes the key over.
+            m_pathOfItem.erase(entry->second);
+            entry->second = item;
+        }
+        m_pathOfItem[item] = &*entry;
+    }
+    m_waiting.clear();
 }
 
 void MultiSelectItems::Remove(HTREEITEM item) {
+    EnterPaths();
     m_items.erase(std::remove_if(m_items.begin(), m_items.end(),
                                  [item](const MultiSelectItem& record) { return record.item == item; }),
                   m_items.end());
     const auto path = m_pathOfItem.find(item);
     if (path == m_pathOfItem.end()) return;
-    m_paths.erase(path->second);
+    m_paths.erase(m_paths.find(path->second->first));
     m_pathOfItem.erase(path);
 }
 
 void MultiSelectItems::Clear() {
     m_items.clear();
+    m_waiting.clear();
     m_paths.clear();
     m_pathOfItem.clear();
 }
@@ -41,6 +52,12 @@ MultiSelectItem* MultiSelectItems::Find(HTREEITEM item) {
 }
 
 HTREEITEM MultiSelectItems::ItemOfPath(const std::wstring& path) const {
+    EnterPaths();
     const auto found = m_paths.find(path);
     return found == m_paths.end() ? nullptr : found->second;
+}
+
+std::size_t MultiSelectItems::PathCount() const {
+    EnterPaths();
+    return m_paths.size();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The multi-select tree's own record of its items: each item's selection
@@ -19,7 +20,7 @@ struct MultiSelectItem {
 
 class MultiSelectItems {
 public:
-    void Add(HTREEITEM item, const std::wstring& path);
+    void Add(HTREEITEM item, std::wstring path);
     // The item's record and its path entry go.
     void Remove(HTREEITEM item);
     void Clear();
@@ -33,10 +34,18 @@ public:
 
     // The item inserted under that path, or null.
     HTREEITEM ItemOfPath(const std::wstring& path) const;
-    std::size_t PathCount() const { return m_paths.size(); }
+    std::size_t PathCount() const;
 
 private:
+    using PathMap = std::unordered_map<std::wstring, HTREEITEM>;
+    // Enters the waiting paths in insertion order.
+    void EnterPaths() const;
+
     std::vector<MultiSelectItem> m_items;
-    std::unordered_map<std::wstring, HTREEITEM> m_paths;
-    std::unordered_map<HTREEITEM, std::wstring> m_pathOfItem;
+    // A fill of thousands of items is usually cleared again without anyone
+    // asking for a path: paths wait here, in insertion order, until the
+    // first question or deletion.
+    mutable std::vector<std::pair<HTREEITEM, std::wstring>> m_waiting;
+    mutable PathMap m_paths;
+    mutable std::unordered_map<HTREEITEM, PathMap::value_type*> m_pathOfItem;  // entry of m_paths
 };

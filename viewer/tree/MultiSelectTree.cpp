@@ -320,14 +320,17 @@ void MultiSelectTree::DrawBand(POINT to) {
     SelectObject(dc.Get(), previous);
 }
 
-std::wstring MultiSelectTree::ItemText(HTREEITEM item) const {
-    std::array<wchar_t, 1024> buffer{};
+std::wstring MultiSelectTree::ItemText(HTREEITEM item) {
+    std::array<wchar_t, 1024> buffer;
+    buffer[0] = L'\0';
     TVITEMW read{};
     read.mask = TVIF_TEXT;
     read.hItem = item;
     read.pszText = buffer.data();
     read.cchTextMax = static_cast<int>(buffer.size());
-    if (!SendMessageW(m_window, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)) || !read.pszText) return {};
+    // Straight to the tree view: asked once per insert, the text needs no
+    // trip through the message queue's sending and our own handlers.
+    if (!CallDefault(TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)) || !read.pszText) return {};
     return read.pszText;
 }
 

@@ -62,7 +62,7 @@ private:
     LRESULT Notify(UINT code, HTREEITEM item, bool selected, int action);
     void NotifyUsersSelected();
     void DrawBand(POINT to);
-    std::wstring ItemText(HTREEITEM item) const;
+    std::wstring ItemText(HTREEITEM item);
     LPARAM ItemData(HTREEITEM item) const;
 
     winui::MessageMap m_map;

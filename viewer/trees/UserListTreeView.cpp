@@ -109,24 +109,36 @@ UsersTreeSource UserListTreeView::ReadSource() const {
 
 void UserListTreeView::Fill() { Fill(ReadSource()); }
 
-HTREEITEM UserListTreeView::InsertNode(HTREEITEM parent, HTREEITEM after, const UsersTreeNode& node) {
-    auto data = std::make_unique<UserItem>(node.item);
+HTREEITEM UserListTreeView::InsertNode(HTREEITEM parent, HTREEITEM after, UsersTreeNode& node) {
+    auto data = std::make_unique<UserItem>(std::move(node.item));
     HTREEITEM item =
-        Tree().InsertItem(parent, after, node.item.text, node.image, node.image, reinterpret_cast<LPARAM>(data.get()));
+        Tree().InsertItem(parent, after, data->text, node.image, node.image, reinterpret_cast<LPARAM>(data.get()));
     if (item) m_items[item] = std::move(data);
     return item;
 }
 
-void UserListTreeView::InsertChildren(HTREEITEM parent, const std::vector<UsersTreeNode>& nodes) {
-    for (const UsersTreeNode& node : nodes) {
+void UserListTreeView::InsertChildren(HTREEITEM parent, std::vector<UsersTreeNode>& nodes) {
+    for (UsersTreeNode& node : nodes) {
         HTREEITEM item = InsertNode(parent, TVI_LAST, node);
         if (item) InsertChildren(item, node.children);
     }
 }
 
+namespace {
+
+std::size_t CountNodes(const std::vector<UsersTreeNode>& nodes) {
+    std::size_t count = nodes.size();
+    for (const UsersTreeNode& node : nodes) count += CountNodes(node.children);
+    return count;
+}
+
+}  // namespace
+
 void UserListTreeView::Fill(const UsersTreeSource& source) {
+    std::vector<UsersTreeNode> roots = BuildUsersTree(source);
+    m_items.reserve(m_items.size() + CountNodes(roots));
     SendMessageW(m_window, WM_SETREDRAW, FALSE, 0);
-    InsertChildren(nullptr, BuildUsersTree(source));
+    InsertChildren(nullptr, roots);
     SendMessageW(m_window, WM_SETREDRAW, TRUE, 0);
     RestoreScrollPositions();
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -102,8 +103,9 @@ protected:
 
 private:
     winui::TreeViewControl Tree() const { return winui::TreeViewControl(m_window); }
-    HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, const UsersTreeNode& node);
-    void InsertChildren(HTREEITEM parent, const std::vector<UsersTreeNode>& nodes);
+    // The node's item moves into the tree's record.
+    HTREEITEM InsertNode(HTREEITEM parent, HTREEITEM after, UsersTreeNode& node);
+    void InsertChildren(HTREEITEM parent, std::vector<UsersTreeNode>& nodes);
     HTREEITEM FindOrAddRootGroup(const std::wstring& text);
     HTREEITEM FindOrAddAgeGroup(HTREEITEM recent, const std::wstring& label);
     void DeleteItem(HTREEITEM item);
@@ -116,7 +118,7 @@ private:
     HWND Notify() const { return m_notify; }
 
     winui::MessageMap m_ownMap;
-    std::map<HTREEITEM, std::unique_ptr<UserItem>> m_items;
+    std::unordered_map<HTREEITEM, std::unique_ptr<UserItem>> m_items;
     std::vector<std::wstring> m_expanded;
     int m_scrollV = 0;
     int m_scrollH = 0;
