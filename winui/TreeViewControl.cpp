@@ -4,8 +4,8 @@
 
 namespace winui {
 
-HTREEITEM TreeViewControl::InsertItem(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image,
-                                      int selectedImage, LPARAM data) const {
+TVINSERTSTRUCTW TreeViewControl::MakeInsert(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image,
+                                            int selectedImage, LPARAM data) {
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent ? parent : TVI_ROOT;
     insert.hInsertAfter = after ? after : TVI_LAST;
@@ -17,6 +17,12 @@ HTREEITEM TreeViewControl::InsertItem(HTREEITEM parent, HTREEITEM after, const s
         insert.item.iImage = image;
         insert.item.iSelectedImage = selectedImage >= 0 ? selectedImage : image;
     }
+    return insert;
+}
+
+HTREEITEM TreeViewControl::InsertItem(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image,
+                                      int selectedImage, LPARAM data) const {
+    TVINSERTSTRUCTW insert = MakeInsert(parent, after, text, image, selectedImage, data);
     return reinterpret_cast<HTREEITEM>(Send(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 

@@ -12,6 +12,9 @@ public:
 
     HTREEITEM InsertItem(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image = -1,
                          int selectedImage = -1, LPARAM data = 0) const;
+    // What InsertItem sends (null parent: a root item; null after: last).
+    static TVINSERTSTRUCTW MakeInsert(HTREEITEM parent, HTREEITEM after, const std::wstring& text, int image = -1,
+                                      int selectedImage = -1, LPARAM data = 0);
     bool DeleteItem(HTREEITEM item) const { return Send(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     bool DeleteAllItems() const { return DeleteItem(TVI_ROOT); }
     unsigned Count() const { return static_cast<unsigned>(Send(TVM_GETCOUNT)); }

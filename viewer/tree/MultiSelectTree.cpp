@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr std::size_t kTextBuffer = 1024;  // characters of an item text read back, with its end
 constexpr DWORD kBaseStyle = WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | TVS_SHOWSELALWAYS;
 
 const winui::WindowClassTraits& TreeClass() {
@@ -213,13 +214,32 @@ LRESULT MultiSelectTree::OnInsertItem(winui::Message& message) {
     const bool textGiven = (insert->item.mask & TVIF_TEXT) && insert->item.pszText &&
                            insert->item.pszText != LPSTR_TEXTCALLBACKW;
     const std::wstring text = textGiven ? std::wstring(insert->item.pszText) : ItemText(item);
-    if (parent) {
+    // A text too long for ItemText's buffer is read cut short, as before.
+    if (parent && parent == m_knownParent && m_knownParentText->size() < kTextBuffer) {
+        m_items.Add(item, TreeItemPath(m_knownParentText, text));
+    } else if (parent) {
         const std::wstring parentText = ItemText(parent);
         m_items.Add(item, TreeItemPath(&parentText, text));
     } else {
         m_items.Add(item, TreeItemPath(nullptr, text));
     }
     return reinterpret_cast<LRESULT>(item);
+}
+
+HTREEITEM MultiSelectTree::InsertBelow(TVINSERTSTRUCTW& insert, const std::wstring& parentText) {
+    // Restored on the way out, also for inserts nested in this one.
+    struct Known {
+        MultiSelectTree& tree;
+        HTREEITEM parent;
+        const std::wstring* text;
+        ~Known() {
+            tree.m_knownParent = parent;
+            tree.m_knownParentText = text;
+        }
+    } previous{*this, m_knownParent, m_knownParentText};
+    m_knownParent = insert.hParent;
+    m_knownParentText = &parentText;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(m_window, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 
 LRESULT MultiSelectTree::SelectItem(int index, bool selected, int action) {
@@ -321,7 +341,7 @@ void MultiSelectTree::DrawBand(POINT to) {
 }
 
 std::wstring MultiSelectTree::ItemText(HTREEITEM item) {
-    std::array<wchar_t, 1024> buffer;
+    std::array<wchar_t, kTextBuffer> buffer;
     buffer[0] = L'\0';
     TVITEMW read{};
     read.mask = TVIF_TEXT;

@@ -45,6 +45,10 @@ public:
     UINT GetItemState(HTREEITEM item, UINT mask) const;
     // Every visible item: selected when its text rectangle meets `rect`.
     void SelectItemsInRect(const RECT& rect);
+    // TVM_INSERTITEMW below a parent whose text, as the tree shows it, the
+    // caller holds: the new item's path is made without asking the tree
+    // (under Wine each question searches all items for the parent).
+    HTREEITEM InsertBelow(TVINSERTSTRUCTW& insert, const std::wstring& parentText);
 
     MultiSelectItems& Items() { return m_items; }
     const MultiSelectItems& Items() const { return m_items; }
@@ -71,4 +75,7 @@ private:
     POINT m_bandStart{};
     POINT m_bandPoint{};
     MultiSelectItems m_items;
+    // The parent of the insert under way and its text, given by InsertBelow.
+    HTREEITEM m_knownParent = nullptr;
+    const std::wstring* m_knownParentText = nullptr;
 };

@@ -110,9 +110,14 @@ UsersTreeSource UserListTreeView::ReadSource() const {
 void UserListTreeView::Fill() { Fill(ReadSource()); }
 
 HTREEITEM UserListTreeView::InsertNode(HTREEITEM parent, HTREEITEM after, UsersTreeNode& node) {
+    const UserItem* parentData = parent ? ItemData(parent) : nullptr;
     auto data = std::make_unique<UserItem>(std::move(node.item));
-    HTREEITEM item =
-        Tree().InsertItem(parent, after, data->text, node.image, node.image, reinterpret_cast<LPARAM>(data.get()));
+    TVINSERTSTRUCTW insert = winui::TreeViewControl::MakeInsert(parent, after, data->text, node.image, node.image,
+                                                                reinterpret_cast<LPARAM>(data.get()));
+    // The tree shows each item's text as inserted: the parent's is known.
+    HTREEITEM item = parentData ? InsertBelow(insert, parentData->text)
+                                : reinterpret_cast<HTREEITEM>(
+                                      SendMessageW(m_window, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
     if (item) m_items[item] = std::move(data);
     return item;
 }

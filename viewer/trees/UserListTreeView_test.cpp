@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "AllowHistoryFlags.h"
 #include "FakeMessenger.h"
 #include "PopulatedHistory.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
+#include "TreeItemPath.h"
 #include "TreeItems.h"
 #include "TreeWindowTesting.h"
 #include "UiTesting.h"
@@ -45,7 +49,25 @@ protected:
         return tv.iImage;
     }
     // Every item of the tree has its data, and no data outlives its item.
-    void ExpectItemMapMatchesTree() const { EXPECT_EQ(m_tree.ItemMapSize(), TreeView_GetCount(Tree())); }
+    void ExpectItemMapMatchesTree() const {
+        EXPECT_EQ(m_tree.ItemMapSize(), TreeView_GetCount(Tree()));
+        ExpectPathsMatchTree();
+    }
+    // Every item is found under its parent's and its own text as the tree
+    // shows them (one of several with the same path).
+    void ExpectPathsMatchTree() const {
+        std::map<std::wstring, std::set<HTREEITEM>> paths;
+        for (HTREEITEM root : tree_items::Children(Tree(), nullptr)) {
+            for (HTREEITEM item : tree_items::Subtree(Tree(), root)) {
+                HTREEITEM parent = TreeView_GetParent(Tree(), item);
+                const std::wstring parentText = parent ? m_tree.ItemText(parent) : L"";
+                paths[TreeItemPath(parent ? &parentText : nullptr, m_tree.ItemText(item))].insert(item);
+            }
+        }
+        EXPECT_EQ(m_tree.Items().PathCount(), paths.size());
+        for (const auto& [path, items] : paths)
+            EXPECT_EQ(items.count(m_tree.Items().ItemOfPath(path)), 1u) << path;
+    }
 
     treetest::UsersWorld m_world;
     OpenedHistory& m_history = m_world.history;
