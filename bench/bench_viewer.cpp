@@ -72,6 +72,21 @@ void PrintStatementShapes(const std::string& name, sqlite3* raw, const std::vect
     for (const auto& [ms, text] : slowest) std::fwprintf(stderr, L"  %9.1f ms  %ls\n", ms, text.c_str());
 }
 
+// The nodes into a bare tree view, as the users tree inserts them.
+void InsertPlain(HWND tree, HTREEITEM parent, const std::vector<UsersTreeNode>& nodes) {
+    for (const UsersTreeNode& node : nodes) {
+        TVINSERTSTRUCTW insert{};
+        insert.hParent = parent ? parent : TVI_ROOT;
+        insert.hInsertAfter = TVI_LAST;
+        insert.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        insert.item.pszText = const_cast<wchar_t*>(node.item.text.c_str());
+        insert.item.iImage = insert.item.iSelectedImage = node.image;
+        const auto item =
+            reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+        InsertPlain(tree, item, node.children);
+    }
+}
+
 // Our code (`prepare` untimed before each run) against its statements on SQLite.
 void Measure(const std::string& name, int repeats, sqlite3* raw, const std::function<void()>& prepare,
              const std::function<void()>& run) {
@@ -137,6 +152,15 @@ int wmain(int argc, wchar_t** argv) {
         bench::PrintValue("users_fill_build_insert",
                           bench::MedianMs(repeats, [&] { users.Fill(source); }, [&] { users.Clear(); }), "ms");
         bench::PrintValue("users_tree_items", TreeView_GetCount(users.Handle()), "items");
+        // The floor: the same items into a bare tree view of the same styles.
+        HWND plain = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", GetWindowLongW(users.Handle(), GWL_STYLE),
+                                     rect.left, rect.top, rect.right, rect.bottom, parent, nullptr, nullptr, nullptr);
+        const std::vector<UsersTreeNode> nodes = BuildUsersTree(source);
+        bench::PrintValue("users_fill_insert_bare_tree", bench::MedianMs(repeats, [&] {
+            SendMessageW(plain, WM_SETREDRAW, FALSE, 0);
+            InsertPlain(plain, nullptr, nodes);
+            SendMessageW(plain, WM_SETREDRAW, TRUE, 0);
+        }, [&] { TreeView_DeleteAllItems(plain); }), "ms");
 
         DestroyWindow(parent);
         seams::SetClock(nullptr);
