@@ -137,3 +137,9 @@ void SelectConversationKinds(const std::vector<std::wstring>& identities, Conver
                  L" order by id;",
              RowToConversationKind, &out);
 }
+
+void SelectAllConversationKinds(ConversationKindMap& out) {
+    out.clear();
+    // In id order, as above: of two conversations with one identity the later counts.
+    RunQuery(L"select identity, type, displayname from Conversations order by id;", RowToConversationKind, &out);
+}

@@ -47,3 +47,6 @@ using ConversationKindMap = std::map<std::wstring, ConversationKind>;
 // identity -> kind for each of the identities that names a conversation,
 // read with one statement; `out` is cleared first.
 void SelectConversationKinds(const std::vector<std::wstring>& identities, ConversationKindMap& out);
+// The same for every conversation: for thousands of identities cheaper than
+// naming them all in the statement.
+void SelectAllConversationKinds(ConversationKindMap& out);

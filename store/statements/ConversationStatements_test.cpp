@@ -205,4 +205,25 @@ TEST_F(ConversationStatementsTest, KindsOfManyConversationsInOneRead) {
     EXPECT_TRUE(kinds.empty());
 }
 
+TEST_F(ConversationStatementsTest, KindsOfEveryConversationAnswerAsNamingThemAll) {
+    // A later conversation under alice's identity: as with named ones, it counts.
+    m_history.Execute(L"insert into Conversations (skype_id, identity, displayname, type) "
+                      L"values (30, 'alice', 'Alice again', 1)");
+    ConversationKindMap all{{L"stale", {}}};
+    SelectAllConversationKinds(all);
+    EXPECT_EQ(std::to_wstring(all.size()), m_history.Value(L"select count(distinct identity) from Conversations"));
+    EXPECT_FALSE(all.count(L"stale"));
+    EXPECT_EQ(all[L"alice"].displayName, L"Alice again");
+
+    std::vector<std::wstring> identities;
+    for (const auto& [identity, kind] : all) identities.push_back(identity);
+    ConversationKindMap named;
+    SelectConversationKinds(identities, named);
+    ASSERT_EQ(named.size(), all.size());
+    for (const auto& [identity, kind] : named) {
+        EXPECT_EQ(all[identity].type, kind.type) << identity;
+        EXPECT_EQ(all[identity].displayName, kind.displayName) << identity;
+    }
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <set>
 
 #include "AllowHistoryFlags.h"
 #include "ConversationStatements.h"
@@ -91,12 +90,10 @@ UsersTreeSource UserListTreeView::ReadSource() const {
     SelectLastMessageTimeByIdentity(source.lastTimes);
     if (m_names) m_names->LoadRecentConversations(source.recent, source.lastTimes);
     SelectUsers(source.users);
-    // One read of the kinds of every conversation the tree can show.
-    std::set<std::wstring> identities;
-    for (const auto& [days, list] : source.recent) identities.insert(list.begin(), list.end());
-    for (const NameRecord& user : source.users) identities.insert(user.name);
-    for (const auto& [group, user] : source.groupMembers) identities.insert(user);
-    SelectConversationKinds(std::vector<std::wstring>(identities.begin(), identities.end()), source.conversations);
+    // One read of the kinds of every conversation: the tree can show most
+    // of them, and naming thousands in the statement costs more than the
+    // few it could leave out.
+    SelectAllConversationKinds(source.conversations);
     SkypeInfo* names = m_names;
     source.displayNameOf = [names](const std::wstring& user) { return names ? names->GetDisplayName(user) : user; };
     if (m_flags) {

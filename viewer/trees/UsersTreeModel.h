@@ -48,7 +48,7 @@ struct UsersTreeSource {
     std::vector<std::wstring> groupNames;  // the messenger's groups in order
     GroupMembers groupMembers;             // group -> user name
     RecentIdentityMap recent;              // days since the last message -> identities
-    ConversationKindMap conversations;     // identity -> type and display name
+    ConversationKindMap conversations;     // identity -> type and display name (every conversation)
     TextTimeMap lastTimes;                 // identity -> newest message time
     NameRecordList users;                  // authorized users: name, display name
     std::function<std::wstring(const std::wstring&)> displayNameOf;  // of a user name
