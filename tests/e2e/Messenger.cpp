@@ -43,12 +43,23 @@ int LocalDayOf(std::int64_t unixTime) {
     return local.tm_year * 400 + local.tm_yday;
 }
 
-// Seconds since the local midnight before `unixTime`.
-std::int64_t LocalSecondsIntoDay(std::int64_t unixTime) {
-    const __time64_t time = unixTime;
-    std::tm local{};
-    if (_localtime64_s(&local, &time) != 0) throw StepFailure("no local time for " + std::to_string(unixTime));
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+// The first time at or after `from` whose local clock reads hour:00:00,
+// found through the calendar: a clock change in between does not move it.
+std::int64_t NextLocalHour(std::int64_t from, int hour) {
+    const __time64_t time = from;
+    std::tm day{};
+    if (_localtime64_s(&day, &time) != 0) throw StepFailure("no local time for " + std::to_string(from));
+    for (int ahead = 0; ahead < 2; ++ahead) {
+        std::tm at = day;
+        at.tm_mday += ahead;
+        at.tm_hour = hour;
+        at.tm_min = 0;
+        at.tm_sec = 0;
+        at.tm_isdst = -1;
+        const __time64_t candidate = _mktime64(&at);
+        if (candidate != -1 && candidate >= from) return candidate;
+    }
+    throw StepFailure("no local " + std::to_string(hour) + ":00 after " + std::to_string(from));
 }
 
 std::string ChatnameOf(std::int64_t conversation) {
@@ -140,16 +151,14 @@ void Messenger::WriteAccounts() const {
          "See you; \"quoted\" text, commas, and a tab\there"},
     };
     // A dialog of several pages, one message every quarter of an hour, the
-    // newest at 13:00 local time: the days' first messages, taller by their
+    // oldest at 13:00 local time: the days' first messages, taller by their
     // date band, fall on the same pages whenever the run starts, and on
     // pages where a page of units holds more rows than the view.
-    const std::int64_t kNewestLocal = 13 * 3600;
     const std::int64_t farthestAgo = 3 * 86400 + 43200;  // seconds
-    const std::int64_t newestAgo =
-        farthestAgo - (kNewestLocal - LocalSecondsIntoDay(m_now - farthestAgo) + 86400) % 86400;
+    const std::int64_t oldestAgo = m_now - NextLocalHour(m_now - farthestAgo, 13);
     for (int i = 0; i < kLongMessages; ++i) {
         const std::string text = "Long chat line " + std::to_string(i + 1);
-        recent.push_back({kLongId, newestAgo - i * 900, i % 2 ? kOwner : kLongPartner, text, text});
+        recent.push_back({kLongId, oldestAgo - i * 900, i % 2 ? kOwner : kLongPartner, text, text});
     }
     MainDb::Transaction transaction(db);
     for (const Recent& r : recent) {
