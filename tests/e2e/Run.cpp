@@ -4,6 +4,7 @@
 
 #include "HistoryDb.h"
 #include "StepFailure.h"
+#include "Wait.h"
 
 namespace e2e {
 
@@ -59,12 +60,29 @@ long long Run::HistoryNumber(const std::wstring& sql) const {
 }
 
 std::vector<long long> Run::HistoryNumbers(const std::wstring& sql) const {
+    // The running host writes the database now and then: a read that meets
+    // its lock is asked again; any other error fails at once.
     std::vector<long long> numbers;
+    std::string failure;
+    bool locked = false;
+    auto read = [&] {
+        numbers.clear();
+        try {
+            for (const auto& row : testsupport::QueryHistoryDb(HistoryDb(), sql))
+                numbers.push_back(row.empty() || row[0] == L"<null>" ? -1 : std::stoll(row[0]));
+            return true;
+        } catch (const std::exception& error) {
+            failure = error.what();
+            locked = failure.find("database is locked") != std::string::npos;
+            if (!locked) throw StepFailure("cannot read the history database: " + failure);
+            return false;
+        }
+    };
     try {
-        for (const auto& row : testsupport::QueryHistoryDb(HistoryDb(), sql))
-            numbers.push_back(row.empty() || row[0] == L"<null>" ? -1 : std::stoll(row[0]));
-    } catch (const std::exception& error) {
-        throw StepFailure("cannot read the history database: " + std::string(error.what()));
+        WaitUntil("a read of the history database", 10000, read);
+    } catch (const StepFailure&) {
+        if (!locked) throw;
+        throw StepFailure("cannot read the history database: " + failure);
     }
     return numbers;
 }
