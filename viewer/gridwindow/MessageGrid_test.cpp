@@ -285,9 +285,10 @@ TEST_F(MessageGridTest, CopyShowsTheLocalDateAndSummerHour) {
     SendMessageW(m_grid.Handle(), WM_COMMAND, ID_COPY, 0);
     const std::wstring copied = ClipboardText();
     EXPECT_EQ(copied.find(L"Me Myself, "), 0u) << testing::PrintToString(copied);
-    EXPECT_NE(copied.find(L"20:00"), std::wstring::npos) << testing::PrintToString(copied);
     const std::int64_t time = statementstest::kAliceStart + 19 * 6 * statementstest::kHour;
-    EXPECT_NE(copied.find(UserDateFormatter().DateAndTime(time)), std::wstring::npos);
+    // The summer hour in any locale's form ("20:00", "8:00:00 PM").
+    ASSERT_EQ(UserDateFormatter().FormatLocal(time, L"%H:%M"), L"20:00");
+    EXPECT_NE(copied.find(UserDateFormatter().DateAndTime(time)), std::wstring::npos) << testing::PrintToString(copied);
     wchar_t language[32] = {};
     GetEnvironmentVariableW(L"LC_ALL", language, 32);
     if (std::wstring(language).rfind(L"de_", 0) == 0) {
