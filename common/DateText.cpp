@@ -58,4 +58,33 @@ std::wstring FormatDateTime(std::int64_t unixTime) {
     return UserDateFormatter().FormatLocal(unixTime, L"%Y-%m-%d %H:%M:%S");
 }
 
+std::optional<std::string_view> LocalDateTimeText::Text(std::int64_t unixTime) {
+    if (!m_valid || unixTime != m_time) {
+        m_valid = false;
+        std::tm local{};
+        if (!ToLocalTime(unixTime, local)) return std::nullopt;
+        const int year = local.tm_year + 1900;
+        if (year < 1000 || year > 9999) return std::nullopt;
+        const auto two = [](char* at, int value) {
+            at[0] = static_cast<char>('0' + value / 10);
+            at[1] = static_cast<char>('0' + value % 10);
+        };
+        two(m_text, year / 100);
+        two(m_text + 2, year % 100);
+        m_text[4] = '-';
+        two(m_text + 5, local.tm_mon + 1);
+        m_text[7] = '-';
+        two(m_text + 8, local.tm_mday);
+        m_text[10] = ' ';
+        two(m_text + 11, local.tm_hour);
+        m_text[13] = ':';
+        two(m_text + 14, local.tm_min);
+        m_text[16] = ':';
+        two(m_text + 17, local.tm_sec);
+        m_time = unixTime;
+        m_valid = true;
+    }
+    return std::string_view(m_text, sizeof m_text);
+}
+
 std::wstring FormatLongDate(std::int64_t unixTime) { return UserDateFormatter().LongDate(unixTime); }

@@ -115,6 +115,28 @@ TEST(FormatDateTime, LocalTime) {
     EXPECT_EQ(FormatDateTime(-400000000000LL), L"");
 }
 
+TEST(LocalDateTimeText, GivesFormatDateTimesTextForEveryTimeInAnyOrder) {
+    // Repeats, a local midnight between two seconds, the same time of day a
+    // day later, a time without a local time in between, the last year the
+    // C library reaches: whatever came before, the text is FormatDateTime's.
+    const std::int64_t times[] = {kMidnightJapan - 1, kMidnightJapan - 1, kMidnightJapan, kMidnightJapan + kDay,
+                                  kMidnightJapan, -400000000000LL, kMidnightJapan, 0, 32535215999LL, kMidnightJapan};
+    for (const char* zone : {"JST-9", "EST5"}) {
+        LocalZone local(zone);
+        LocalDateTimeText text;
+        for (const std::int64_t time : times) {
+            const std::wstring expected = FormatDateTime(time);
+            const std::optional<std::string_view> made = text.Text(time);
+            if (expected.empty()) {
+                EXPECT_FALSE(made) << zone << " " << time;
+            } else {
+                ASSERT_TRUE(made) << zone << " " << time;
+                EXPECT_EQ(std::wstring(made->begin(), made->end()), expected) << zone << " " << time;
+            }
+        }
+    }
+}
+
 TEST(FormatLongDate, DayMonthNameYearInTheUserLocale) {
     LocalZone japan("JST-9");
     wchar_t march[128] = {};

@@ -19,15 +19,47 @@ namespace {
 // is read, never while the file is written.
 constexpr std::int64_t kSliceRows = 2000;
 
-struct PeriodRow {
-    std::wstring date;
-    std::wstring sender;
-    std::wstring body;
+// One slice of a period export: its rows become file text while they are
+// read, straight from SQLite's buffers, and the text goes to the file once
+// the history lock is let go.
+struct PeriodSlice {
+    PeriodSlice(const CsvSeparator& separator, const CancelTest& cancelled)
+        : separator(separator), cancelled(cancelled) {}
+
+    const CsvSeparator& separator;
+    const CancelTest& cancelled;
+    LocalDateTimeText dates;
+    std::string text;        // kept across slices until a block is full
+    std::int64_t rows = 0;   // rows of this slice in `text`
+    bool stopped = false;    // cancelled: the rest of the slice is skipped
+    bool unplaced = false;   // a time without a local time (SQLite fails there too)
 };
 
-int RowToPeriodRows(void* context, sqlite3_stmt* statement) {
-    static_cast<std::vector<PeriodRow>*>(context)->push_back(
-        {ColumnText(statement, 0), ColumnText(statement, 1), ColumnText(statement, 2)});
+int RowToCsvText(void* context, sqlite3_stmt* statement) {
+    auto& slice = *static_cast<PeriodSlice*>(context);
+    if (slice.stopped || slice.unplaced) return 0;
+    if (slice.cancelled()) {
+        slice.stopped = true;
+        return 0;
+    }
+    std::string sqliteDate;
+    std::string_view date;
+    if (const std::optional<std::wstring_view> text = ColumnTextView(statement, 1)) {
+        sqliteDate = Utf16ToUtf8(*text);
+        date = sqliteDate;
+    } else if (const std::optional<std::string_view> local = slice.dates.Text(ColumnInt64(statement, 0))) {
+        date = *local;
+    } else {
+        slice.unplaced = true;
+        return 0;
+    }
+    const std::wstring_view sender = ColumnTextView(statement, 2).value_or(std::wstring_view());
+    const std::wstring_view body = ColumnTextView(statement, 3).value_or(std::wstring_view());
+    if (IsPlainBodyText(body))
+        AppendCsvMessage(slice.text, slice.separator, date, sender, body);
+    else
+        AppendCsvMessage(slice.text, slice.separator, date, sender, BodyXmlToText(body));
+    ++slice.rows;
     return 0;
 }
 
@@ -52,13 +84,18 @@ ExportOutcome CsvExporter::WriteLoadedMessages(const std::vector<CsvMessage>& ro
                                                const CancelTest& cancelled, const ProgressReport& progress) const {
     ExportProgress percent(progress, static_cast<long long>(rows.size()));
     percent.Report(0);
+    LocalDateTimeText dates;
     std::string record;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
         const CsvMessage& row = rows[i];
         record.clear();
-        AppendCsvMessage(record, m_separator, row.time ? Utf16ToUtf8(FormatDateTime(*row.time)) : std::string(),
-                         row.sender, row.text);
+        // FormatDateTime's text; made by it only where LocalDateTimeText
+        // declines (no local time, or a year without four digits).
+        std::string formatted;
+        std::optional<std::string_view> date;
+        if (row.time && !(date = dates.Text(*row.time))) formatted = Utf16ToUtf8(FormatDateTime(*row.time));
+        AppendCsvMessage(record, m_separator, date.value_or(formatted), row.sender, row.text);
         if (!file.Write(record)) return CloseAs(file, ExportOutcome::Failed);
         percent.Step(static_cast<long long>(i + 1));
     }
@@ -79,24 +116,26 @@ ExportOutcome CsvExporter::WritePeriodMessages(std::int64_t start, std::int64_t 
     // query's.
     std::int64_t seconds = std::max<std::int64_t>((end - start) / std::max<std::int64_t>(count / kSliceRows, 1), 1);
     std::int64_t done = 0;
-    std::vector<PeriodRow> slice;
-    std::string record;
+    PeriodSlice slice(m_separator, cancelled);
+    slice.text.reserve(CsvFile::kBlockSize + CsvFile::kBlockSize / 2);
     for (std::int64_t from = start; count > 0 && from < end;) {
         if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
         const std::int64_t to = end - from > seconds ? from + seconds : end;
-        slice.clear();
-        if (RunQueryReportingFailure(PeriodRowsQuery(from, to, conversationIds), RowToPeriodRows, &slice) != 0)
+        slice.rows = 0;
+        if (RunQueryReportingFailure(PeriodRowsQuery(from, to, conversationIds), RowToCsvText, &slice) != 0 ||
+            slice.unplaced)
             return CloseAs(file, ExportOutcome::Failed);
-        for (const PeriodRow& row : slice) {
-            if (cancelled()) return CloseAs(file, ExportOutcome::Cancelled);
-            record.clear();
-            AppendCsvMessage(record, m_separator, Utf16ToUtf8(row.date), row.sender, BodyXmlToText(row.body));
-            if (!file.Write(record)) return CloseAs(file, ExportOutcome::Failed);
-            percent.Step(++done);
+        // Each row written counts, as if reported while it was written.
+        for (std::int64_t row = 0; row < slice.rows; ++row) percent.Step(++done);
+        if (slice.stopped) return CloseAs(file, ExportOutcome::Cancelled);
+        if (slice.text.size() >= CsvFile::kBlockSize) {
+            if (!file.Write(slice.text)) return CloseAs(file, ExportOutcome::Failed);
+            slice.text.clear();
         }
-        seconds = std::min(NextSliceSeconds(seconds, static_cast<std::int64_t>(slice.size())), end - start);
+        seconds = std::min(NextSliceSeconds(seconds, slice.rows), end - start);
         from = to;
     }
+    if (!file.Write(slice.text)) return CloseAs(file, ExportOutcome::Failed);
     const ExportOutcome outcome = CloseAs(file, ExportOutcome::Finished);
     if (outcome == ExportOutcome::Finished) percent.Finish();
     return outcome;

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "BodyXmlToText.h"
 #include "ColumnReaders.h"
 #include "EngineTestSupport.h"
 #include "PeriodQuery.h"
@@ -23,6 +25,40 @@ constexpr char kBom[] = "\xEF\xBB\xBF";
 // 2024-07-01 00:00 in Berlin (summer time), as Unix time.
 constexpr std::int64_t kJuly1 = 1719784800;
 constexpr std::int64_t kJuly2 = kJuly1 + 86400;
+
+// The period's rows query, told apart from the count by its select list.
+bool IsRowsQuery(const std::wstring& query) {
+    const std::wstring rows = PeriodRowsQuery(0, 1, {});
+    return query.starts_with(rows.substr(0, rows.find(L" from ")));
+}
+
+// What one statement that has SQLite format every date gives for the
+// period, written as the export writes its rows: the reference for the
+// sliced export's bytes.
+std::string ReferenceExport(std::int64_t start, std::int64_t end, int conversation, const CsvSeparator& separator) {
+    const std::wstring query =
+        L"select datetime(mess.[skype_timestamp], 'unixepoch', 'localtime'), u.[displayname], mess.[body] "
+        L"from [Messages] as mess inner join Users as u on mess.[sender_id] = u.[skype_id] "
+        L"where mess.[skype_timestamp] >= " + std::to_wstring(start) + L" and mess.[skype_timestamp] < " +
+        std::to_wstring(end) + L" and mess.[conv_id] = " + std::to_wstring(conversation) +
+        L" and mess.isdeleted is null order by mess.[skype_timestamp], mess.[id]";
+    struct Rows {
+        std::string text;
+        const CsvSeparator* separator;
+    } expected{kBom, &separator};
+    EXPECT_EQ(RunQueryReportingFailure(query,
+                                       [](void* context, sqlite3_stmt* statement) {
+                                           auto* rows = static_cast<Rows*>(context);
+                                           AppendCsvMessage(rows->text, *rows->separator,
+                                                            Utf16ToUtf8(ColumnText(statement, 0)),
+                                                            ColumnText(statement, 1),
+                                                            BodyXmlToText(ColumnText(statement, 2)));
+                                           return 0;
+                                       },
+                                       &expected),
+              0);
+    return expected.text;
+}
 
 std::tm LocalDate(int year, int month, int day) {
     std::tm date{};
@@ -135,7 +171,7 @@ TEST_F(CsvExporterTest, MoreRowsThanCountedStayBelowAHundredUntilTheEnd) {
     // Two more arrive between the count and the rows.
     bool added = false;
     seams::SetQueryObserver([&](const std::wstring& query) {
-        if (!added && query.starts_with(L"select datetime(")) {
+        if (!added && IsRowsQuery(query)) {
             added = true;
             m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp) values "
                               L"('late', 10, 1, 200, " + std::to_wstring(kJuly1 + 10) + L"), "
@@ -164,19 +200,7 @@ TEST_F(CsvExporterTest, ALongPeriodIsReadInSlicesWithTheSameBytes) {
         m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp) values " +
                           values);
     }
-    // What one query over the whole period gives.
-    struct Rows {
-        std::string text;
-        const CsvSeparator* separator;
-    } expected{kBom, &m_exporter.Separator()};
-    RunQuery(PeriodRowsQuery(kJuly1, kJuly2, {10}),
-             [](void* context, sqlite3_stmt* statement) {
-                 auto* rows = static_cast<Rows*>(context);
-                 AppendCsvMessage(rows->text, *rows->separator, Utf16ToUtf8(ColumnText(statement, 0)),
-                                  ColumnText(statement, 1), ColumnText(statement, 2));
-                 return 0;
-             },
-             &expected);
+    const std::string expected = ReferenceExport(kJuly1, kJuly2, 10, m_exporter.Separator());
 
     enginetest::RecordedQueries queries;
     InlineRunner runner;
@@ -184,10 +208,54 @@ TEST_F(CsvExporterTest, ALongPeriodIsReadInSlicesWithTheSameBytes) {
                                       Choose(L"long.csv"), {}, runner.Runner()),
               0);
 
-    EXPECT_EQ(ReadFileBytes(m_dir.File(L"long.csv")), expected.text);
-    EXPECT_GT(queries.StartingWith(L"select datetime(").size(), 1u) << "the history lock is let go between slices";
+    EXPECT_EQ(ReadFileBytes(m_dir.File(L"long.csv")), expected);
+    const std::vector<std::wstring> all = queries.Queries();
+    EXPECT_GT(std::count_if(all.begin(), all.end(), IsRowsQuery), 1) << "the history lock is let go between slices";
     EXPECT_EQ(runner.progress.size(), 101u);
     EXPECT_EQ(runner.progress.back(), 100);
+}
+
+TEST_F(CsvExporterTest, PeriodDatesAreSQLitesAcrossSummerTimeDaysAndItsRange) {
+    // Berlin: summer time begins 2024-03-31 01:00 UTC and ends 2024-10-27
+    // 01:00 UTC, when 02:30 local comes twice.
+    const struct {
+        const wchar_t* time;
+        const char* local;  // SQLite's text, where it is worth spelling out
+    } times[] = {
+        {L"1711846799", "2024-03-31 01:59:59"},
+        {L"1711846800", "2024-03-31 03:00:00"},
+        {L"1729989000", "2024-10-27 02:30:00"},
+        {L"1729990799", "2024-10-27 02:59:59"},  // the last second of summer time
+        {L"1729990800", "2024-10-27 02:00:00"},
+        {L"1729992600", "2024-10-27 02:30:00"},  // an hour later, the same text
+        {L"1729992600", "2024-10-27 02:30:00"},  // the same second again
+        {L"1719784799", "2024-06-30 23:59:59"},  // local midnight between two seconds
+        {L"1719784800", "2024-07-01 00:00:00"},
+        {L"1719871200", "2024-07-02 00:00:00"},  // one day later to the second
+        {L"1704063600", "2024-01-01 00:00:00"},  // New Year in winter time
+        {L"0", "1970-01-01 01:00:00"},
+        {L"2147385600", "2038-01-18 01:00:00"},  // the last time localtime gets unchanged
+        {L"2147385601", nullptr},                // SQLite moves the year first
+        {L"2240000000", nullptr},                // 2040
+        {L"1719835200.75", nullptr},             // not a whole second
+        {L"-86400", nullptr},                    // before 1970
+    };
+    int id = 1;
+    for (const auto& t : times) AddMessage(id++, 10, 1, 0, L"'at ' || " + std::wstring(t.time));
+    m_history.Execute(L"update Messages set skype_timestamp = cast(substr(body, 4) as numeric)");
+    const std::int64_t start = -100000000, end = 3000000000;
+    const std::string expected = ReferenceExport(start, end, 10, m_exporter.Separator());
+    for (const auto& t : times) {
+        if (t.local) {
+            EXPECT_NE(expected.find(std::string(t.local) + ",\"Ann"), std::string::npos) << t.local;
+        }
+    }
+
+    std::optional<CsvFile> file = CsvFile::Create(m_dir.File(L"dates.csv"), {});
+    ASSERT_TRUE(file);
+    EXPECT_EQ(m_exporter.WritePeriodMessages(start, end, {10}, *file, [] { return false; }, [](int) {}),
+              ExportOutcome::Finished);
+    EXPECT_EQ(ReadFileBytes(m_dir.File(L"dates.csv")), expected);
 }
 
 TEST_F(CsvExporterTest, CancelLeavesNoFileAndTheAskerDecidesAboutAnExistingOne) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Large writes: each one is a round trip to the file system.
-constexpr size_t kBufferSize = 1 << 20;
 constexpr size_t kMaxName = 259;
 
 HANDLE CreateAs(const std::wstring& path, DWORD disposition) {
@@ -32,7 +30,7 @@ std::optional<CsvFile> CsvFile::Create(const std::wstring& path, const ReplaceAs
 }
 
 CsvFile::CsvFile(HANDLE handle, std::wstring path) : m_handle(handle), m_path(std::move(path)) {
-    m_buffer.reserve(kBufferSize);
+    m_buffer.reserve(kBlockSize);
 }
 
 CsvFile::CsvFile(CsvFile&& other) noexcept
@@ -47,20 +45,26 @@ CsvFile::~CsvFile() {
 
 bool CsvFile::Write(std::string_view bytes) {
     if (m_failed) return false;
+    // Large writes: each one is a round trip to the file system.
+    if (m_buffer.empty() && bytes.size() >= kBlockSize) return WriteAll(bytes);
     m_buffer.append(bytes);
-    return m_buffer.size() < kBufferSize || Flush();
+    return m_buffer.size() < kBlockSize || Flush();
 }
 
 bool CsvFile::Flush() {
+    WriteAll(m_buffer);
+    m_buffer.clear();
+    return !m_failed;
+}
+
+bool CsvFile::WriteAll(std::string_view bytes) {
     size_t done = 0;
-    while (!m_failed && done < m_buffer.size()) {
-        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(m_buffer.size() - done, INT_MAX));
+    while (!m_failed && done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, INT_MAX));
         DWORD written = 0;
-        if (!WriteFile(m_handle, m_buffer.data() + done, chunk, &written, nullptr) || written == 0)
-            m_failed = true;
+        if (!WriteFile(m_handle, bytes.data() + done, chunk, &written, nullptr) || written == 0) m_failed = true;
         done += written;
     }
-    m_buffer.clear();
     return !m_failed;
 }
 

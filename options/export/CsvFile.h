@@ -14,6 +14,10 @@ using ReplaceAsker = std::function<bool(const std::wstring& path)>;
 // later one fail too, so a writer can check once at the end.
 class CsvFile {
 public:
+    // What is kept before it goes to the file in one write; a write of at
+    // least this much into an empty buffer goes straight to the file.
+    static constexpr size_t kBlockSize = 1 << 20;
+
     // Creates the file at `path` and writes the byte-order mark. An
     // existing file is replaced only when `askReplace` (may be empty: never)
     // says yes. Nothing when the file cannot be made.
@@ -34,6 +38,7 @@ public:
 private:
     CsvFile(HANDLE handle, std::wstring path);
     bool Flush();
+    bool WriteAll(std::string_view bytes);
 
     HANDLE m_handle;
     std::wstring m_path;

@@ -43,6 +43,33 @@ TEST(CsvFileTest, ANewFileStartsWithTheByteOrderMark) {
     EXPECT_EQ(ReadFileBytes(dir.File(L"new.csv")), "\xEF\xBB\xBF" "a,\"b\"\r\n");
 }
 
+TEST(CsvFileTest, WritesAroundTheBlockSizeKeepEveryByteInOrder) {
+    // Buffered, flushed when full, written straight when a block comes into
+    // an empty buffer: the file is the writes one after another, even where
+    // a block boundary falls inside a character.
+    const std::string euro = "\xE2\x82\xAC";
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const std::vector<std::string> writes = {
+        "small\r\n",
+        std::string(CsvFile::kBlockSize - 9, 'a') + smile,  // the block ends inside the smile
+        std::string(CsvFile::kBlockSize, 'b'),               // straight to the file
+        euro,
+        std::string(CsvFile::kBlockSize + 5, 'c') + euro,    // after buffered bytes
+        std::string(2 * CsvFile::kBlockSize + 1, 'd'),
+        smile,
+    };
+    TempDir dir;
+    std::optional<CsvFile> file = CsvFile::Create(dir.File(L"blocks.csv"), {});
+    ASSERT_TRUE(file);
+    std::string expected = "\xEF\xBB\xBF";
+    for (const std::string& bytes : writes) {
+        EXPECT_TRUE(file->Write(bytes));
+        expected += bytes;
+    }
+    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(ReadFileBytes(dir.File(L"blocks.csv")) == expected) << "the file differs from the writes";
+}
+
 TEST(CsvFileTest, AnExistingFileIsReplacedOnlyWhenTheAskerSaysYes) {
     TempDir dir;
     const std::wstring path = dir.File(L"old.csv");

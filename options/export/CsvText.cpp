@@ -32,36 +32,41 @@ CsvSeparator ReadListSeparator() {
 
 namespace {
 
-void AppendByte(std::string& out, unsigned value) { out += static_cast<char>(value); }
-
 // The text between double quotes as UTF-8, each double quote doubled: what
 // EscapeCsvQuotes and a UTF-8 conversion give, without the copies (a lone
-// surrogate becomes U+FFFD, as the system's conversion makes it).
+// surrogate becomes U+FFFD, as the system's conversion makes it). Written
+// through a pointer into room made once: a UTF-16 unit never takes more
+// than three bytes (a doubled quote two, a pair four for its two units).
 void AppendQuoted(std::string& out, std::wstring_view text) {
-    out += '"';
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned c = text[i];
+    const size_t at = out.size();
+    out.resize(at + text.size() * 3 + 2);
+    char* to = out.data() + at;
+    *to++ = '"';
+    const wchar_t* from = text.data();
+    const wchar_t* const end = from + text.size();
+    while (from != end) {
+        unsigned c = *from++;
         if (c < 0x80) {
-            AppendByte(out, c);
-            if (c == '"') out += '"';
+            *to++ = static_cast<char>(c);
+            if (c == '"') *to++ = '"';
         } else if (c < 0x800) {
-            AppendByte(out, 0xC0 | (c >> 6));
-            AppendByte(out, 0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                   text[i + 1] <= 0xDFFF) {
-            const unsigned point = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned>(text[++i]) - 0xDC00);
-            AppendByte(out, 0xF0 | (point >> 18));
-            AppendByte(out, 0x80 | ((point >> 12) & 0x3F));
-            AppendByte(out, 0x80 | ((point >> 6) & 0x3F));
-            AppendByte(out, 0x80 | (point & 0x3F));
+            *to++ = static_cast<char>(0xC0 | (c >> 6));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDBFF && from != end && *from >= 0xDC00 && *from <= 0xDFFF) {
+            const unsigned point = 0x10000 + ((c - 0xD800) << 10) + (static_cast<unsigned>(*from++) - 0xDC00);
+            *to++ = static_cast<char>(0xF0 | (point >> 18));
+            *to++ = static_cast<char>(0x80 | ((point >> 12) & 0x3F));
+            *to++ = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (point & 0x3F));
         } else {
             if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-            AppendByte(out, 0xE0 | (c >> 12));
-            AppendByte(out, 0x80 | ((c >> 6) & 0x3F));
-            AppendByte(out, 0x80 | (c & 0x3F));
+            *to++ = static_cast<char>(0xE0 | (c >> 12));
+            *to++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *to++ = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    out += '"';
+    *to++ = '"';
+    out.resize(static_cast<size_t>(to - out.data()));
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ TEST(AppendCsvMessageTest, EncodesAsEscapeCsvQuotesAndTheSystemConversionDo) {
         L"lone \xD800 high",       // a high surrogate without its low one
         L"lone \xDC00 low",
         std::wstring(1, L'\xD83D'),  // a high surrogate at the end
+        L"\xD83D\"",                // a high surrogate before a quote
+        L"\U0001F600",               // a pair and nothing else
+        std::wstring(300, L'"'),     // the most bytes a quote takes
+        std::wstring(300, L'\u20ac'), // the most bytes a unit takes
     };
     const CsvSeparator separator = MakeCsvSeparator(L",");
     for (const std::wstring& text : texts) {

@@ -28,6 +28,9 @@ std::wstring PeriodCountQuery(std::int64_t start, std::int64_t end, const std::v
 }
 
 std::wstring PeriodRowsQuery(std::int64_t start, std::int64_t end, const std::vector<int>& conversationIds) {
-    return L"select datetime(mess.[skype_timestamp], 'unixepoch', 'localtime'), u.[displayname], mess.[body]" +
+    return L"select mess.[skype_timestamp], case when typeof(mess.[skype_timestamp]) = 'integer' and "
+           L"mess.[skype_timestamp] between 0 and " + Int64ToText(kPlainLocalTimeEnd) +
+           L" then null else coalesce(datetime(mess.[skype_timestamp], 'unixepoch', 'localtime'), '') end, "
+           L"u.[displayname], mess.[body]" +
            Conditions(start, end, conversationIds) + L" order by mess.[skype_timestamp], mess.[id]";
 }

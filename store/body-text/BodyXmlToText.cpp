@@ -9,3 +9,12 @@ std::wstring BodyXmlToText(std::wstring_view body) {
     DecodeXmlEntities(text);
     return text;
 }
+
+bool IsPlainBodyText(std::wstring_view body) {
+    // Without "<" the parser copies the body whole; without "&" no entity is
+    // decoded.
+    for (const wchar_t c : body) {
+        if (c == L'<' || c == L'&') return false;
+    }
+    return true;
+}

@@ -68,6 +68,30 @@ TEST(BodyXmlToText, PlainTextKeepsAllButTheFiveEntities) {
     });
 }
 
+TEST(IsPlainBodyText, OnlyBodiesThatComeBackUnchanged) {
+    const struct {
+        std::wstring body;
+        bool plain;
+    } cases[] = {
+        {L"", true},
+        {L"just words; > and \"quotes\" and ';' too", true},
+        {L"\u043f\u0440\u0438 \U0001F600 \xD800 lone", true},
+        {std::wstring(L"nul\0inside", 11), true},
+        {L"a < b", false},
+        {L"ends with <", false},
+        {L"I&apos;m", false},
+        {L"&", false},
+        {L"<b>bold</b>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.body));
+        EXPECT_EQ(IsPlainBodyText(c.body), c.plain);
+        if (c.plain) {
+            EXPECT_EQ(BodyXmlToText(c.body), c.body);
+        }
+    }
+}
+
 TEST(BodyXmlToText, ElementsGiveTheirTextAndKeepTheTextAround) {
     ExpectConversions({
         {"bold with raw markers", L"<b raw_pre=\"*\" raw_post=\"*\">bold</b>", L"bold"},

@@ -3,9 +3,13 @@
 #include "HistoryConnection.h"
 
 std::wstring ColumnText(sqlite3_stmt* statement, int column) {
+    return std::wstring(ColumnTextView(statement, column).value_or(std::wstring_view()));
+}
+
+std::optional<std::wstring_view> ColumnTextView(sqlite3_stmt* statement, int column) {
     const void* text = TheHistoryConnection().functions.column_text16(statement, column);
-    if (!text) return {};
-    return static_cast<const wchar_t*>(text);
+    if (!text) return std::nullopt;
+    return std::wstring_view(static_cast<const wchar_t*>(text));
 }
 
 int ColumnInt(sqlite3_stmt* statement, int column) {
