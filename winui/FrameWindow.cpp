@@ -12,8 +12,11 @@ namespace winui {
 namespace {
 
 // Bars size themselves to the parent on WM_SIZE; answers the height taken.
+// A bar counts by its own visibility, not its frame's: a frame laid out
+// before it is first shown places its client between the bars already, and
+// showing it moves nothing.
 int SizedBarHeight(HWND bar) {
-    if (!bar || !IsWindowVisible(bar)) return 0;
+    if (!bar || !(GetWindowLongPtrW(bar, GWL_STYLE) & WS_VISIBLE)) return 0;
     SendMessageW(bar, WM_SIZE, 0, 0);
     RECT rect{};
     GetWindowRect(bar, &rect);
@@ -30,7 +33,16 @@ HWND FrameWindow::CreateFrame(const WindowClassTraits& windowClass, UINT titleId
 }
 
 void FrameWindow::UpdateLayout() {
-    if (!m_window) return;
+    // Sizing the rebar makes it announce its size (RBN_AUTOSIZE), which
+    // asks for this layout again before the first is done: Wine's rebar
+    // does so dozens of times over. The heights are read after the bars
+    // have sized themselves, so the outer layout places everything.
+    if (!m_window || m_layingOut) return;
+    m_layingOut = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_layingOut};
     RECT area{};
     GetClientRect(m_window, &area);
     const int top = SizedBarHeight(m_topBars);

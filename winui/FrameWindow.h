@@ -34,6 +34,7 @@ private:
     HWND m_topBars = nullptr;
     HWND m_statusBar = nullptr;
     HWND m_client = nullptr;
+    bool m_layingOut = false;
 };
 
 }  // namespace winui

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BarControls.h"
 #include "FrameLayout.h"
 #include "TestWindows.h"
@@ -70,61 +72,133 @@ HWND MakeToolBar(HWND parent) {
     return bar.Handle();
 }
 
-TEST(FrameWindow, TitledByItsStringAndLaidOutAroundTheBars) {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_COOL_CLASSES};
-    ASSERT_TRUE(InitCommonControlsEx(&init));
+// A frame with a rebar (one tool bar band) along the top, a status bar
+// along the bottom and a client window, not yet shown.
+struct FrameWithBars {
+    FrameWithBars() {
+        INITCOMMONCONTROLSEX init{sizeof(init), ICC_BAR_CLASSES | ICC_COOL_CLASSES};
+        EXPECT_TRUE(InitCommonControlsEx(&init));
+        EXPECT_TRUE(frame.Create());
+        rebar = CreateWindowExW(0, REBARCLASSNAMEW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
+                                    RBS_AUTOSIZE | CCS_NODIVIDER,
+                                0, 0, 0, 0, frame.Handle(), reinterpret_cast<HMENU>(0xE800), nullptr, nullptr);
+        EXPECT_TRUE(rebar);
+        HWND toolBar = MakeToolBar(rebar);
+        REBARBANDINFOW band{};
+        band.cbSize = sizeof(band);
+        band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
+        band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
+        band.hwndChild = toolBar;
+        band.cyMinChild = 26;
+        band.cxMinChild = 60;
+        SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+        status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                 frame.Handle(), reinterpret_cast<HMENU>(0xE801), nullptr, nullptr);
+        winui::WindowClassTraits traits;
+        traits.name = L"WinuiTestFrameClient";
+        EXPECT_TRUE(client.Create(traits, frame.Handle(), L"", WS_CHILD | WS_VISIBLE));
+        frame.SetTopBars(rebar);
+        frame.SetStatusBar(status);
+        frame.SetClient(client.Handle());
+    }
+
+    // The client lies between the bars and spans the frame's width.
+    void ExpectClientBetweenBars(const char* what) {
+        RECT area{};
+        GetClientRect(frame.Handle(), &area);
+        const RECT rebarRect = ChildRect(rebar), statusRect = ChildRect(status);
+        ASSERT_GT(rebarRect.bottom, 0) << what;
+        ASSERT_LT(statusRect.top, area.bottom) << what;
+        EXPECT_EQ(rebarRect.top, 0) << what;
+        EXPECT_EQ(statusRect.bottom, area.bottom) << what;
+        ExpectRect(ChildRect(client.Handle()), {0, rebarRect.bottom, area.right, statusRect.top}, what);
+    }
+
     TestFrame frame;
-    ASSERT_TRUE(frame.Create());
-    wchar_t title[64] = {};
-    GetWindowTextW(frame.Handle(), title, 64);
-    EXPECT_STREQ(title, L"Kelvarin test frame");
-
-    HWND rebar = CreateWindowExW(0, REBARCLASSNAMEW, L"",
-                                 WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT |
-                                     RBS_AUTOSIZE | CCS_NODIVIDER,
-                                 0, 0, 0, 0, frame.Handle(), reinterpret_cast<HMENU>(0xE800), nullptr, nullptr);
-    ASSERT_TRUE(rebar);
-    HWND toolBar = MakeToolBar(rebar);
-    REBARBANDINFOW band{};
-    band.cbSize = sizeof(band);
-    band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE;
-    band.fStyle = RBBS_CHILDEDGE | RBBS_NOGRIPPER;
-    band.hwndChild = toolBar;
-    band.cyMinChild = 26;
-    band.cxMinChild = 60;
-    SendMessageW(rebar, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
-    HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
-                                  frame.Handle(), reinterpret_cast<HMENU>(0xE801), nullptr, nullptr);
+    HWND rebar = nullptr;
+    HWND status = nullptr;
     winui::testing::MapWindow client;
-    winui::WindowClassTraits traits;
-    traits.name = L"WinuiTestFrameClient";
-    ASSERT_TRUE(client.Create(traits, frame.Handle(), L"", WS_CHILD | WS_VISIBLE));
-    frame.SetTopBars(rebar);
-    frame.SetStatusBar(status);
-    frame.SetClient(client.Handle());
-    ShowWindow(frame.Handle(), SW_SHOW);
-    frame.UpdateLayout();
+};
 
-    RECT area{};
-    GetClientRect(frame.Handle(), &area);
-    const RECT rebarRect = ChildRect(rebar), statusRect = ChildRect(status);
-    ASSERT_GT(rebarRect.bottom, 0);
-    ASSERT_LT(statusRect.top, area.bottom);
-    EXPECT_EQ(rebarRect.top, 0);
-    EXPECT_EQ(statusRect.bottom, area.bottom);
-    ExpectRect(ChildRect(client.Handle()), {0, rebarRect.bottom, area.right, statusRect.top}, "client between bars");
+TEST(FrameWindow, TitledByItsStringAndLaidOutAroundTheBars) {
+    FrameWithBars bars;
+    wchar_t title[64] = {};
+    GetWindowTextW(bars.frame.Handle(), title, 64);
+    EXPECT_STREQ(title, L"Kelvarin test frame");
+    ShowWindow(bars.frame.Handle(), SW_SHOW);
+    bars.frame.UpdateLayout();
+    bars.ExpectClientBetweenBars("client between bars");
 
     // A size change lays the frame out again.
-    SetWindowPos(frame.Handle(), nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
-    GetClientRect(frame.Handle(), &area);
-    const RECT newStatus = ChildRect(status);
-    EXPECT_EQ(newStatus.bottom, area.bottom);
-    ExpectRect(ChildRect(client.Handle()), {0, ChildRect(rebar).bottom, area.right, newStatus.top}, "after resizing");
+    SetWindowPos(bars.frame.Handle(), nullptr, 0, 0, 500, 350, SWP_NOMOVE | SWP_NOZORDER);
+    bars.ExpectClientBetweenBars("after resizing");
 
     // A hidden status bar gives its room to the client.
-    ShowWindow(status, SW_HIDE);
-    frame.UpdateLayout();
-    EXPECT_EQ(ChildRect(client.Handle()).bottom, area.bottom);
+    ShowWindow(bars.status, SW_HIDE);
+    bars.frame.UpdateLayout();
+    RECT area{};
+    GetClientRect(bars.frame.Handle(), &area);
+    EXPECT_EQ(ChildRect(bars.client.Handle()).bottom, area.bottom);
+}
+
+TEST(FrameWindow, LaidOutBeforeItIsShownShowingMovesNothing) {
+    FrameWithBars bars;
+    ASSERT_FALSE(IsWindowVisible(bars.frame.Handle()));
+    bars.frame.UpdateLayout();
+    bars.ExpectClientBetweenBars("laid out while hidden");
+    const RECT before = ChildRect(bars.client.Handle());
+    ShowWindow(bars.frame.Handle(), SW_SHOW);
+    bars.ExpectClientBetweenBars("shown");
+    ExpectRect(ChildRect(bars.client.Handle()), before, "the client stays where it was");
+}
+
+// How deep size messages to one window nest on this thread.
+class NestedSizes {
+public:
+    explicit NestedSizes(HWND window) {
+        s_window = window;
+        s_depth = s_deepest = 0;
+        m_before = SetWindowsHookExW(WH_CALLWNDPROC, Before, nullptr, GetCurrentThreadId());
+        m_after = SetWindowsHookExW(WH_CALLWNDPROCRET, After, nullptr, GetCurrentThreadId());
+    }
+    ~NestedSizes() {
+        UnhookWindowsHookEx(m_before);
+        UnhookWindowsHookEx(m_after);
+    }
+    NestedSizes(const NestedSizes&) = delete;
+    NestedSizes& operator=(const NestedSizes&) = delete;
+    int Deepest() const { return s_deepest; }
+
+private:
+    static LRESULT CALLBACK Before(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (code >= 0 && call->hwnd == s_window && call->message == WM_SIZE) s_deepest = std::max(s_deepest, ++s_depth);
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static LRESULT CALLBACK After(int code, WPARAM wParam, LPARAM lParam) {
+        const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+        if (code >= 0 && call->hwnd == s_window && call->message == WM_SIZE) --s_depth;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static inline HWND s_window = nullptr;
+    static inline int s_depth = 0;
+    static inline int s_deepest = 0;
+    HHOOK m_before = nullptr;
+    HHOOK m_after = nullptr;
+};
+
+TEST(FrameWindow, TheRebarsSizeNoticeDuringALayoutStartsNoOther) {
+    // Sizing the rebar makes it announce its size; laying out again from
+    // that notice sized it again, over and over, until the system stopped
+    // delivering the nested messages and the client's panes kept old sizes.
+    FrameWithBars bars;
+    ShowWindow(bars.frame.Handle(), SW_SHOW);
+    NestedSizes sizes(bars.rebar);
+    SetWindowPos(bars.frame.Handle(), nullptr, 0, 0, 520, 380, SWP_NOMOVE | SWP_NOZORDER);
+    // The rebar sizes itself to the frame inside its own size message: two.
+    EXPECT_LE(sizes.Deepest(), 2);
+    bars.ExpectClientBetweenBars("after resizing");
 }
 
 }  // namespace
