@@ -213,8 +213,10 @@ LRESULT MultiSelectTree::OnInsertItem(winui::Message& message) {
     const HTREEITEM parent = insert->hParent == TVI_ROOT ? nullptr : insert->hParent;
     const bool textGiven = (insert->item.mask & TVIF_TEXT) && insert->item.pszText &&
                            insert->item.pszText != LPSTR_TEXTCALLBACKW;
-    const std::wstring text = textGiven ? std::wstring(insert->item.pszText) : ItemText(item);
-    // A text too long for ItemText's buffer is read cut short, as before.
+    const std::wstring asked = textGiven ? std::wstring() : ItemText(item);
+    const std::wstring_view text = textGiven ? std::wstring_view(insert->item.pszText) : std::wstring_view(asked);
+    // A parent's text longer than ItemText's buffer is asked for, and cut
+    // short, like the text of any parent the caller did not give.
     if (parent && parent == m_knownParent && m_knownParentText->size() < kTextBuffer) {
         m_items.Add(item, TreeItemPath(m_knownParentText, text));
     } else if (parent) {

@@ -1,8 +1,10 @@
 #include "TreeItemPath.h"
 
-std::wstring TreeItemPath(const std::wstring* parentText, const std::wstring& itemText) {
-    if (!parentText) return itemText;
-    std::wstring path = *parentText;
+std::wstring TreeItemPath(const std::wstring* parentText, std::wstring_view itemText) {
+    if (!parentText) return std::wstring(itemText);
+    std::wstring path;
+    path.reserve(parentText->size() + 1 + itemText.size());
+    path += *parentText;
     path += L'\0';
     path += itemText;
     return path;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 namespace {
@@ -13,6 +14,14 @@ bool SortKey(LCID locale, const std::wstring& text, std::string& key) {
     key.clear();
     if (text.empty()) return true;
     const int length = static_cast<int>(text.size());
+    // Most keys fit a small buffer: one call instead of asking the size first.
+    std::array<char, 512> buffer;
+    const int made = LCMapStringW(locale, LCMAP_SORTKEY, text.c_str(), length, reinterpret_cast<LPWSTR>(buffer.data()),
+                                  static_cast<int>(buffer.size()));
+    if (made > 0) {
+        key.assign(buffer.data(), static_cast<std::size_t>(made));
+        return true;
+    }
     const int size = LCMapStringW(locale, LCMAP_SORTKEY, text.c_str(), length, nullptr, 0);
     if (size <= 0) return false;
     key.resize(static_cast<std::size_t>(size));

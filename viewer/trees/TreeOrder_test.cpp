@@ -25,13 +25,15 @@ TEST(TreeOrderTest, PresortedAppendsMatchSortedInserts) {
                                 nullptr);
     ASSERT_NE(tree, nullptr);
     // Case, accents, digits, punctuation (which word sort weighs apart),
-    // blanks, other scripts and texts equal but for case; each item tagged
-    // by its arrival.
+    // blanks, other scripts, texts equal but for case and texts whose sort
+    // keys outgrow a small buffer; each item tagged by its arrival.
+    const std::wstring longText(300, L'b');
     const std::vector<std::wstring> texts = {
         L"bob", L"Alice", L"\u00c9mile", L"alice", L"emile", L"Zo\u00eb", L"zoe", L"10", L"9", L"a-b", L"ab",
         L"", L"Bob", L"ALICE", L"a b", L"\u00c4rzte", L"Arzt", L"_x", L"x", L"d'Art", L"dart", L"Dart", L"co-op",
         L"coop", L"Stra\u00dfe", L"Strasse", L"\u00d8ystein", L"Oystein", L"2", L"\u0416\u0435\u043d\u044f",
-        L"#me/$alice;d'art", L"user.10", L"user.9", L"  x", L"\u00e9"};
+        L"#me/$alice;d'art", L"user.10", L"user.9", L"  x", L"\u00e9", longText + L"a", longText, longText + L"A",
+        L"b" + longText, longText + L"a"};
     struct Tagged {
         std::wstring text;
         LPARAM arrival;
