@@ -1,6 +1,7 @@
 #include "ViewerSupport.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "StepFailure.h"
 #include "Wait.h"
@@ -37,9 +38,14 @@ void PickCalendarDay(const HistoryWindow& window, std::int64_t time, const std::
               [&] { return (year = calendar.FindChild(nullptr, std::to_wstring(day.tm_year + 1900))) != nullptr; });
     calendar.Click(year);
     calendar.Expand(year);
-    // Months are named in the user's language and listed newest first.
-    const auto at = std::find(monthsNewestFirst.begin(), monthsNewestFirst.end(), MonthKey(day));
-    const std::size_t index = static_cast<std::size_t>(at - monthsNewestFirst.begin());
+    // Months are named in the user's language and listed newest first under
+    // their year: the conversation's months of other years (a run in early
+    // January) do not count.
+    std::vector<std::int64_t> ofYear;
+    std::copy_if(monthsNewestFirst.begin(), monthsNewestFirst.end(), std::back_inserter(ofYear),
+                 [&](std::int64_t key) { return key / 12 == day.tm_year; });
+    const auto at = std::find(ofYear.begin(), ofYear.end(), MonthKey(day));
+    const std::size_t index = static_cast<std::size_t>(at - ofYear.begin());
     HTREEITEM month = nullptr;
     WaitUntil("the months of " + std::to_string(day.tm_year + 1900) + " in the calendar", kCalendarMs, [&] {
         const std::vector<HTREEITEM> months = calendar.Children(year);
