@@ -19,6 +19,7 @@
 #include "ModulePath.h"
 #include "PopupMenu.h"
 #include "RemoveMessageDialog.h"
+#include "ScrollBarLook.h"
 #include "Resources.h"
 #include "Trace.h"
 #include "ViewerWindowResources.h"
@@ -240,10 +241,14 @@ void MessageGrid::RecalcLayout() {
             info.nMax = range.max;
             info.nPage = static_cast<UINT>(range.page);
             info.nPos = m_view.Position();
-            // The bar is drawn with the next paint rather than at once:
-            // drawing it right away cost as much as painting a page.
+            // The bar is drawn with the next paint rather than at once, and
+            // only when it looks different: drawing it costs as much as
+            // painting a page, and on a long list a page often leaves the
+            // thumb on the same pixels.
+            const ScrollBarLook before = ScrollBarLook::Of(m_window);
             SetScrollInfo(m_window, SB_VERT, &info, FALSE);
-            RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+            if (before != ScrollBarLook::Of(m_window))
+                RedrawWindow(m_window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
             ShowScrollBarOnce(true);
         } else {
             ShowScrollBarOnce(false);

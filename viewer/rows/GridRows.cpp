@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <mutex>
 
 #include "DateFormatter.h"
 #include "ModulePath.h"
@@ -62,10 +64,27 @@ SIZE TextExtent(HDC dc, const std::wstring& text) {
     return size;
 }
 
-void DrawRowIcon(HDC dc, int id, int x, int y) {
-    // Shared icons belong to the system's cache and are never destroyed.
+// Shared icons belong to the system's cache and are never destroyed, so a
+// handle stays good for the module's life. Each is looked up once: every
+// LoadImageW asks the display for its colour depth, which costs more than
+// drawing the icon.
+HICON RowIcon(int id) {
+    static std::mutex lock;
+    static std::map<int, HICON> icons;
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        const auto found = icons.find(id);
+        if (found != icons.end()) return found->second;
+    }
     HICON icon = static_cast<HICON>(LoadImageW(ThisModule(), MAKEINTRESOURCEW(id), IMAGE_ICON, 16, 16, LR_SHARED));
-    if (icon) DrawIconEx(dc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
+    if (!icon) return nullptr;
+    const std::lock_guard<std::mutex> held(lock);
+    icons.emplace(id, icon);
+    return icon;
+}
+
+void DrawRowIcon(HDC dc, int id, int x, int y) {
+    if (HICON icon = RowIcon(id)) DrawIconEx(dc, x, y, icon, 16, 16, 0, nullptr, DI_NORMAL);
 }
 
 }  // namespace
