@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <map>
 #include <memory>
@@ -47,6 +48,49 @@ void PressKeys(std::initializer_list<int> held) {
     BYTE keys[256] = {};
     for (int key : held) keys[key] = 0x80;
     SetKeyboardState(keys);
+}
+
+// What a window shows: its client area, or the whole window with its frame
+// and scroll bar, as 32-bit pixels top to bottom.
+struct Shown {
+    int width = 0;
+    int height = 0;
+    std::vector<DWORD> bits;
+};
+Shown Pixels(HWND window, bool wholeWindow) {
+    RECT area{};
+    if (wholeWindow) {
+        GetWindowRect(window, &area);
+        OffsetRect(&area, -area.left, -area.top);
+    } else {
+        GetClientRect(window, &area);
+    }
+    Shown shown;
+    shown.width = area.right;
+    shown.height = area.bottom;
+    HDC source = wholeWindow ? GetWindowDC(window) : GetDC(window);
+    HDC copy = CreateCompatibleDC(source);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = shown.width;
+    info.bmiHeader.biHeight = -shown.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib) {
+        HGDIOBJ old = SelectObject(copy, dib);
+        BitBlt(copy, 0, 0, shown.width, shown.height, source, 0, 0, SRCCOPY);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int i = 0; i < shown.width * shown.height; ++i) shown.bits.push_back(pixels[i] & 0xFFFFFF);
+        SelectObject(copy, old);
+        DeleteObject(dib);
+    }
+    DeleteDC(copy);
+    ReleaseDC(window, source);
+    return shown;
 }
 
 // Rows of Alice's conversation (messages 1001 to 1010 of the populated
@@ -109,36 +153,69 @@ TEST_F(MessageGridTest, ShowsTheNewestRowsAndPaintsEachOne) {
     auto inkRows = [this] {
         // Let the display catch up with what was drawn.
         winui::testing::PumpUntil([] { return false; }, 300);
-        RECT client{};
-        GetClientRect(m_grid.Handle(), &client);
-        HDC screen = GetDC(m_grid.Handle());
-        HDC copy = CreateCompatibleDC(screen);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = client.right;
-        info.bmiHeader.biHeight = -client.bottom;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(copy, dib);
-        BitBlt(copy, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
-        GdiFlush();
         int ink = 0;
-        const auto* pixels = static_cast<const DWORD*>(bits);
-        for (int i = 0; i < client.right * client.bottom; ++i)
-            if ((pixels[i] & 0xFFFFFF) != 0xFFFFFF) ++ink;
-        SelectObject(copy, old);
-        DeleteObject(dib);
-        DeleteDC(copy);
-        ReleaseDC(m_grid.Handle(), screen);
+        for (DWORD pixel : Pixels(m_grid.Handle(), false).bits)
+            if ((pixel & 0xFFFFFF) != 0xFFFFFF) ++ink;
         return ink;
     };
     EXPECT_GT(inkRows(), 100);
     m_grid.ResetRows();
     RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(m_grid.DrawnIds().empty());
+}
+
+// A page paints only what it must (the scroll bar only when it looks
+// different), yet what it leaves on screen is what a full repaint of the
+// same position draws: rows, focus rectangle and scroll bar alike.
+TEST_F(MessageGridTest, APageShowsWhatAFullRepaintShows) {
+    m_grid.SetRows(&m_rows, {10});
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    auto settle = [] { winui::testing::PumpUntil([] { return false; }, 100); };
+    auto thumb = [this] {
+        SCROLLBARINFO info{};
+        info.cbSize = sizeof(info);
+        GetScrollBarInfo(m_grid.Handle(), OBJID_VSCROLL, &info);
+        return info.xyThumbTop;
+    };
+    struct Step {
+        const char* name;
+        UINT message;
+        WPARAM code;
+    };
+    const Step steps[] = {
+        {"Page Up key", WM_KEYDOWN, VK_PRIOR},   {"Page Up key", WM_KEYDOWN, VK_PRIOR},
+        {"line up", WM_VSCROLL, SB_LINEUP},      {"Page Down", WM_VSCROLL, SB_PAGEDOWN},
+        {"Page Down key", WM_KEYDOWN, VK_NEXT},  {"Page Up", WM_VSCROLL, SB_PAGEUP},
+        {"Page Up", WM_VSCROLL, SB_PAGEUP},      {"Page Up (at the top)", WM_VSCROLL, SB_PAGEUP},
+    };
+    std::vector<int> thumbs{thumb()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        SendMessageW(m_grid.Handle(), step.message, step.code, step.message == WM_KEYDOWN ? 1 : 0);
+        settle();
+        const Shown paged = Pixels(m_grid.Handle(), true);
+        const std::vector<int> drawn = m_grid.DrawnIds();
+        thumbs.push_back(thumb());
+
+        // Everything drawn anew: the rows into the back buffer, the frame.
+        SendMessageW(m_grid.Handle(), wm::WM_GRID_INVALIDATE, 0, 0);
+        RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        settle();
+        const Shown full = Pixels(m_grid.Handle(), true);
+        EXPECT_EQ(m_grid.DrawnIds(), drawn);
+        ASSERT_EQ(paged.bits.size(), full.bits.size());
+        ASSERT_FALSE(full.bits.empty());
+        std::size_t differ = 0, first = 0;
+        for (std::size_t i = 0; i < full.bits.size(); ++i) {
+            if (paged.bits[i] == full.bits[i]) continue;
+            if (differ++ == 0) first = i;
+        }
+        EXPECT_EQ(differ, 0u) << "first at x=" << first % full.width << " y=" << first / full.width << " of "
+                              << full.width << "x" << full.height;
+    }
+    // The pages moved the thumb both ways, so the bar was drawn anew too.
+    EXPECT_NE(*std::min_element(thumbs.begin(), thumbs.end()), *std::max_element(thumbs.begin(), thumbs.end()));
+    EXPECT_EQ(m_grid.DrawnIds().front(), 1001) << "the last pages reached the top";
 }
 
 // Another process reads the rows shown through the report message; an asker
