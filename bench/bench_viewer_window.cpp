@@ -29,6 +29,7 @@
 #include "SkypeInfo.h"
 #include "StatementTiming.h"
 #include "StoreSeams.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -272,6 +273,21 @@ int RunChild(const bench::Context& context, const HistoryOptions& options) {
     }
     bench::PrintValue("scroll_page", bench::Median(pages), "ms");
     bench::PrintValue("scroll_pages", static_cast<double>(pages.size()), "pages");
+    // Where a page's time goes, at the last page's position: every visible
+    // row drawn again into the back buffer and copied to the screen, and
+    // the frame alone (the scroll bar, drawn with each page that moves its
+    // thumb by a pixel or more).
+    const HWND gridWindow = grid.Handle();
+    const int parts = std::max(repeats, 50);
+    bench::PrintValue("scroll_page_rows",
+                      bench::MedianMs(parts,
+                                      [gridWindow] {
+                                          RedrawWindow(gridWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+                                      },
+                                      [gridWindow] { SendMessageW(gridWindow, wm::WM_GRID_INVALIDATE, 0, 0); }),
+                      "ms");
+    bench::PrintValue("scroll_page_bar",
+                      bench::MedianMs(parts, [gridWindow] { SendMessageW(gridWindow, WM_NCPAINT, 1, 0); }), "ms");
     bench::PrintValue("scroll_rows_passed", passed, "rows");
     if (!loads.empty()) {
         const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw.Handle(), loadStatements); });
