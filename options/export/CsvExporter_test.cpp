@@ -239,17 +239,19 @@ TEST_F(CsvExporterTest, PeriodDatesAreSQLitesAcrossSummerTimeDaysAndItsRange) {
         {L"2240000000", nullptr},                // 2040
         {L"1719835200.75", nullptr},             // not a whole second
         {L"-86400", nullptr},                    // before 1970
+        {L"260000000000", nullptr},              // after 9999: SQLite has no date, the field stays empty
     };
     int id = 1;
     for (const auto& t : times) AddMessage(id++, 10, 1, 0, L"'at ' || " + std::wstring(t.time));
     m_history.Execute(L"update Messages set skype_timestamp = cast(substr(body, 4) as numeric)");
-    const std::int64_t start = -100000000, end = 3000000000;
+    const std::int64_t start = -100000000, end = 300000000000;
     const std::string expected = ReferenceExport(start, end, 10, m_exporter.Separator());
     for (const auto& t : times) {
         if (t.local) {
             EXPECT_NE(expected.find(std::string(t.local) + ",\"Ann"), std::string::npos) << t.local;
         }
     }
+    EXPECT_NE(expected.find("\r\n,\"Ann \"\"Annie\"\" Lee\"\r\n,\"at 260000000000\""), std::string::npos);
 
     std::optional<CsvFile> file = CsvFile::Create(m_dir.File(L"dates.csv"), {});
     ASSERT_TRUE(file);
