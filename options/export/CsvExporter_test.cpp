@@ -290,6 +290,20 @@ TEST_F(CsvExporterTest, CancelLeavesNoFileAndTheAskerDecidesAboutAnExistingOne) 
               -1);
 }
 
+TEST_F(CsvExporterTest, APeriodCancelledInsideASliceStopsBeforeTheNextRow) {
+    for (int i = 0; i < 10; ++i) AddMessage(300 + i, 10, 1, kJuly1 + 60 * i, L"'m'");
+    InlineRunner runner;
+    int asked = 0;
+    // Once before the slice, then before each row: the fourth row is not written.
+    runner.cancelled = [&] { return ++asked > 4; };
+    ASSERT_EQ(m_exporter.ExportPeriod(LocalDate(2024, 7, 1), LocalDate(2024, 7, 2), {10}, ExportPeriodKind::Day,
+                                      Choose(L"stopped.csv"), {}, runner.Runner()),
+              0);
+    EXPECT_EQ(runner.outcome, ExportOutcome::Cancelled);
+    EXPECT_EQ(runner.progress, (std::vector<int>{10, 20, 30}));
+    EXPECT_FALSE(FileExists(m_dir.File(L"stopped.csv")));
+}
+
 TEST_F(CsvExporterTest, OnlyTheJobDecidesWhetherTheFileStays) {
     const std::vector<CsvMessage> rows = {{std::nullopt, L"s", L"t"}};
     // The job finished, then the user closed the progress dialog with its
