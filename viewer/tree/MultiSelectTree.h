@@ -47,7 +47,7 @@ public:
     void SelectItemsInRect(const RECT& rect);
     // TVM_INSERTITEMW below a parent whose text, as the tree shows it, the
     // caller holds: the new item's path is made without asking the tree
-    // (under Wine each question searches all items for the parent).
+    // (under Wine each question costs about half as much as the insert).
     HTREEITEM InsertBelow(TVINSERTSTRUCTW& insert, const std::wstring& parentText);
 
     MultiSelectItems& Items() { return m_items; }
