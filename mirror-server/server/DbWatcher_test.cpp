@@ -171,7 +171,8 @@ TEST_F(WatcherTest, RestartReadsTheDatabaseFolderAgain) {
     const std::wstring moved = account.MoveHistory(L"Moved");
     ASSERT_EQ(skype->StartDbWatcher(), S_OK);
     WriteMessage(4);
-    EXPECT_TRUE(Eventually([&] { return !account.HistoryMessageIds().empty(); }));
+    ASSERT_TRUE(Eventually([&] { return !account.HistoryMessageIds().empty(); }))
+        << "nothing copied into the moved history " << testing::PrintToString(moved);
     EXPECT_EQ(account.HistoryMessageIds().back(), 4);
 }
 
