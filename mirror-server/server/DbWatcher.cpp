@@ -73,7 +73,8 @@ DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, 
       m_folder(FolderOf(m_mainDbPath)),
       m_cache(std::move(cache)),
       m_stopEvent(std::move(stopEvent)),
-      m_stopSyncEvent(std::move(stopSyncEvent)) {
+      m_stopSyncEvent(std::move(stopSyncEvent)),
+      m_watching(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     m_directory = OpenFolder();
 }
 
@@ -124,6 +125,13 @@ bool DbWatcher::Recover(const std::function<bool()>& arm) {
 }
 
 void DbWatcher::Run() {
+    // Whoever started the watcher waits for this on every way out too.
+    struct SetOnExit {
+        HANDLE event;
+        ~SetOnExit() {
+            if (event) SetEvent(event);
+        }
+    } watchingOnExit{m_watching.Get()};
     DebugTrace("Start run for %s\n", EncodeUtf8(m_mainDbPath).c_str());
     UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!readDone || !m_stopEvent) {
@@ -145,7 +153,12 @@ void DbWatcher::Run() {
                                        nullptr, &overlapped, nullptr) != FALSE;
         return pending;
     };
-    bool running = (m_directory && arm()) || Recover(arm);
+    bool running = m_directory && arm();
+    if (running) seams::WriteDebugOutput(L"WATCHING " + m_folder + L"\n");
+    // From here a write is reported, or taken by the recovery's
+    // synchronisation: the starter may go on.
+    if (m_watching) SetEvent(m_watching.Get());
+    if (!running) running = Recover(arm);
     while (running) {
         if (WaitFor(readDone.Get()) != Wake::Change) break;
         pending = false;

@@ -35,6 +35,10 @@ public:
 
     void Run();
     bool Busy() const noexcept { return m_busy.load(); }
+    // Set once the first read is armed (a write of main.db from then on is
+    // seen), once the watcher went into recovery (which synchronises when
+    // it can watch again), or when Run ended.
+    HANDLE WatchingEvent() const noexcept { return m_watching.Get(); }
     const std::wstring& Folder() const { return m_folder; }
 
 private:
@@ -54,6 +58,7 @@ private:
     std::shared_ptr<CDBCache2> m_cache;
     UniqueHandle m_stopEvent;
     UniqueHandle m_stopSyncEvent;
+    UniqueHandle m_watching;
     std::atomic<bool> m_busy{false};
 };
 

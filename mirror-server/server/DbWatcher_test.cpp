@@ -166,10 +166,14 @@ TEST_F(WatcherTest, StopWhilePausedReturns) {
     EXPECT_EQ(skype->StopDbWatcher(), S_OK);
 }
 
+// A start returns once the folder is watched, so a write right after it
+// is never missed.
 TEST_F(WatcherTest, RestartReadsTheDatabaseFolderAgain) {
     ASSERT_EQ(skype->StopDbWatcher(), S_OK);
     const std::wstring moved = account.MoveHistory(L"Moved");
+    testsupport::CapturedDebugOutput output;
     ASSERT_EQ(skype->StartDbWatcher(), S_OK);
+    EXPECT_TRUE(output.Contains(L"WATCHING ")) << "the start returned before the folder was watched";
     WriteMessage(4);
     ASSERT_TRUE(Eventually([&] { return !account.HistoryMessageIds().empty(); }))
         << "nothing copied into the moved history " << testing::PrintToString(moved);

@@ -150,6 +150,9 @@ private:
     void CreateOwnerUser(BSTR username, BSTR dbPath);
     // Stops the watcher; on the watcher's own thread it only asks it to stop.
     void StopWatcher();
+    // Starts the watcher's thread unless one runs; the new watcher or null.
+    std::shared_ptr<DbWatcher> StartWatcherThread();
+    static constexpr DWORD kWatcherStartWaitMs = 10000;
     void SetOnlineStatus(long status) { m_onlineStatus.store(status); }
 
     bool m_initialized = false;

@@ -8,31 +8,41 @@
 
 STDMETHODIMP Skype::StartDbWatcher() {
     return winlib::Guarded([&] {
-        if (!m_cache) return S_OK;
-        std::lock_guard<std::mutex> guard(m_watcherLock);
-        if (m_watcher) return S_OK;  // one watcher per account
-        m_cache->ResetPaths();
-        m_stopSyncEvent = stop_sync_event::OpenOrCreate();
-        if (m_stopSyncEvent) SetEvent(m_stopSyncEvent.Get());
-        m_stopEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        auto watcher = std::make_shared<DbWatcher>(m_dbPath, m_cache, m_stopEvent.Duplicate(),
-                                                   m_stopSyncEvent.Duplicate());
-        auto threadReference = std::make_unique<std::shared_ptr<DbWatcher>>(watcher);
-        DWORD threadId = 0;
-        HANDLE thread = CreateThread(nullptr, 0, &DbWatcherThread, threadReference.get(), 0, &threadId);
-        if (!thread) {
-            // No watcher: the account is not followed until restarted.
-            DebugTrace("cannot start the file watcher: error %lu\n", GetLastError());
-            m_stopEvent.Reset();
-            m_stopSyncEvent.Reset();
-            return S_OK;
-        }
-        (void)threadReference.release();  // the thread owns it now
-        m_watcher = std::move(watcher);
-        m_watcherThread.Reset(thread);
-        m_watcherThreadId = threadId;
+        std::shared_ptr<DbWatcher> started = StartWatcherThread();
+        // A write made before the thread armed its first read would go
+        // unseen until the next one: return once the watcher watches. The
+        // lock is not held here, since dispatched messages may stop it.
+        if (started && !WaitDispatchingMessages(started->WatchingEvent(), kWatcherStartWaitMs))
+            DebugTrace("the file watcher has not started watching after %lu ms\n", kWatcherStartWaitMs);
         return S_OK;
     });
+}
+
+std::shared_ptr<DbWatcher> Skype::StartWatcherThread() {
+    if (!m_cache) return nullptr;
+    std::lock_guard<std::mutex> guard(m_watcherLock);
+    if (m_watcher) return nullptr;  // one watcher per account
+    m_cache->ResetPaths();
+    m_stopSyncEvent = stop_sync_event::OpenOrCreate();
+    if (m_stopSyncEvent) SetEvent(m_stopSyncEvent.Get());
+    m_stopEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    auto watcher = std::make_shared<DbWatcher>(m_dbPath, m_cache, m_stopEvent.Duplicate(),
+                                               m_stopSyncEvent.Duplicate());
+    auto threadReference = std::make_unique<std::shared_ptr<DbWatcher>>(watcher);
+    DWORD threadId = 0;
+    HANDLE thread = CreateThread(nullptr, 0, &DbWatcherThread, threadReference.get(), 0, &threadId);
+    if (!thread) {
+        // No watcher: the account is not followed until restarted.
+        DebugTrace("cannot start the file watcher: error %lu\n", GetLastError());
+        m_stopEvent.Reset();
+        m_stopSyncEvent.Reset();
+        return nullptr;
+    }
+    (void)threadReference.release();  // the thread owns it now
+    m_watcher = watcher;
+    m_watcherThread.Reset(thread);
+    m_watcherThreadId = threadId;
+    return watcher;
 }
 
 void Skype::StopWatcher() {

@@ -22,21 +22,26 @@ bool ThisThreadOwnsWindows() {
     return false;
 }
 
-void WaitDispatchingMessages(HANDLE handle) {
-    if (!ThisThreadOwnsWindows()) {
-        WaitForSingleObject(handle, INFINITE);
-        return;
-    }
+void WaitDispatchingMessages(HANDLE handle) { WaitDispatchingMessages(handle, INFINITE); }
+
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
+    if (!ThisThreadOwnsWindows()) return WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0;
+    const ULONGLONG start = GetTickCount64();
+    const auto remaining = [&]() -> DWORD {
+        if (timeoutMs == INFINITE) return INFINITE;
+        const ULONGLONG spent = GetTickCount64() - start;
+        return spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
+    };
     for (;;) {
-        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (result != WAIT_OBJECT_0 + 1) return;
+        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, remaining(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (result == WAIT_OBJECT_0) return true;
+        if (result != WAIT_OBJECT_0 + 1) return false;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 // Leave the quit for the thread's own loop.
                 PostQuitMessage(static_cast<int>(msg.wParam));
-                WaitForSingleObject(handle, INFINITE);
-                return;
+                return WaitForSingleObject(handle, remaining()) == WAIT_OBJECT_0;
             }
             TranslateMessage(&msg);
             DispatchMessageW(&msg);

@@ -5,6 +5,8 @@
 // keeps dispatching their messages meanwhile, so work on another thread
 // that sends messages to those windows can finish.
 void WaitDispatchingMessages(HANDLE handle);
+// The same with a bound: whether the handle was signalled in time.
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs);
 
 // Whether the calling thread owns at least one window.
 bool ThisThreadOwnsWindows();
