@@ -6,6 +6,7 @@
 
 #include "FrameLayout.h"
 #include "ModulePath.h"
+#include "OnScopeExit.h"
 #include "Resources.h"
 
 namespace winui {
@@ -39,10 +40,7 @@ void FrameWindow::UpdateLayout() {
     // have sized themselves, so the outer layout places everything.
     if (!m_window || m_layingOut) return;
     m_layingOut = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{m_layingOut};
+    const OnScopeExit done([this] { m_layingOut = false; });
     RECT area{};
     GetClientRect(m_window, &area);
     const int top = SizedBarHeight(m_topBars);

@@ -10,6 +10,7 @@
 
 #include "CDBCache2.h"
 #include "DebugTrace.h"
+#include "OnScopeExit.h"
 #include "Seams.h"
 #include "Utf8Text.h"
 
@@ -126,12 +127,9 @@ bool DbWatcher::Recover(const std::function<bool()>& arm) {
 
 void DbWatcher::Run() {
     // Whoever started the watcher waits for this on every way out too.
-    struct SetOnExit {
-        HANDLE event;
-        ~SetOnExit() {
-            if (event) SetEvent(event);
-        }
-    } watchingOnExit{m_watching.Get()};
+    const OnScopeExit watchingOnExit([event = m_watching.Get()] {
+        if (event) SetEvent(event);
+    });
     DebugTrace("Start run for %s\n", EncodeUtf8(m_mainDbPath).c_str());
     UniqueHandle readDone(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!readDone || !m_stopEvent) {

@@ -1,5 +1,7 @@
 #include "ThreadWait.h"
 
+#include "PumpingWait.h"
+
 namespace {
 
 BOOL CALLBACK StopAtFirst(HWND, LPARAM found) {
@@ -26,25 +28,5 @@ void WaitDispatchingMessages(HANDLE handle) { WaitDispatchingMessages(handle, IN
 
 bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
     if (!ThisThreadOwnsWindows()) return WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0;
-    const ULONGLONG start = GetTickCount64();
-    const auto remaining = [&]() -> DWORD {
-        if (timeoutMs == INFINITE) return INFINITE;
-        const ULONGLONG spent = GetTickCount64() - start;
-        return spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
-    };
-    for (;;) {
-        const DWORD result = MsgWaitForMultipleObjectsEx(1, &handle, remaining(), QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (result == WAIT_OBJECT_0) return true;
-        if (result != WAIT_OBJECT_0 + 1) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Leave the quit for the thread's own loop.
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return WaitForSingleObject(handle, remaining()) == WAIT_OBJECT_0;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
+    return winui::WaitPumping({handle}, timeoutMs) == WAIT_OBJECT_0;
 }

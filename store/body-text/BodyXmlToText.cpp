@@ -13,8 +13,5 @@ std::wstring BodyXmlToText(std::wstring_view body) {
 bool IsPlainBodyText(std::wstring_view body) {
     // Without "<" the parser copies the body whole; without "&" no entity is
     // decoded.
-    for (const wchar_t c : body) {
-        if (c == L'<' || c == L'&') return false;
-    }
-    return true;
+    return body.find_first_of(L"<&") == std::wstring_view::npos;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "OnScopeExit.h"
 #include "TreeItemPath.h"
 #include "WindowMessages.h"
 
@@ -230,15 +231,10 @@ LRESULT MultiSelectTree::OnInsertItem(winui::Message& message) {
 
 HTREEITEM MultiSelectTree::InsertBelow(TVINSERTSTRUCTW& insert, const std::wstring& parentText) {
     // Restored on the way out, also for inserts nested in this one.
-    struct Known {
-        MultiSelectTree& tree;
-        HTREEITEM parent;
-        const std::wstring* text;
-        ~Known() {
-            tree.m_knownParent = parent;
-            tree.m_knownParentText = text;
-        }
-    } previous{*this, m_knownParent, m_knownParentText};
+    const OnScopeExit restore([this, parent = m_knownParent, text = m_knownParentText] {
+        m_knownParent = parent;
+        m_knownParentText = text;
+    });
     m_knownParent = insert.hParent;
     m_knownParentText = &parentText;
     return reinterpret_cast<HTREEITEM>(SendMessageW(m_window, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
