@@ -119,8 +119,16 @@ ApplyAnswers ApplyOptions(ApplyContext& context, const ApplyRequest& request) {
             answers.database = AskReplaceIfExists(context.files, context.ask, kDatabaseQuestion, newDatabase);
             moveFile = answers.database != -1;
         }
-        const std::wstring failure = SwitchDatabase(context, newFolder, newDatabase, moveFile);
-        if (!failure.empty()) {
+        // A file kept in the new folder is used as it is: one the store
+        // cannot use would leave the history empty and new messages nowhere.
+        const std::wstring unusable = moveFile ? std::wstring() : context.store.Unusable(newDatabase);
+        if (!unusable.empty()) {
+            databaseMoved = false;
+            ShowError(context.owner, L"Could not use the history database in the new folder",
+                      newDatabase + L" cannot be used: " + unusable + L".",
+                      L"The history stays in " + context.databasePath + L".");
+        } else if (const std::wstring failure = SwitchDatabase(context, newFolder, newDatabase, moveFile);
+                   !failure.empty()) {
             databaseMoved = false;
             ShowError(context.owner, L"Could not move database file", failure,
                       L"The history stays in " + context.databasePath + L".");

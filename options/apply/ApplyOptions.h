@@ -17,6 +17,9 @@ public:
     // Makes `path` the database path and opens the store there; false when
     // it did not open.
     virtual bool Open(const std::wstring& path) = 0;
+    // Why the database file at `path` cannot be used (it is damaged, no
+    // history database, made by a newer Kelvarin, locked); empty when it can.
+    virtual std::wstring Unusable(const std::wstring& path) = 0;
 };
 
 // The messenger server's watcher of the followed account, which writes new
@@ -80,7 +83,9 @@ struct ApplyAnswers {
 // that cannot move stays where it is, naming the new database folder. Holds
 // no lock of its own at any time: the watcher may need the store's lock to
 // end. Finally sends the history window its reload messages when something
-// was asked or the import ran.
+// was asked or the import ran. A database found in the new folder and kept
+// (No) is checked first: one that cannot be used leaves everything as it was
+// and says why, naming the file.
 ApplyAnswers ApplyOptions(ApplyContext& context, const ApplyRequest& request);
 
 // The six messages, in the order the history window needs them.

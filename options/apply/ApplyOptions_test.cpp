@@ -148,6 +148,7 @@ TEST_P(ApplyOptionsTable, MovesOrKeepsEverythingWhole) {
     answerYes = c.answerYes;
     FileLock lock;
     if (c.prepare) c.prepare(*this);
+    const std::string foundBefore = ReadFileBytes(newFolder + kDb);
     const std::string settingsBefore = ReadFileBytes(oldFolder + kIni);
     const std::string pluginBefore = ReadFileBytes(pluginFolder + L"PluginSettings.ini");
 
@@ -180,10 +181,19 @@ TEST_P(ApplyOptionsTable, MovesOrKeepsEverythingWhole) {
     EXPECT_EQ(IniFile(IniFile::ApplicationSettings, L"").GetString(settings::Update::Section,
                                                                    settings::Update::CheckUpdates, L""),
               L"0");
-    if (c.box.rfind(L"Could not move database file", 0) == 0) {
+    // A database found in the new folder is changed only once the store
+    // works there.
+    if (c.database == Where::Old) {
+        EXPECT_EQ(ReadFileBytes(newFolder + kDb), foundBefore) << "found file changed";
+    }
+    if (c.database == Where::Old && !c.box.empty()) {
         EXPECT_EQ(ReadFileBytes(oldFolder + kIni), settingsBefore) << "settings changed";
         EXPECT_EQ(ReadFileBytes(pluginFolder + L"PluginSettings.ini"), pluginBefore) << "SettingsPath changed";
         EXPECT_NE(shown[0].text.find(oldFolder + kDb), std::wstring::npos) << "the box names where the history stays";
+        if (c.questions == 1) {
+            EXPECT_NE(shown[0].text.find(newFolder + kDb + L" cannot be used: "), std::wstring::npos)
+                << "the box names the file found";
+        }
     }
     for (const std::wstring& where : {oldFolder, newFolder})
         for (const std::wstring& name : applytest::FolderNames(where))
@@ -191,6 +201,18 @@ TEST_P(ApplyOptionsTable, MovesOrKeepsEverythingWhole) {
 }
 
 std::wstring NewFolder(ApplyOptionsTest& t) { return t.newFolder; }
+
+// A damaged history database found in the new folder, kept (No): the store
+// stays on the old one.
+Case DamagedFound(const char* name, testsupport::HistoryDamage damage) {
+    return Case{name, NewFolder,
+                [damage](ApplyOptionsTest& t) {
+                    CreateDirectoryW(t.newFolder.c_str(), nullptr);
+                    MakeHistory(t.newFolder + kDb, 1);
+                    testsupport::DamageHistoryDb(t.newFolder + kDb, damage);
+                },
+                false, Where::Old, 3, 1, true, L"Could not use the history database in the new folder", Where::Old};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyOptionsTable,
@@ -202,6 +224,16 @@ INSTANTIATE_TEST_SUITE_P(
                  MakeHistory(t.newFolder + kDb, 1);
              },
              false, Where::New, 1, 1, true, L"", Where::New},
+        DamagedFound("DamagedDatabaseFoundNoText", testsupport::HistoryDamage::Text),
+        DamagedFound("DamagedDatabaseFoundNoTruncated", testsupport::HistoryDamage::Truncated),
+        DamagedFound("DamagedDatabaseFoundNoScribbledPage", testsupport::HistoryDamage::ScribbledPage),
+        Case{"NewerDatabaseFoundNo", NewFolder,
+             [](ApplyOptionsTest& t) {
+                 CreateDirectoryW(t.newFolder.c_str(), nullptr);
+                 MakeHistory(t.newFolder + kDb, 1);
+                 testsupport::ExecuteHistorySql(t.newFolder + kDb, L"update info set dbversion = 19");
+             },
+             false, Where::Old, 3, 1, true, L"Could not use the history database in the new folder", Where::Old},
         Case{"ExistingDatabaseYes", NewFolder,
              [](ApplyOptionsTest& t) {
                  CreateDirectoryW(t.newFolder.c_str(), nullptr);

@@ -45,6 +45,7 @@ class HookedStore : public IHistoryStoreControl {
 public:
     void Close() override;
     bool Open(const std::wstring& path) override;
+    std::wstring Unusable(const std::wstring& path) override { return m_real.Unusable(path); }
 
     std::wstring refuse;  // Open fails for this path
     std::function<void()> afterClose;

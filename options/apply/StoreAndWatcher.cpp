@@ -1,6 +1,7 @@
 #include "StoreAndWatcher.h"
 
 #include "HistoryConnection.h"
+#include "HistoryFileCheck.h"
 #include "Nardwell.h"
 #include "StorePaths.h"
 
@@ -10,6 +11,12 @@ bool PluginHistoryStore::Open(const std::wstring& path) {
     SetDbPath(path);
     LoadNardwell(nullptr);
     return IsHistoryDbOpen();
+}
+
+std::wstring PluginHistoryStore::Unusable(const std::wstring& path) {
+    // Every page is read: a file found in another folder has never been
+    // opened by this store.
+    return CheckHistoryFileWithStoreLibrary(path, HistoryCheckDepth::Thorough).reason;
 }
 
 void AccountDbWatcher::Stop() {

@@ -8,6 +8,7 @@ class PluginHistoryStore : public IHistoryStoreControl {
 public:
     void Close() override;
     bool Open(const std::wstring& path) override;
+    std::wstring Unusable(const std::wstring& path) override;
 };
 
 // The watcher of the followed account (none: nothing to stop).

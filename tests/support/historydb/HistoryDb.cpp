@@ -4,6 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <cwctype>
 #include <memory>
 #include <stdexcept>
@@ -137,6 +140,46 @@ HistoryDbLock::HistoryDbLock(const std::wstring& path, Kind kind) {
 HistoryDbLock::~HistoryDbLock() {
     sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
     sqlite3_close(m_db);
+}
+
+void DamageHistoryDb(const std::wstring& path, HistoryDamage damage) {
+    const std::filesystem::path file(path);
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() < 2 * 4096) throw std::runtime_error("history fixture: too small a file to damage");
+    switch (damage) {
+        case HistoryDamage::Text:
+            bytes = "These are not the messages you are looking for.\r\n";
+            break;
+        case HistoryDamage::Truncated:
+            bytes.resize(bytes.size() / 2);
+            break;
+        case HistoryDamage::ScribbledPage: {
+            const std::wstring root =
+                QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'");
+            const int pageSize = std::stoi(QueryHistoryValue(path, L"pragma page_size"));
+            const size_t offset = static_cast<size_t>(std::stoi(root) - 1) * static_cast<size_t>(pageSize);
+            if (offset + static_cast<size_t>(pageSize) > bytes.size())
+                throw std::runtime_error("history fixture: no Messages page to scribble on");
+            for (int i = 0; i < pageSize; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>(0xA5 ^ (i * 7));
+            break;
+        }
+    }
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
+}
+
+const char* HistoryDamageName(HistoryDamage damage) {
+    switch (damage) {
+        case HistoryDamage::Text: return "Text";
+        case HistoryDamage::Truncated: return "Truncated";
+        case HistoryDamage::ScribbledPage: return "ScribbledPage";
+    }
+    return "?";
 }
 
 }  // namespace testsupport

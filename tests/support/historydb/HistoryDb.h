@@ -28,6 +28,14 @@ std::wstring QueryHistoryValue(const std::wstring& path, const std::wstring& sql
 // files with the same lines have the same schema.
 std::vector<std::wstring> DescribeSchema(const std::wstring& path);
 
+// The ways a history file is found damaged: overwritten with text, cut to
+// half its length, or one page of the Messages table scribbled over (its
+// header and schema intact, so only reading the messages finds it).
+enum class HistoryDamage { Text, Truncated, ScribbledPage };
+// Damages the history file at `path` (made by CreateHistoryDb, closed).
+void DamageHistoryDb(const std::wstring& path, HistoryDamage damage);
+const char* HistoryDamageName(HistoryDamage damage);
+
 // Keeps a second connection holding a lock on the file until it goes:
 // Reserved lets others read but not write, Exclusive shuts out both.
 class HistoryDbLock {

@@ -1,0 +1,199 @@
+#include "HistoryFileCheck.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "DbCriticalSection.h"
+#include "HistoryConnection.h"
+#include "SchemaUpgrade.h"
+#include "Seams.h"
+#include "StorePaths.h"
+#include "UniqueHandle.h"
+#include "Utf8Conversion.h"
+
+namespace {
+
+// A lock held by another connection for a moment is waited for this long
+// (10 ms apart) before the file counts as in use.
+constexpr int kBusyRetries = 300;
+
+HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int version = 0) {
+    return {problem, std::move(reason), version};
+}
+
+std::uint32_t BigEndian(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// What the file's first 100 bytes and its size say; nothing when they agree
+// with a whole SQLite database (or the file is missing or empty).
+std::optional<HistoryFileVerdict> CheckHeader(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+        return Verdict(HistoryFileProblem::Unreadable, L"its status cannot be read (error " +
+                                                           std::to_wstring(error) + L")");
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return Verdict(HistoryFileProblem::Unreadable, L"it is a folder, not a file");
+    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+            return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
+        return Verdict(HistoryFileProblem::Unreadable, L"it cannot be read (error " + std::to_wstring(error) + L")");
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size))
+        return Verdict(HistoryFileProblem::Unreadable, L"its size cannot be read");
+    if (size.QuadPart == 0) return std::nullopt;
+    unsigned char header[100] = {};
+    DWORD read = 0;
+    if (!ReadFile(file.Get(), header, sizeof header, &read, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_LOCK_VIOLATION) return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
+        return Verdict(HistoryFileProblem::Unreadable, L"it cannot be read (error " + std::to_wstring(error) + L")");
+    }
+    static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    if (read < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
+    const std::uint32_t pageSize = BigEndian(header + 16, 2) == 1 ? 65536u : BigEndian(header + 16, 2);
+    const std::uint32_t pages = BigEndian(header + 28, 4);
+    // The page count is kept up to date only while these two agree.
+    const bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
+    const long long expected = static_cast<long long>(pageSize) * pages;
+    if (countValid && size.QuadPart < expected)
+        return Verdict(HistoryFileProblem::Truncated, L"part of it is missing: it holds " +
+                                                          std::to_wstring(size.QuadPart) + L" of its " +
+                                                          std::to_wstring(expected) + L" bytes");
+    return std::nullopt;
+}
+
+// A second connection on the file, closed when it goes.
+class CheckConnection {
+public:
+    CheckConnection(const SqliteFunctions& sqlite, const std::wstring& path) : m_sqlite(sqlite) {
+        if (m_sqlite.open(Utf16ToUtf8(path).c_str(), &m_db) != SQLITE_OK) {
+            if (m_db) m_sqlite.close(m_db);
+            m_db = nullptr;
+        }
+    }
+    ~CheckConnection() {
+        if (m_db) m_sqlite.close(m_db);
+    }
+    CheckConnection(const CheckConnection&) = delete;
+    CheckConnection& operator=(const CheckConnection&) = delete;
+
+    bool Open() const { return m_db != nullptr; }
+
+    // The first column of the first row as text into `value` (NULL: empty);
+    // the SQLite code of the statement.
+    int Scalar(const wchar_t* sql, std::wstring& value) {
+        value.clear();
+        int code = SQLITE_BUSY;
+        for (int retries = 0; IsBusy(code) && retries <= kBusyRetries; ++retries) {
+            if (retries > 0) seams::RetryPause(10);
+            code = RunOnce(sql, value);
+        }
+        return code;
+    }
+
+    std::wstring ErrorMessage() const {
+        const char* message = m_db ? m_sqlite.errmsg(m_db) : nullptr;
+        return message ? Utf8ToUtf16(message) : std::wstring();
+    }
+
+private:
+    static bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+    int RunOnce(const wchar_t* sql, std::wstring& value) {
+        sqlite3_stmt* statement = nullptr;
+        int code = m_sqlite.prepare16(m_db, sql, -1, &statement, nullptr);
+        if (code != SQLITE_OK) return code;
+        code = m_sqlite.step(statement);
+        if (code == SQLITE_ROW) {
+            const void* text = m_sqlite.column_text16(statement, 0);
+            value = text ? static_cast<const wchar_t*>(text) : L"";
+            code = SQLITE_OK;
+        } else if (code == SQLITE_DONE) {
+            code = SQLITE_OK;
+        } else {
+            code = m_sqlite.reset(statement);
+        }
+        m_sqlite.finalize(statement);
+        return code;
+    }
+
+    const SqliteFunctions& m_sqlite;
+    sqlite3* m_db = nullptr;
+};
+
+std::optional<HistoryFileVerdict> FromCode(int code, const CheckConnection& connection) {
+    if (code == SQLITE_OK) return std::nullopt;
+    switch (code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
+        case SQLITE_NOTADB:
+            return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
+        case SQLITE_CORRUPT:
+            return Verdict(HistoryFileProblem::Damaged, L"it is damaged (" + connection.ErrorMessage() + L")");
+        default:
+            return Verdict(HistoryFileProblem::Unreadable,
+                           L"it cannot be read (" + connection.ErrorMessage() + L", code " + std::to_wstring(code) +
+                               L")");
+    }
+}
+
+}  // namespace
+
+bool IsDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
+HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth) {
+    if (auto verdict = CheckHeader(path)) return *verdict;
+    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};  // made anew on open
+    CheckConnection connection(sqlite, path);
+    if (!connection.Open()) return Verdict(HistoryFileProblem::Unreadable, L"it does not open as a database");
+    std::wstring tables;
+    if (auto verdict = FromCode(connection.Scalar(L"select count(*) from sqlite_master where type = 'table' and "
+                                                  L"name in ('info', 'Messages')",
+                                                  tables),
+                                connection))
+        return *verdict;
+    std::wstring anything;
+    if (auto verdict = FromCode(connection.Scalar(L"select count(*) from sqlite_master", anything), connection))
+        return *verdict;
+    // No table at all: an empty database, which the upgrade makes a history.
+    if (anything == L"0") return {};
+    if (tables != L"2") return Verdict(HistoryFileProblem::NotHistory, L"it holds no Kelvarin history");
+    std::wstring versionText;
+    if (auto verdict = FromCode(connection.Scalar(L"select max(dbversion) from info", versionText), connection))
+        return *verdict;
+    const int version = versionText.empty() ? 0 : _wtoi(versionText.c_str());
+    if (static_cast<unsigned>(version) > kHistorySchemaVersion)
+        return Verdict(HistoryFileProblem::Newer,
+                       L"a newer Kelvarin made it (history version " + std::to_wstring(version) + L")", version);
+    if (depth == HistoryCheckDepth::Thorough) {
+        std::wstring check;
+        if (auto verdict = FromCode(connection.Scalar(L"pragma quick_check", check), connection)) return *verdict;
+        if (check != L"ok") return Verdict(HistoryFileProblem::Damaged, L"it is damaged (" + check + L")", version);
+    }
+    return {HistoryFileProblem::None, {}, version};
+}
+
+HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth) {
+    // The library stays loaded for the check: the lock keeps a close from
+    // freeing it meanwhile.
+    DbLock lock;
+    HistoryConnection& db = TheHistoryConnection();
+    if (!db.module && LoadSqliteLibrary(GetSqliteFolder()) != 0)
+        return Verdict(HistoryFileProblem::Unreadable, L"sqlite3.dll could not be loaded to read it");
+    return CheckHistoryFile(db.functions, path, depth);
+}
