@@ -30,3 +30,7 @@ private:
 // Whether an SQLite result code (primary or extended) means that another
 // connection holds the database: the only failure that waiting can mend.
 bool IsBusyCode(int code);
+
+// Whether a result code says the file is damaged or no database at all:
+// waiting mends nothing, and nothing may be written into it.
+bool IsDamagedFileCode(int code);

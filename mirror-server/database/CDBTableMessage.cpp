@@ -7,10 +7,12 @@
 #include "DebugTrace.h"
 #include "DeliveryQueue.h"
 #include "HistoryCopySql.h"
+#include "HistoryDamageSignal.h"
 #include "HistoryDatabasePath.h"
 #include "ISpecificEvent.h"
 #include "Seams.h"
 #include "ServerLocks.h"
+#include "Utf8Conversion.h"
 #include "Utf8SqlText.h"
 
 namespace {
@@ -28,6 +30,16 @@ std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::str
     std::int64_t value = 0;
     if (!QueryNumber(connection, sql, value)) return std::nullopt;
     return value;
+}
+
+// The newest history schema this server knows; a higher one was made by a
+// newer Kelvarin and is only read.
+constexpr std::int64_t kNewestKnownHistoryVersion = 18;
+
+bool HistoryPassesCheck(DbConnection& history) {
+    std::string verdict;
+    history.Execute("pragma quick_check", ScalarCollector, &verdict);
+    return verdict == "ok";
 }
 
 bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
@@ -117,9 +129,14 @@ bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
 bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
     if (!UseHistoryPath(mainDbPath)) return false;
+    if (IsKnownDamaged()) return false;
     DbConnection history(m_historyPath);
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
+    if (QueryNumber(history, "select max(dbversion) from info").value_or(0) > kNewestKnownHistoryVersion) {
+        DebugTrace("The history database was made by a newer Kelvarin: nothing is copied into it\n");
+        return false;
+    }
 
     SyncFacts facts;
     facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
@@ -129,6 +146,10 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.historyMessageIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
+    if (history.DamageSeen()) {
+        GiveUpOnDamagedHistory(history);
+        return false;
+    }
 
     if (FAILED(mainConnection.Connect(DbConnection::kOpenReadOnly))) return false;
     const auto newest =
@@ -153,6 +174,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     mainConnection.Close();
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
+    // The copy reads main.db through the same connection: only a history
+    // that fails its own check counts as damaged.
+    if (history.DamageSeen() && !HistoryPassesCheck(history)) {
+        GiveUpOnDamagedHistory(history);
+        return false;
+    }
     ReportNewMessages(history);
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
@@ -191,6 +218,22 @@ void CDBTableMessage::ReportNewMessages(DbConnection& history) {
         const long last = m_lastCopiedId;
         Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
     }
+}
+
+bool CDBTableMessage::IsKnownDamaged() {
+    if (!m_damagedHistory) return false;
+    FileIdentity now;
+    if (IdentifyFile(Utf8ToUtf16(m_historyPath), now) == ERROR_SUCCESS && now == *m_damagedHistory) return true;
+    m_damagedHistory.reset();  // another file is there now
+    return false;
+}
+
+void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
+    DebugTrace("The history database %s is damaged: nothing more is copied into it\n", m_historyPath.c_str());
+    history.Close();  // the plug-in renames the file, which an open handle would stop
+    FileIdentity identity;
+    if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
+    history_damage_signal::Raise();
 }
 
 std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CDBTable.h"
+#include "FileIdentity.h"
 #include "SyncPlan.h"
 
 class ISpecificEvent;
@@ -22,7 +23,10 @@ public:
     // Copies, then tells the account's ISpecificEvent the range of new
     // history message ids (not after the first copy of this object). False
     // when the settings name no database folder, or when the history
-    // database or main.db cannot be opened or read.
+    // database or main.db cannot be opened or read, when the history was
+    // made by a newer Kelvarin (nothing is written into it), and when the
+    // history is damaged: then nothing more is written into that file, and
+    // the plug-in is told (history_damage_signal).
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.
@@ -55,6 +59,11 @@ private:
     void CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                   const std::vector<std::string>& excluded);
     void ReportNewMessages(DbConnection& history);
+    // The history file is the one found damaged before, which nothing may
+    // be written into; the plug-in sets it aside and puts a fresh one there.
+    bool IsKnownDamaged();
+    // Closes the connection, remembers the file and tells the plug-in.
+    void GiveUpOnDamagedHistory(DbConnection& history);
 
     mutable std::mutex m_mutex;  // held over a whole copy
     std::string m_historyPath;
@@ -62,4 +71,5 @@ private:
     std::string m_keyColumn;
     long m_lastCopiedId = -1;
     ISpecificEvent* m_events = nullptr;
+    std::optional<FileIdentity> m_damagedHistory;
 };

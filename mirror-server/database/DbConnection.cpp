@@ -90,6 +90,7 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
         char* message = nullptr;
         const int code = sqlite3_exec(m_db, statement.c_str(), RowsCollector, &rows, &message);
         m_lastFailureBusy = IsBusyCode(code);
+        m_damageSeen = m_damageSeen || IsDamagedFileCode(code);
         if (code == SQLITE_OK) {
             m_lastError.clear();
             result = 0;

@@ -52,6 +52,9 @@ public:
     // connection held for the whole bound: trying it again at once waits
     // for nothing.
     bool LastFailureWasBusy() const { return m_lastFailureBusy; }
+    // Whether any statement since the connection was made found the file
+    // damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
+    bool DamageSeen() const { return m_damageSeen; }
 
     // Runs the select that QueryText builds from the lists and appends its
     // rows. With connectAndClose it opens read-only first and closes
@@ -97,5 +100,6 @@ private:
     QueryText m_query;
     std::string m_lastError;
     bool m_lastFailureBusy = false;
+    bool m_damageSeen = false;
     unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };

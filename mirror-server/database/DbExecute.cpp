@@ -51,6 +51,7 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
         char* message = nullptr;
         const int result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
         m_lastFailureBusy = IsBusyCode(result);
+        m_damageSeen = m_damageSeen || IsDamagedFileCode(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
@@ -114,6 +115,7 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
             }
         }
         m_lastFailureBusy = IsBusyCode(result);
+        m_damageSeen = m_damageSeen || IsDamagedFileCode(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;

@@ -3,15 +3,7 @@
 
 #include <string>
 
-// Which file a path names: two spellings of one file (letter case, short
-// names, "." and "..") give the same identity.
-struct FileIdentity {
-    DWORD volumeSerial = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
-
-    bool operator==(const FileIdentity&) const = default;
-};
+#include "FileIdentity.h"
 
 // The file-system steps of moving the history database and the settings
 // file, each answering ERROR_SUCCESS or the Win32 error code, so a test can

@@ -1,6 +1,7 @@
 #include "Quennel.h"
 
 #include "BStr.h"
+#include "HistoryNotices.h"
 #include "Nardwell.h"
 #include "PluginPaths.h"
 #include "StorePaths.h"
@@ -28,6 +29,9 @@ bool Quennel::Init() {
     // Only a successful initialisation (S_OK or S_FALSE) is balanced later;
     // on a thread of the multithreaded apartment it fails and COM stays as it was.
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
+    HearHistoryNotices();
+    // Before the mirror runs: it may find the history damaged at once.
+    m_damageWatch = std::make_unique<HistoryDamageWatch>();
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();
@@ -82,6 +86,19 @@ void Quennel::SetPaths() {
     KV_TRACE_POINT("Quennel::StoreOpened");
 }
 
+void Quennel::HearHistoryNotices() {
+    SetHistoryNoticeSink([this](const HistoryNotice& notice) {
+        // Any thread, perhaps inside the store's lock: the box waits for the main thread.
+        m_poster.Post([this, notice] {
+            if (notice.historyReplaced && m_events) {
+                m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
+                m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+            }
+            m_notices.Show(notice.text);
+        });
+    });
+}
+
 void Quennel::OnDbLoaded(void* self, bool force) {
     auto* object = static_cast<Quennel*>(self);
     if (object->m_environment.onDbLoaded) object->m_environment.onDbLoaded(force);
@@ -123,6 +140,8 @@ void Quennel::Shutdown() {
     KV_TRACE_POINT("Quennel::Shutdown");
     // The sink goes first: it closes the window, which may still read the store.
     m_events.reset();
+    m_damageWatch.reset();
+    SetHistoryNoticeSink({});
     if (m_storeOpen) UnLoadNardwell();
     m_storeOpen = false;
     m_account.Reset();

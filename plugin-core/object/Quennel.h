@@ -9,8 +9,10 @@
 #include "ComPtr.h"
 #include "DBEvents.h"
 #include "EventsHandler.h"
+#include "HistoryDamageWatch.h"
 #include "HistoryWindowPort.h"
 #include "MainThreadPoster.h"
+#include "NoticeBoxes.h"
 #include "PluginLogs.h"
 #include "RelvabindLib.h"
 
@@ -59,12 +61,17 @@ private:
     void SetPaths();
     std::wstring CurrentUserHandle() const;
     static void OnDbLoaded(void* self, bool force);
+    // The store's notices reach the main thread, one box at a time; a fresh
+    // history makes the window reload.
+    void HearHistoryNotices();
 
     winlib::ComPtr<ISkype> m_account;
     QuennelEnvironment m_environment;
     std::wstring m_settingsFolder;
     DBEvents m_dbEvents;
     MainThreadPoster m_poster;
+    NoticeBoxes m_notices;
+    std::unique_ptr<HistoryDamageWatch> m_damageWatch;
     std::unique_ptr<EventsHandler> m_events;
     DWORD m_comThread = 0;  // the thread whose COM this object initialised, 0: none
     bool m_storeOpen = false;

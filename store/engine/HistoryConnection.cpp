@@ -11,12 +11,6 @@ HistoryConnection& TheHistoryConnection() {
 
 namespace {
 
-bool IsAbsolutePath(const std::wstring& path) {
-    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
-    if (path.size() >= 3 && path[1] == L':' && separator(path[2])) return true;
-    return path.size() >= 2 && separator(path[0]) && separator(path[1]);
-}
-
 void ForgetLibrary(HistoryConnection& db) {
     if (db.module) FreeLibrary(db.module);
     db.module = nullptr;
@@ -24,6 +18,12 @@ void ForgetLibrary(HistoryConnection& db) {
 }
 
 }  // namespace
+
+bool IsAbsolutePath(const std::wstring& path) {
+    auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+    if (path.size() >= 3 && path[1] == L':' && separator(path[2])) return true;
+    return path.size() >= 2 && separator(path[0]) && separator(path[1]);
+}
 
 std::wstring JoinFolderFile(const std::wstring& folder, const std::wstring& file) {
     if (folder.empty() || folder.back() == L'\\' || folder.back() == L'/') return folder + file;
@@ -80,6 +80,11 @@ int OpenHistoryDb(const std::wstring& path, const std::wstring& folder) {
         return 0;
     }
     db.connection = handle;
+    if (db.queryOnly && db.functions.exec(handle, "pragma query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Better no history than writing into one that cannot be guarded.
+        PluginTraceW(L"History database \"%ls\" could not be made read-only", newPath.c_str());
+        CloseHistoryDb();
+    }
     return 0;
 }
 

@@ -14,6 +14,9 @@ struct HistoryConnection {
     std::wstring databasePath;
     std::wstring libraryFolder;
     SqliteFunctions functions;
+    // Every open (reopens included) forbids writes through the connection:
+    // the file belongs to a newer program.
+    bool queryOnly = false;
 };
 
 HistoryConnection& TheHistoryConnection();
@@ -31,6 +34,10 @@ int OpenHistoryDb(const std::wstring& path, const std::wstring& folder);
 void CloseHistoryDb();
 
 bool IsHistoryDbOpen();
+
+// A drive path (C:\...) or a network one (\\server\...): the only
+// folders sqlite3.dll is loaded from.
+bool IsAbsolutePath(const std::wstring& path);
 
 // folder + file, with a separator between them when the folder lacks one.
 std::wstring JoinFolderFile(const std::wstring& folder, const std::wstring& file);

@@ -189,11 +189,23 @@ HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::ws
 }
 
 HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth) {
-    // The library stays loaded for the check: the lock keeps a close from
-    // freeing it meanwhile.
-    DbLock lock;
-    HistoryConnection& db = TheHistoryConnection();
-    if (!db.module && LoadSqliteLibrary(GetSqliteFolder()) != 0)
-        return Verdict(HistoryFileProblem::Unreadable, L"sqlite3.dll could not be loaded to read it");
-    return CheckHistoryFile(db.functions, path, depth);
+    std::wstring folder;
+    {
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        folder = db.module ? db.libraryFolder : GetSqliteFolder();
+    }
+    // A reference of its own on the library, so the store's lock is not
+    // held for a check that reads a large file.
+    const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
+    SqliteFunctions functions;
+    HMODULE module =
+        IsAbsolutePath(folder) ? LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
+    if (!module || ResolveSqliteFunctions(module, functions)) {
+        if (module) FreeLibrary(module);
+        return Verdict(HistoryFileProblem::NoLibrary, L"sqlite3.dll could not be loaded from " + file);
+    }
+    const HistoryFileVerdict verdict = CheckHistoryFile(functions, path, depth);
+    FreeLibrary(module);
+    return verdict;
 }

@@ -13,6 +13,7 @@ enum class HistoryFileProblem {
     NotHistory,  // a database, but without the history's tables
     Newer,       // made by a newer Kelvarin (a higher schema version)
     Unreadable,  // it cannot be read at all (a folder of that name, no access)
+    NoLibrary,   // sqlite3.dll did not load, so nothing could be checked
 };
 
 struct HistoryFileVerdict {
@@ -23,6 +24,12 @@ struct HistoryFileVerdict {
     int version = 0;
 
     bool Usable() const { return problem == HistoryFileProblem::None; }
+    // Damaged, truncated or no database at all: what is in it cannot be
+    // read as it is, and nothing may be written into it.
+    bool Damaged() const {
+        return problem == HistoryFileProblem::Damaged || problem == HistoryFileProblem::Truncated ||
+               problem == HistoryFileProblem::NotDatabase;
+    }
 };
 
 // Quick reads the header, the schema and the version, which costs a few

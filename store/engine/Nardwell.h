@@ -7,9 +7,12 @@ struct ISkype;
 // GetSqliteFolder(), brings the schema up to date and refreshes the stored
 // conversation display names from the messenger account (may be null).
 // Takes over the caller's reference on the account and releases it before
-// returning, also when it throws. Shows "Init DB function failed." when the
-// store does not open. Errors of the account reach the caller as
-// _com_error.
+// returning, also when it throws. Says "Init DB function failed." with the
+// file and the reason when the store does not open. Errors of the account reach the caller as
+// _com_error. A file that is damaged (not a database, cut short, malformed)
+// is set aside and a fresh history made in its place; one made by a newer
+// Kelvarin is opened read-only; each with a word to the user
+// (TellUserAboutHistory).
 void LoadNardwell(ISkype* account);
 
 // The same with the account's conversations already wrapped (may be null).

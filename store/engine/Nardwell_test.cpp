@@ -121,7 +121,12 @@ TEST_F(LoadNardwellTest, WithoutUsableLibraryTellsOnceAndStillWalksTheMessenger)
     EXPECT_FALSE(IsHistoryDbOpen());
     const auto boxes = m_boxes.Calls();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, L"Init DB function failed.");
+    // The box says which file and why.
+    EXPECT_EQ(boxes[0].text.rfind(L"Init DB function failed.\n\nThe history database " + Database() +
+                                      L" could not be opened: sqlite3.dll could not be loaded from ",
+                                  0),
+              0u)
+        << testing::PrintToString(boxes[0].text);
     EXPECT_EQ(boxes[0].caption, L"Kelvarin");
     EXPECT_EQ(account.itemCalls, 3);
     // Nothing is stored, so every messenger name differs: three updates,

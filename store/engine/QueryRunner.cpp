@@ -5,6 +5,9 @@
 
 #include "DbCriticalSection.h"
 #include "HistoryConnection.h"
+#include "HistoryFileCheck.h"
+#include "HistorySetAside.h"
+#include "OnScopeExit.h"
 #include "StoreSeams.h"
 #include "Trace.h"
 #include "Utf8Conversion.h"
@@ -71,7 +74,16 @@ int Steps(const SqliteFunctions& sqlite, sqlite3_stmt* statement, const std::wst
     }
 }
 
-int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
+// Why the history connection's file counts as damaged after `code`; empty
+// when the code says nothing of the kind.
+std::wstring DamageReason(const SqliteFunctions& sqlite, sqlite3* connection, int code) {
+    if (!IsDamageCode(code)) return {};
+    if ((code & 0xff) == SQLITE_NOTADB) return L"it is not a database file";
+    const char* message = sqlite.errmsg(connection);
+    return L"it is damaged (" + Utf8ToUtf16(message ? message : "database disk image is malformed") + L")";
+}
+
+int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure, std::wstring& damage) {
     DbLock lock;
     seams::ObserveQuery(query);
     HistoryConnection& db = TheHistoryConnection();
@@ -95,6 +107,7 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
             prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
         }
         if (prepared != SQLITE_OK) {
+            damage = DamageReason(sqlite, db.connection, prepared);
             WriteQueryError(prepared, query);
             return reportFailure ? prepared : 0;
         }
@@ -102,16 +115,56 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
         if (!statement) return 0;
         FinalizeOnExit finalize(sqlite, statement);
         const int result = Steps(sqlite, statement, query, callback, context, compiled < kSchemaRetries);
-        if (result != kCompileAgain) return result;
+        if (result == kCompileAgain) continue;
+        damage = DamageReason(sqlite, db.connection, result);
+        return result;
     }
+}
+
+// How deep this thread is in RunQuery (a row callback may run queries), and
+// the damage met at a depth where the file could not be changed yet.
+thread_local int t_depth = 0;
+thread_local std::wstring t_damage;
+thread_local bool t_settingAside = false;
+
+// Sets the damaged file aside once no statement of this thread is running
+// on it any more, so that nothing more is written into it.
+void SetAsideWhenOutermost() {
+    if (t_depth != 0 || t_damage.empty() || t_settingAside) return;
+    const std::wstring reason = std::move(t_damage);
+    t_damage.clear();
+    std::wstring path, folder;
+    {
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        if (!db.connection) return;  // set aside by another thread already
+        path = db.databasePath;
+        folder = db.libraryFolder;
+    }
+    t_settingAside = true;
+    SetAsideDamagedHistory(path, folder, reason);
+    t_settingAside = false;
+}
+
+int RunWatchingForDamage(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
+    std::wstring damage;
+    int result;
+    {
+        ++t_depth;
+        OnScopeExit leave([] { --t_depth; });
+        result = Run(query, callback, context, reportFailure, damage);
+    }
+    if (!damage.empty() && t_damage.empty()) t_damage = damage;
+    SetAsideWhenOutermost();
+    return result;
 }
 
 }  // namespace
 
 int RunQuery(const std::wstring& query, RowCallback callback, void* context) {
-    return Run(query, callback, context, false);
+    return RunWatchingForDamage(query, callback, context, false);
 }
 
 int RunQueryReportingFailure(const std::wstring& query, RowCallback callback, void* context) {
-    return Run(query, callback, context, true);
+    return RunWatchingForDamage(query, callback, context, true);
 }

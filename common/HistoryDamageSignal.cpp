@@ -1,0 +1,16 @@
+#include "HistoryDamageSignal.h"
+
+#include <windows.h>
+
+namespace history_damage_signal {
+
+std::wstring Name() { return L"Local\\KelvarinHistoryDamaged-" + std::to_wstring(GetCurrentProcessId()); }
+
+UniqueHandle Open() { return UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, Name().c_str())); }
+
+void Raise() {
+    UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, Name().c_str()));
+    if (event) SetEvent(event.Get());
+}
+
+}  // namespace history_damage_signal

@@ -1,0 +1,21 @@
+#pragma once
+#include <functional>
+#include <string>
+
+// What the store has to tell the user about its database file (damaged and
+// set aside, in use by another program, made by a newer Kelvarin). The
+// plug-in hands these to its main thread, which shows them one box at a
+// time; until it installs a sink each is shown at once.
+struct HistoryNotice {
+    std::wstring text;
+    // The store now reads another file (a fresh history): windows showing
+    // the old one reload.
+    bool historyReplaced = false;
+};
+
+using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
+
+// An empty sink shows each notice in a message box on the calling thread.
+void SetHistoryNoticeSink(HistoryNoticeSink sink);
+
+void TellUserAboutHistory(const HistoryNotice& notice);

@@ -1,0 +1,147 @@
+#include "HistorySetAside.h"
+
+#include <windows.h>
+
+#include "DbCriticalSection.h"
+#include "FileIdentity.h"
+#include "HistoryConnection.h"
+#include "HistoryFileCheck.h"
+#include "HistoryNotices.h"
+#include "SchemaUpgrade.h"
+#include "Seams.h"
+#include "Trace.h"
+
+namespace {
+
+// Files SQLite keeps beside a database; a hot journal left beside the fresh
+// file would be rolled back into it.
+constexpr const wchar_t* kCompanions[] = {L"-journal", L"-wal", L"-shm"};
+// Another connection (the mirror's, between two statements) may hold the
+// file open for a moment: waited for this many times 100 ms.
+constexpr int kRenameRetries = 50;
+constexpr int kMaxKeptNumber = 1000;
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+bool IsSharingError(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Renames without ever replacing a file; ERROR_SUCCESS or the last error.
+DWORD RenameWaiting(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
+        const DWORD error = GetLastError();
+        if (!IsSharingError(error) || attempt == kRenameRetries) return error;
+        seams::RetryPause(100);
+    }
+}
+
+// Moves the file and its companions to the first free kept name; the kept
+// path, or empty with `error` set (everything then stays where it was).
+std::wstring KeepAside(const std::wstring& path, DWORD& error) {
+    for (int number = 1; number <= kMaxKeptNumber; ++number) {
+        const std::wstring kept = KeptDamagedPath(path, number);
+        bool taken = Exists(kept);
+        for (const wchar_t* companion : kCompanions) taken = taken || Exists(kept + companion);
+        if (taken) continue;
+        error = RenameWaiting(path, kept);
+        if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // appeared meanwhile
+        if (error != ERROR_SUCCESS) return {};
+        for (const wchar_t* companion : kCompanions) {
+            if (!Exists(path + companion)) continue;
+            error = RenameWaiting(path + companion, kept + companion);
+            if (error != ERROR_SUCCESS) {
+                // The pair belongs together: the database goes back to its journal.
+                MoveFileExW(kept.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+                return {};
+            }
+        }
+        return kept;
+    }
+    error = ERROR_FILE_EXISTS;
+    return {};
+}
+
+std::wstring ErrorDescription(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring result = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
+    if (text) LocalFree(text);
+    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' || result.back() == L' ' ||
+                               result.back() == L'.'))
+        result.pop_back();
+    return result;
+}
+
+}  // namespace
+
+std::wstring KeptDamagedPath(const std::wstring& path, int number) {
+    const size_t separator = path.find_last_of(L"\\/");
+    const size_t dot = path.find_last_of(L'.');
+    const bool hasExtension = dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
+    const std::wstring stem = hasExtension ? path.substr(0, dot) : path;
+    const std::wstring extension = hasExtension ? path.substr(dot) : L"";
+    return stem + L".damaged" + (number > 1 ? L"-" + std::to_wstring(number) : L"") + extension;
+}
+
+bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
+    const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
+    std::wstring kept;
+    DWORD error = ERROR_SUCCESS;
+    bool fresh = false;
+    {
+        // No other thread of the store reads or writes while the file changes.
+        DbLock lock;
+        PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
+        CloseHistoryDb();
+        kept = KeepAside(path, error);
+        if (!kept.empty()) {
+            OpenHistoryDb(path, folder);
+            fresh = IsHistoryDbOpen();
+            if (fresh) {
+                UpgradeHistoryDb(folder);
+                EnsureMessageIndexes(folder);
+            }
+        }
+    }
+    if (kept.empty()) {
+        PluginTraceW(L"The damaged history database could not be set aside: error %lu", error);
+        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorDescription(error) +
+                                  L"), so nothing is written into it: the history stays closed until Kelvarin "
+                                  L"starts again.",
+                              true});
+        return false;
+    }
+    PluginTraceW(L"Damaged history database kept as \"%ls\"", kept.c_str());
+    TellUserAboutHistory({said + L"\n\nIt is kept unchanged as " + kept +
+                              L". A new history was started in its place: new messages are kept there, and "
+                              L"Options > Import copies the messenger's history into it again.",
+                          true});
+    return fresh;
+}
+
+bool SetAsideOpenHistoryIfDamaged() {
+    std::wstring path, folder;
+    {
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        if (!db.connection) return false;
+        path = db.databasePath;
+        folder = db.libraryFolder;
+    }
+    FileIdentity checked;
+    if (IdentifyFile(path, checked) != ERROR_SUCCESS) return false;
+    const HistoryFileVerdict verdict = CheckHistoryFileWithStoreLibrary(path, HistoryCheckDepth::Thorough);
+    if (!verdict.Damaged()) return false;
+    DbLock lock;
+    // Only the file just checked is set aside: a query may have found the
+    // damage meanwhile and put a fresh history there, or the store moved.
+    FileIdentity now;
+    const HistoryConnection& db = TheHistoryConnection();
+    if (!db.connection || db.databasePath != path || IdentifyFile(path, now) != ERROR_SUCCESS || !(now == checked))
+        return false;
+    return SetAsideDamagedHistory(path, folder, verdict.reason);
+}

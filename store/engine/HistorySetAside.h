@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+// Where a damaged history file is kept: beside it, "tovralin.damaged.db",
+// then "tovralin.damaged-2.db" and so on for number 2, 3, ...
+std::wstring KeptDamagedPath(const std::wstring& path, int number);
+
+// The history file at `path` is damaged (`reason` completes "... is
+// damaged: "). Closes the store, keeps the file untouched under the first
+// free KeptDamagedPath (its journal files with it), opens a fresh history at
+// `path` with the library of `folder` and tells the user once. Nothing is
+// deleted or overwritten; when the file cannot be renamed (another program
+// keeps it open past a short wait) the store stays closed, so nothing is
+// written into it. True when the fresh history is open.
+bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
+
+// Reads every page of the store's open history file (without holding the
+// store's lock meanwhile) and sets it aside as above when it is damaged.
+// For a word from elsewhere (the server's mirror) that the file is damaged.
+// True when it was set aside.
+bool SetAsideOpenHistoryIfDamaged();

@@ -1,0 +1,147 @@
+#include "HistorySetAside.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "EngineTestSupport.h"
+#include "HistoryConnection.h"
+#include "HistoryDb.h"
+#include "Nardwell.h"
+#include "QueryRunner.h"
+#include "RowCallbacks.h"
+#include "SeamFakes.h"
+#include "StorePaths.h"
+#include "TempDir.h"
+
+namespace {
+
+using testsupport::HistoryDamage;
+using testsupport::QueryHistoryValue;
+
+enum class FoundBy { Open, FirstRead };
+
+struct DamageCase {
+    HistoryDamage damage;
+    FoundBy foundBy;
+    // A file of the first kept name is there already (from an earlier day).
+    bool keptNameTaken;
+};
+
+std::string CaseName(const testing::TestParamInfo<DamageCase>& info) {
+    return std::string(testsupport::HistoryDamageName(info.param.damage)) +
+           (info.param.foundBy == FoundBy::Open ? "FoundAtOpen" : "FoundByARead") +
+           (info.param.keptNameTaken ? "KeptNameTaken" : "");
+}
+
+int StoreMessageCount() {
+    int count = -1;
+    RunQuery(L"select count(*) from Messages", RowToInt, &count);
+    return count;
+}
+
+// A history of three messages, damaged while the store was closed.
+class DamagedHistoryTest : public testing::TestWithParam<DamageCase> {
+protected:
+    void SetUp() override {
+        CheckSqliteLibrary(enginetest::BinFolder());
+        testsupport::CreateHistoryDb(Database(), 18);
+        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body) values (1, 'a'), (2, 'b'), "
+                                                   L"(3, 'c')");
+        SetDbPath(Database());
+    }
+    void TearDown() override { UnLoadNardwell(); }
+
+    std::wstring Database() const { return m_dir.File(L"tovralin.db"); }
+
+    testsupport::TempDir m_dir;
+    testsupport::FakeMessageBoxes m_boxes;
+};
+
+TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
+    const DamageCase& c = GetParam();
+    testsupport::DamageHistoryDb(Database(), c.damage);
+    const std::string damaged = testsupport::ReadFileBytes(Database());
+    const std::string earlier = "kept on an earlier day";
+    if (c.keptNameTaken) testsupport::WriteFileBytes(m_dir.File(L"tovralin.damaged.db"), earlier);
+    const std::wstring kept = m_dir.File(c.keptNameTaken ? L"tovralin.damaged-2.db" : L"tovralin.damaged.db");
+
+    if (c.foundBy == FoundBy::Open) {
+        LoadNardwell(nullptr);
+    } else {
+        // Open since before the damage: a query meets it.
+        OpenHistoryDb(Database(), enginetest::BinFolder());
+        EXPECT_TRUE(m_boxes.Calls().empty());
+        std::wstring bodies;
+        RunQuery(L"select group_concat(body) from Messages", RowToText, &bodies);
+    }
+
+    // Told once, naming the file and where it is kept.
+    const auto boxes = m_boxes.Calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, L"Kelvarin");
+    EXPECT_EQ(boxes[0].text.rfind(L"The history database " + Database() + L" is damaged: ", 0), 0u)
+        << testing::PrintToString(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(L"It is kept unchanged as " + kept + L"."), std::wstring::npos)
+        << testing::PrintToString(boxes[0].text);
+    // The damaged file byte for byte, and nothing overwritten.
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
+    if (c.keptNameTaken) {
+        EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File(L"tovralin.damaged.db")), earlier);
+    }
+    // A fresh history in its place takes new messages.
+    ASSERT_TRUE(IsHistoryDbOpen());
+    EXPECT_EQ(StoreMessageCount(), 0);
+    EXPECT_EQ(RunQuery(L"insert into Messages (skype_id, body) values (7, 'new')", nullptr, nullptr), 0);
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select dbversion from info"), L"18");
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select body from Messages where skype_id = 7"), L"new");
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
+    EXPECT_EQ(m_boxes.Calls().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
+                         testing::Values(DamageCase{HistoryDamage::Text, FoundBy::Open, false},
+                                         DamageCase{HistoryDamage::Truncated, FoundBy::Open, false},
+                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::Open, false},
+                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::FirstRead, false},
+                                         DamageCase{HistoryDamage::Text, FoundBy::FirstRead, false},
+                                         DamageCase{HistoryDamage::Text, FoundBy::Open, true}),
+                         CaseName);
+
+TEST(KeptDamagedPath, NamesTheFileBesideTheDatabase) {
+    EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\tovralin.db", 1), L"C:\\a.b\\tovralin.damaged.db");
+    EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\tovralin.db", 3), L"C:\\a.b\\tovralin.damaged-3.db");
+    EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\history", 2), L"C:\\a.b\\history.damaged-2");
+}
+
+// A word from elsewhere that the file is damaged: only a file that fails the
+// check is set aside.
+TEST(SetAsideOpenHistoryIfDamaged, SetsAsideOnlyADamagedFile) {
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::ExecuteHistorySql(path, L"insert into Messages (skype_id, body) values (1, 'a')");
+    SetDbPath(path);
+    LoadNardwell(nullptr);
+
+    EXPECT_FALSE(SetAsideOpenHistoryIfDamaged());
+    EXPECT_FALSE(testsupport::FileExists(dir.File(L"tovralin.damaged.db")));
+    EXPECT_EQ(StoreMessageCount(), 1);
+
+    // Damaged behind the store's back, as the mirror would find it.
+    UnLoadNardwell();
+    testsupport::DamageHistoryDb(path, HistoryDamage::ScribbledPage);
+    const std::string damaged = testsupport::ReadFileBytes(path);
+    OpenHistoryDb(path, enginetest::BinFolder());
+    EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    EXPECT_EQ(testsupport::ReadFileBytes(dir.File(L"tovralin.damaged.db")), damaged);
+    EXPECT_EQ(StoreMessageCount(), 0);
+    EXPECT_EQ(boxes.Calls().size(), 1u);
+    UnLoadNardwell();
+}
+
+}  // namespace
