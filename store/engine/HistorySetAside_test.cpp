@@ -12,6 +12,7 @@
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SeamFakes.h"
+#include "StderrCapture.h"
 #include "StorePaths.h"
 #include "TempDir.h"
 
@@ -20,7 +21,10 @@ namespace {
 using testsupport::HistoryDamage;
 using testsupport::QueryHistoryValue;
 
-enum class FoundBy { Open, FirstRead };
+// Where the damage is found: by the look at the file before the store opens
+// it (no statement runs on it), by a statement of the open (the message
+// indexes read every message), or by a read of a store open before.
+enum class FoundBy { OpenCheck, OpenStatement, FirstRead };
 
 struct DamageCase {
     HistoryDamage damage;
@@ -31,7 +35,9 @@ struct DamageCase {
 
 std::string CaseName(const testing::TestParamInfo<DamageCase>& info) {
     return std::string(testsupport::HistoryDamageName(info.param.damage)) +
-           (info.param.foundBy == FoundBy::Open ? "FoundAtOpen" : "FoundByARead") +
+           (info.param.foundBy == FoundBy::OpenCheck       ? "FoundByTheOpensCheck"
+            : info.param.foundBy == FoundBy::OpenStatement ? "FoundByTheOpensStatements"
+                                                           : "FoundByARead") +
            (info.param.keptNameTaken ? "KeptNameTaken" : "");
 }
 
@@ -67,8 +73,15 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     if (c.keptNameTaken) testsupport::WriteFileBytes(m_dir.File(L"tovralin.damaged.db"), earlier);
     const std::wstring kept = m_dir.File(c.keptNameTaken ? L"tovralin.damaged-2.db" : L"tovralin.damaged.db");
 
-    if (c.foundBy == FoundBy::Open) {
+    if (c.foundBy != FoundBy::FirstRead) {
+        testsupport::StderrCapture errors;
         LoadNardwell(nullptr);
+        if (c.foundBy == FoundBy::OpenCheck) {
+            // No statement met the damage (SQLITE_CORRUPT, SQLITE_NOTADB).
+            EXPECT_EQ(errors.LinesWith("SQL QUERY ERROR: 11.").size() + errors.LinesWith("SQL QUERY ERROR: 26.").size(),
+                      0u)
+                << errors.Text();
+        }
     } else {
         // Open since before the damage: a query meets it.
         OpenHistoryDb(Database(), enginetest::BinFolder());
@@ -102,12 +115,12 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
-                         testing::Values(DamageCase{HistoryDamage::Text, FoundBy::Open, false},
-                                         DamageCase{HistoryDamage::Truncated, FoundBy::Open, false},
-                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::Open, false},
+                         testing::Values(DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, false},
+                                         DamageCase{HistoryDamage::Truncated, FoundBy::OpenCheck, false},
+                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::OpenStatement, false},
                                          DamageCase{HistoryDamage::ScribbledPage, FoundBy::FirstRead, false},
                                          DamageCase{HistoryDamage::Text, FoundBy::FirstRead, false},
-                                         DamageCase{HistoryDamage::Text, FoundBy::Open, true}),
+                                         DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, true}),
                          CaseName);
 
 TEST(KeptDamagedPath, NamesTheFileBesideTheDatabase) {
