@@ -11,6 +11,7 @@
 #include "HistoryDatabasePath.h"
 #include "ISpecificEvent.h"
 #include "Seams.h"
+#include "SqliteFileHeader.h"
 #include "ServerLocks.h"
 #include "Utf8Conversion.h"
 #include "Utf8SqlText.h"
@@ -130,6 +131,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
     if (!UseHistoryPath(mainDbPath)) return false;
     if (IsKnownDamaged()) return false;
+    const SqliteHeaderState header = ReadSqliteHeader(Utf8ToUtf16(m_historyPath)).state;
+    if (header == SqliteHeaderState::NotDatabase || header == SqliteHeaderState::Truncated) {
+        // Found before a single write: SQLite would read only the pages it needs.
+        GiveUpOnDamagedHistory(nullptr);
+        return false;
+    }
     DbConnection history(m_historyPath);
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
@@ -147,7 +154,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
     if (history.DamageSeen()) {
-        GiveUpOnDamagedHistory(history);
+        GiveUpOnDamagedHistory(&history);
         return false;
     }
 
@@ -177,7 +184,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
-        GiveUpOnDamagedHistory(history);
+        GiveUpOnDamagedHistory(&history);
         return false;
     }
     ReportNewMessages(history);
@@ -228,9 +235,9 @@ bool CDBTableMessage::IsKnownDamaged() {
     return false;
 }
 
-void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
+void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection* history) {
     DebugTrace("The history database %s is damaged: nothing more is copied into it\n", m_historyPath.c_str());
-    history.Close();  // the plug-in renames the file, which an open handle would stop
+    if (history) history->Close();  // the plug-in renames the file, which an open handle would stop
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
     history_damage_signal::Raise();

@@ -10,8 +10,12 @@
 #include "CDBCache2.h"
 #include "DbConnection.h"
 #include "FakeSpecificEvent.h"
+#include "HistoryDamageSignal.h"
+#include "HistoryDb.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
+#include "TempDir.h"
+#include "UniqueHandle.h"
 
 using testsupport::HistoryDbLock;
 using testsupport::MainDbSchema;
@@ -387,4 +391,59 @@ TEST(HistoryMirror, GetRowsSynchronisesOnceAndFindsNothing) {
     EXPECT_EQ(world.HistoryMessageIds(), (Ids{12}));
     EXPECT_FALSE(MessageTable(*cache).GetRows({"nope"}, {CDBCondition("id", CDBCondition::Equal, winlib::Variant(12L))},
                                               rows));
+}
+
+// A damaged history: the mirror writes nothing more into it and tells the
+// plug-in once; it copies again as soon as a fresh history is in its place.
+class DamagedHistoryMirror : public testing::TestWithParam<testsupport::HistoryDamage> {};
+
+TEST_P(DamagedHistoryMirror, IsLeftAloneUntilAFreshOneTakesItsPlace) {
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    world.AddStandardRows();
+    world.AddMessage(12, T);
+    CDBTableMessage table;
+    DbConnection mainConnection(world.MainDbPathUtf8());
+    ASSERT_TRUE(table.SincData(mainConnection));
+    UniqueHandle signal = history_damage_signal::Open();
+    ASSERT_TRUE(signal);
+
+    testsupport::DamageHistoryDb(world.HistoryPath(), GetParam());
+    world.AddMessage(13, T + 1);
+    EXPECT_FALSE(table.SincData(mainConnection));
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_OBJECT_0) << "the plug-in was told";
+    const std::string damaged = testsupport::ReadFileBytes(world.HistoryPath());
+
+    world.AddMessage(14, T + 2);
+    EXPECT_FALSE(table.SincData(mainConnection));
+    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), damaged) << "written into after the damage was found";
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "told once";
+
+    // What the plug-in's store does: the file aside, a fresh history in its place.
+    ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), (world.HistoryPath() + L".kept").c_str()));
+    CreateStoreHistoryDb(world.HistoryPath());
+    EXPECT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13, 14}));
+    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath() + L".kept"), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryMirror,
+                         testing::Values(testsupport::HistoryDamage::Text, testsupport::HistoryDamage::Truncated,
+                                         testsupport::HistoryDamage::ScribbledPage),
+                         [](const testing::TestParamInfo<testsupport::HistoryDamage>& info) {
+                             return std::string(testsupport::HistoryDamageName(info.param));
+                         });
+
+// A history made by a newer Kelvarin is not written into.
+TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    world.AddStandardRows();
+    world.AddMessage(12, T);
+    world.HistorySql(L"update info set dbversion = 19");
+    const std::string before = testsupport::ReadFileBytes(world.HistoryPath());
+    CDBTableMessage table;
+    DbConnection mainConnection(world.MainDbPathUtf8());
+    EXPECT_FALSE(table.SincData(mainConnection));
+    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), before);
 }

@@ -2,16 +2,14 @@
 
 #include <windows.h>
 
-#include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "DbCriticalSection.h"
 #include "HistoryConnection.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
+#include "SqliteFileHeader.h"
 #include "StorePaths.h"
-#include "UniqueHandle.h"
 #include "Utf8Conversion.h"
 
 namespace {
@@ -24,56 +22,29 @@ HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int 
     return {problem, std::move(reason), version};
 }
 
-std::uint32_t BigEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 8) | bytes[i];
-    return value;
-}
-
 // What the file's first 100 bytes and its size say; nothing when they agree
 // with a whole SQLite database (or the file is missing or empty).
 std::optional<HistoryFileVerdict> CheckHeader(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
-        return Verdict(HistoryFileProblem::Unreadable, L"its status cannot be read (error " +
-                                                           std::to_wstring(error) + L")");
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Verdict(HistoryFileProblem::Unreadable, L"it is a folder, not a file");
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+    const SqliteHeaderFacts facts = ReadSqliteHeader(path);
+    switch (facts.state) {
+        case SqliteHeaderState::Missing:
+        case SqliteHeaderState::Empty:
+        case SqliteHeaderState::Whole:
+            return std::nullopt;
+        case SqliteHeaderState::NotDatabase:
+            return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
+        case SqliteHeaderState::Truncated:
+            return Verdict(HistoryFileProblem::Truncated, L"part of it is missing: it holds " +
+                                                              std::to_wstring(facts.size) + L" of its " +
+                                                              std::to_wstring(facts.expectedSize) + L" bytes");
+        case SqliteHeaderState::Folder:
+            return Verdict(HistoryFileProblem::Unreadable, L"it is a folder, not a file");
+        case SqliteHeaderState::InUse:
             return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
-        return Verdict(HistoryFileProblem::Unreadable, L"it cannot be read (error " + std::to_wstring(error) + L")");
+        case SqliteHeaderState::Unreadable:
+            break;
     }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size))
-        return Verdict(HistoryFileProblem::Unreadable, L"its size cannot be read");
-    if (size.QuadPart == 0) return std::nullopt;
-    unsigned char header[100] = {};
-    DWORD read = 0;
-    if (!ReadFile(file.Get(), header, sizeof header, &read, nullptr)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_LOCK_VIOLATION) return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
-        return Verdict(HistoryFileProblem::Unreadable, L"it cannot be read (error " + std::to_wstring(error) + L")");
-    }
-    static const char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-    if (read < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
-        return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
-    const std::uint32_t pageSize = BigEndian(header + 16, 2) == 1 ? 65536u : BigEndian(header + 16, 2);
-    const std::uint32_t pages = BigEndian(header + 28, 4);
-    // The page count is kept up to date only while these two agree.
-    const bool countValid = pages != 0 && BigEndian(header + 24, 4) == BigEndian(header + 92, 4);
-    const long long expected = static_cast<long long>(pageSize) * pages;
-    if (countValid && size.QuadPart < expected)
-        return Verdict(HistoryFileProblem::Truncated, L"part of it is missing: it holds " +
-                                                          std::to_wstring(size.QuadPart) + L" of its " +
-                                                          std::to_wstring(expected) + L" bytes");
-    return std::nullopt;
+    return Verdict(HistoryFileProblem::Unreadable, L"it cannot be read (error " + std::to_wstring(facts.error) + L")");
 }
 
 // A second connection on the file, closed when it goes.
