@@ -1,32 +1,49 @@
 #include "HistoryDamageWatch.h"
 
 #include <windows.h>
+#include <process.h>
 
 #include "HistoryDamageSignal.h"
 #include "HistorySetAside.h"
+#include "Nardwell.h"
 #include "PumpingWait.h"
 #include "Trace.h"
 
-HistoryDamageWatch::HistoryDamageWatch()
-    : m_signal(history_damage_signal::Open()),
-      m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    if (!m_signal || !m_stop || !m_done) {
-        PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
-        return;
-    }
-    m_thread = std::thread([this] { Run(); });
+namespace {
+constexpr DWORD kRetryOpenMs = 2000;
+}  // namespace
+
+HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened)
+    : m_storeOpened(std::move(storeOpened)),
+      m_signal(history_damage_signal::Open()),
+      m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    if (m_signal && m_stop)
+        m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr)));
+    if (!m_thread) PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
 }
 
 HistoryDamageWatch::~HistoryDamageWatch() {
-    if (!m_thread.joinable()) return;
+    if (!m_thread) return;
     SetEvent(m_stop.Get());
-    winui::WaitPumping({m_done.Get()}, INFINITE);
-    m_thread.join();
+    winui::WaitPumping({m_thread.Get()}, INFINITE);
+}
+
+unsigned __stdcall HistoryDamageWatch::ThreadMain(void* self) {
+    static_cast<HistoryDamageWatch*>(self)->Run();
+    return 0;
 }
 
 void HistoryDamageWatch::Run() {
     const HANDLE handles[] = {m_stop.Get(), m_signal.Get()};
-    while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) SetAsideOpenHistoryIfDamaged();
-    SetEvent(m_done.Get());
+    for (;;) {
+        const DWORD woken =
+            WaitForMultipleObjects(2, handles, FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
+        if (woken == WAIT_OBJECT_0 + 1) {
+            SetAsideOpenHistoryIfDamaged();
+        } else if (woken == WAIT_TIMEOUT) {
+            if (RetryPendingHistoryOpen() && m_storeOpened) m_storeOpened();
+        } else {
+            break;
+        }
+    }
 }

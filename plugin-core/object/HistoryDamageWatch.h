@@ -1,24 +1,30 @@
 #pragma once
-#include <thread>
+#include <functional>
 
 #include "UniqueHandle.h"
 
-// Waits on a thread of its own for the server's word that the history
-// database is damaged (history_damage_signal); then the store checks the
-// file and sets it aside. Made before the mirror runs, so no word is lost.
-// Its end waits for a check under way, serving the thread's messages.
+// Looks after the store's file on a thread of its own: waits for the
+// server's word that the history database is damaged
+// (history_damage_signal), then the store checks the file and sets it aside;
+// and while the store could not open its file (in use by another program),
+// tries again every two seconds. Made before the mirror runs, so no word is
+// lost. Its end waits for a check under way, serving the thread's messages.
 class HistoryDamageWatch {
 public:
-    HistoryDamageWatch();
+    // storeOpened runs on the watch's thread once a retried open succeeded.
+    explicit HistoryDamageWatch(std::function<void()> storeOpened = {});
     ~HistoryDamageWatch();
     HistoryDamageWatch(const HistoryDamageWatch&) = delete;
     HistoryDamageWatch& operator=(const HistoryDamageWatch&) = delete;
 
 private:
+    static unsigned __stdcall ThreadMain(void* self);
     void Run();
 
+    std::function<void()> m_storeOpened;
     UniqueHandle m_signal;
     UniqueHandle m_stop;
-    UniqueHandle m_done;  // set when the thread's work has ended
-    std::thread m_thread;
+    // Signalled when the thread ends, also when the process's end took it
+    // (the plug-in object may go while the process ends).
+    UniqueHandle m_thread;
 };

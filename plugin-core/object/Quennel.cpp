@@ -31,7 +31,13 @@ bool Quennel::Init() {
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
     HearHistoryNotices();
     // Before the mirror runs: it may find the history damaged at once.
-    m_damageWatch = std::make_unique<HistoryDamageWatch>();
+    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] {
+        m_poster.Post([this] {
+            if (!m_events) return;
+            m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
+            m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+        });
+    });
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();

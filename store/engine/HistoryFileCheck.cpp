@@ -14,10 +14,6 @@
 
 namespace {
 
-// A lock held by another connection for a moment is waited for this long
-// (10 ms apart) before the file counts as in use.
-constexpr int kBusyRetries = 300;
-
 HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int version = 0) {
     return {problem, std::move(reason), version};
 }
@@ -50,7 +46,8 @@ std::optional<HistoryFileVerdict> CheckHeader(const std::wstring& path) {
 // A second connection on the file, closed when it goes.
 class CheckConnection {
 public:
-    CheckConnection(const SqliteFunctions& sqlite, const std::wstring& path) : m_sqlite(sqlite) {
+    CheckConnection(const SqliteFunctions& sqlite, const std::wstring& path, int busyRetries)
+        : m_sqlite(sqlite), m_busyRetries(busyRetries) {
         if (m_sqlite.open(Utf16ToUtf8(path).c_str(), &m_db) != SQLITE_OK) {
             if (m_db) m_sqlite.close(m_db);
             m_db = nullptr;
@@ -69,7 +66,7 @@ public:
     int Scalar(const wchar_t* sql, std::wstring& value) {
         value.clear();
         int code = SQLITE_BUSY;
-        for (int retries = 0; IsBusy(code) && retries <= kBusyRetries; ++retries) {
+        for (int retries = 0; IsBusy(code) && retries <= m_busyRetries; ++retries) {
             if (retries > 0) seams::RetryPause(10);
             code = RunOnce(sql, value);
         }
@@ -103,6 +100,7 @@ private:
     }
 
     const SqliteFunctions& m_sqlite;
+    int m_busyRetries;
     sqlite3* m_db = nullptr;
 };
 
@@ -127,10 +125,11 @@ std::optional<HistoryFileVerdict> FromCode(int code, const CheckConnection& conn
 
 bool IsDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
 
-HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth) {
+HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth,
+                                    int busyRetries) {
     if (auto verdict = CheckHeader(path)) return *verdict;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};  // made anew on open
-    CheckConnection connection(sqlite, path);
+    CheckConnection connection(sqlite, path, busyRetries);
     if (!connection.Open()) return Verdict(HistoryFileProblem::Unreadable, L"it does not open as a database");
     std::wstring tables;
     if (auto verdict = FromCode(connection.Scalar(L"select count(*) from sqlite_master where type = 'table' and "
@@ -159,7 +158,8 @@ HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::ws
     return {HistoryFileProblem::None, {}, version};
 }
 
-HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth) {
+HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth,
+                                                    int busyRetries) {
     std::wstring folder;
     {
         DbLock lock;
@@ -176,7 +176,7 @@ HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, Hi
         if (module) FreeLibrary(module);
         return Verdict(HistoryFileProblem::NoLibrary, L"sqlite3.dll could not be loaded from " + file);
     }
-    const HistoryFileVerdict verdict = CheckHistoryFile(functions, path, depth);
+    const HistoryFileVerdict verdict = CheckHistoryFile(functions, path, depth, busyRetries);
     FreeLibrary(module);
     return verdict;
 }

@@ -39,12 +39,16 @@ enum class HistoryCheckDepth { Quick, Thorough };
 
 // Checks the file through a connection of its own, with the entry points of
 // a loaded sqlite3.dll. Writes nothing into the file.
-HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path,
-                                    HistoryCheckDepth depth);
+// A lock another connection holds is waited for up to busyRetries times
+// 10 ms before the file counts as in use.
+inline constexpr int kHistoryCheckBusyRetries = 300;
+HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth,
+                                    int busyRetries = kHistoryCheckBusyRetries);
 
 // The same with the store's own library, loaded from the SQLite folder when
 // the store is closed.
-HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth);
+HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, HistoryCheckDepth depth,
+                                                    int busyRetries = kHistoryCheckBusyRetries);
 
 // True for the result codes by which SQLite says a file is damaged or no
 // database (extended codes included).

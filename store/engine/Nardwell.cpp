@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "ConversationDisplayNames.h"
 #include "DbCriticalSection.h"
 #include "HistoryConnection.h"
@@ -14,6 +16,11 @@
 #include "Trace.h"
 
 namespace {
+
+// The store could not open its file (another program holds it, or it could
+// not be opened at all) and tries again on RetryPendingHistoryOpen; the user
+// was told once.
+std::atomic<bool> g_openPending{false};
 
 void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const HistoryFileVerdict& verdict) {
     {
@@ -29,13 +36,15 @@ void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const 
                           false});
 }
 
-void OpenAndUpgrade(const std::wstring& dbPath, const std::wstring& folder, const HistoryFileVerdict& verdict) {
+bool OpenAndUpgrade(const std::wstring& dbPath, const std::wstring& folder) {
     OpenHistoryDb(dbPath, folder);
-    if (IsHistoryDbOpen()) {
-        UpgradeHistoryDb(folder);
-        EnsureMessageIndexes(folder);
-        return;
-    }
+    if (!IsHistoryDbOpen()) return false;
+    UpgradeHistoryDb(folder);
+    EnsureMessageIndexes(folder);
+    return true;
+}
+
+void TellOpenFailed(const std::wstring& dbPath, const HistoryFileVerdict& verdict) {
     const std::wstring reason = verdict.reason.empty() ? L"SQLite could not open it" : verdict.reason;
     TellUserAboutHistory(
         {L"Init DB function failed.\n\nThe history database " + dbPath + L" could not be opened: " + reason + L".",
@@ -44,8 +53,10 @@ void OpenAndUpgrade(const std::wstring& dbPath, const std::wstring& folder, cons
 
 // Opens the store on the file at dbPath after a look at it that costs a few
 // pages: a damaged file is set aside and a fresh history made in its place,
-// one from a newer Kelvarin is only read.
+// one from a newer Kelvarin is only read, one another program holds locked
+// (past a wait of a few seconds) is opened later, without the splash.
 void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) {
+    g_openPending = false;
     {
         DbLock lock;
         if (TheHistoryConnection().connection) return;  // open already
@@ -60,7 +71,17 @@ void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) 
         OpenReadOnly(dbPath, folder, verdict);
         return;
     }
-    OpenAndUpgrade(dbPath, folder, verdict);
+    if (verdict.problem == HistoryFileProblem::InUse) {
+        g_openPending = true;
+        TellUserAboutHistory({L"The history database " + dbPath +
+                                  L" is in use by another program. Kelvarin opens it as soon as it is free.",
+                              false});
+        return;
+    }
+    if (OpenAndUpgrade(dbPath, folder)) return;
+    // A folder of that name, no access, no space: tried again, told once.
+    if (verdict.problem != HistoryFileProblem::NoLibrary) g_openPending = true;
+    TellOpenFailed(dbPath, verdict);
 }
 
 }  // namespace
@@ -81,5 +102,28 @@ void LoadNardwellWithConversations(MessengerConversations* account) {
 
 void UnLoadNardwell() {
     TracePoint("UnLoadNardwell", 169);
+    g_openPending = false;
     CloseHistoryDb();
+}
+
+bool IsHistoryOpenPending() { return g_openPending; }
+
+bool RetryPendingHistoryOpen() {
+    if (!g_openPending) return false;
+    const std::wstring dbPath = GetDbPath();
+    const std::wstring folder = GetSqliteFolder();
+    const HistoryFileVerdict verdict = CheckHistoryFileWithStoreLibrary(dbPath, HistoryCheckDepth::Quick, 0);
+    if (verdict.problem == HistoryFileProblem::InUse || verdict.problem == HistoryFileProblem::Unreadable) return false;
+    g_openPending = false;
+    if (verdict.Damaged()) return SetAsideDamagedHistory(dbPath, folder, verdict.reason);
+    if (verdict.problem == HistoryFileProblem::Newer) {
+        OpenReadOnly(dbPath, folder, verdict);
+        return IsHistoryDbOpen();
+    }
+    if (OpenAndUpgrade(dbPath, folder)) {
+        PluginTraceW(L"History database \"%ls\" opened once it was free", dbPath.c_str());
+        return true;
+    }
+    g_openPending = true;
+    return false;
 }

@@ -18,5 +18,12 @@ void LoadNardwell(ISkype* account);
 // The same with the account's conversations already wrapped (may be null).
 void LoadNardwellWithConversations(MessengerConversations* account);
 
-// Closes the connection and unloads the library.
+// Closes the connection and unloads the library; no open is pending after.
 void UnLoadNardwell();
+
+// Whether the last LoadNardwell could not open the file (in use by another
+// program, or not openable) and will try again.
+bool IsHistoryOpenPending();
+// Tries that open again without waiting for a lock: true once the store is
+// open (and upgraded); the user is not told again.
+bool RetryPendingHistoryOpen();

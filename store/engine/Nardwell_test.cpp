@@ -5,6 +5,7 @@
 #include <comdef.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "EngineTestSupport.h"
@@ -12,6 +13,7 @@
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "MessengerConversations.h"
+#include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "SqlText.h"
 #include "StderrCapture.h"
@@ -196,6 +198,58 @@ TEST_F(LoadNardwellTest, AccountFailuresReachTheCallerAsComErrorsAndTheReference
         EXPECT_EQ(fakemessenger::RefCount(skype->Unknown()), before);
         UnLoadNardwell();
     }
+}
+
+// Another program holds the file: a bounded wait, no upgrade and no splash,
+// one word to the user; the store opens once the file is free.
+TEST_F(LoadNardwellTest, AFileHeldByAnotherProgramIsOpenedOnceFree) {
+    testsupport::RecordedPauses pauses;
+    enginetest::RecordedQueries queries;
+    auto lock = std::make_unique<testsupport::HistoryDbLock>(Database(), testsupport::HistoryDbLock::Kind::Exclusive);
+
+    LoadNardwell(nullptr);
+
+    EXPECT_FALSE(IsHistoryDbOpen());
+    EXPECT_TRUE(IsHistoryOpenPending());
+    EXPECT_LE(pauses.TotalMs(), 5000u) << "waited for the lock without a bound";
+    EXPECT_TRUE(queries.StartingWith(L"select max(dbversion)").empty()) << "the upgrade ran";
+    auto boxes = m_boxes.Calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              L"The history database " + Database() + L" is in use by another program. Kelvarin opens it as soon as "
+                                                      L"it is free.");
+
+    EXPECT_FALSE(RetryPendingHistoryOpen());
+    EXPECT_TRUE(IsHistoryOpenPending());
+    lock.reset();
+    EXPECT_TRUE(RetryPendingHistoryOpen());
+    EXPECT_TRUE(IsHistoryDbOpen());
+    EXPECT_FALSE(IsHistoryOpenPending());
+    EXPECT_EQ(StoredName(L"alice"), L"Alice");
+    EXPECT_EQ(m_boxes.Calls().size(), 1u) << "told once";
+}
+
+// A folder where the file should be: the box names the file and the reason,
+// and the store opens once the folder is gone.
+TEST_F(LoadNardwellTest, AFolderInThePlaceOfTheFileIsToldAndTriedAgain) {
+    TempDir other;
+    const std::wstring path = other.File(L"tovralin.db");
+    ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+    SetDbPath(path);
+
+    LoadNardwell(nullptr);
+
+    EXPECT_FALSE(IsHistoryDbOpen());
+    const auto boxes = m_boxes.Calls();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"Init DB function failed.\n\nThe history database " + path +
+                                 L" could not be opened: it is a folder, not a file.");
+    EXPECT_FALSE(RetryPendingHistoryOpen());
+    ASSERT_TRUE(RemoveDirectoryW(path.c_str()));
+    EXPECT_TRUE(RetryPendingHistoryOpen());
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryValue(path, L"select dbversion from info"), L"18");
+    EXPECT_EQ(m_boxes.Calls().size(), 1u);
 }
 
 }  // namespace

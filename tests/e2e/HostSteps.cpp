@@ -2,7 +2,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "Desktop.h"
 #include "HistoryWindow.h"
 #include "StepFailure.h"
 #include "Tray.h"
@@ -100,6 +103,47 @@ void SecondStart(Run& run) {
     if (!TrayWindow()) throw StepFailure("the tray window went away after the second start");
     // The first instance opens its history window instead.
     HistoryWindow::Wait(GetProcessId(run.host), 20000);
+}
+
+void DamagedHistory(Run& run) {
+    // The host stops; the history is cut to half its length while it is away.
+    QuitFromTray(run);
+    const std::wstring history = run.HistoryDb();
+    const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged.db";
+    std::string bytes;
+    {
+        std::ifstream in(std::filesystem::path(history), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() < 8192) throw StepFailure("the history holds only " + std::to_string(bytes.size()) + " bytes");
+    bytes.resize(bytes.size() / 2);
+    {
+        std::ofstream out(std::filesystem::path(history), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    HWND box = nullptr;
+    WaitUntil("the host's word on the damaged history", kStartMs, [&] {
+        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+        return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
+    });
+    const std::wstring said = desktop::StaticTexts(box);
+    run.screenshots.Take(L"12-damaged-history-message");
+    for (const std::wstring& part : {L"The history database " + history + L" is damaged", L"kept unchanged as " + kept})
+        if (said.find(part) == std::wstring::npos)
+            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+    desktop::PressButton(box, IDOK);
+    if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
+
+    std::string keptBytes;
+    {
+        std::ifstream in(std::filesystem::path(kept), std::ios::binary);
+        keptBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (keptBytes != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
+    const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
+    WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
 }
 
 void QuitFromTray(Run& run) {

@@ -11,5 +11,8 @@ void InstallAndFirstStart(Run& run);
 void LiveMirror(Run& run);
 void SecondStart(Run& run);
 void QuitFromTray(Run& run);
+// The host stops, its history database is cut short, the host starts again:
+// it says so, keeps the damaged file and mirrors into a fresh history.
+void DamagedHistory(Run& run);
 
 }  // namespace e2e
