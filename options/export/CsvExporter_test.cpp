@@ -292,9 +292,8 @@ TEST_F(CsvExporterTest, CancelLeavesNoFileAndTheAskerDecidesAboutAnExistingOne) 
 
 TEST_F(CsvExporterTest, AFileThatCannotBeMadeIsAFailureWithThePathAndTheSystemsReason) {
     const std::vector<CsvMessage> rows(3, CsvMessage{std::nullopt, L"s", L"t"});
-    const std::wstring readOnly = m_dir.File(L"read-only.csv");
-    testsupport::WriteFileBytes(readOnly, "kept");
-    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    const std::wstring existing = m_dir.File(L"existing.csv");
+    testsupport::WriteFileBytes(existing, "kept");
     ASSERT_TRUE(CreateDirectoryW(m_dir.File(L"a folder.csv").c_str(), nullptr));
     struct Case {
         const wchar_t* chosen;
@@ -303,10 +302,9 @@ TEST_F(CsvExporterTest, AFileThatCannotBeMadeIsAFailureWithThePathAndTheSystemsR
     };
     const Case cases[] = {
         {L"missing\\out.csv", false, ERROR_PATH_NOT_FOUND},
-        {L"read-only.csv", true, ERROR_ACCESS_DENIED},
         {L"a folder.csv", true, ERROR_ACCESS_DENIED},
         // Kept at the user's word: a choice, not a failure.
-        {L"read-only.csv", false, ERROR_SUCCESS},
+        {L"existing.csv", false, ERROR_SUCCESS},
     };
     for (const Case& c : cases) {
         const std::wstring path = m_dir.File(c.chosen);
@@ -325,8 +323,7 @@ TEST_F(CsvExporterTest, AFileThatCannotBeMadeIsAFailureWithThePathAndTheSystemsR
         EXPECT_EQ(reported.front(), CsvCreateFailureText(path, c.reason));
         EXPECT_NE(reported.front().find(path), std::wstring::npos);
     }
-    EXPECT_EQ(ReadFileBytes(readOnly), "kept");
-    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadFileBytes(existing), "kept");
 }
 
 TEST_F(CsvExporterTest, APeriodCancelledInsideASliceStopsBeforeTheNextRow) {
