@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FileIdentity.h"
+#include "SystemErrorText.h"
 
 // The file-system steps of moving the history database and the settings
 // file, each answering ERROR_SUCCESS or the Win32 error code, so a test can
@@ -41,6 +42,3 @@ public:
 // is there; any other failure to read a file's status may hide a file.
 bool IsNotFound(DWORD error);
 
-// The system's text for an error code, without the trailing line break;
-// "Error <code>" when the system has none.
-std::wstring ErrorText(DWORD error);

@@ -9,6 +9,7 @@
 #include "HistoryNotices.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
+#include "SystemErrorText.h"
 #include "Trace.h"
 
 namespace {
@@ -63,19 +64,6 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
     return {};
 }
 
-std::wstring ErrorDescription(DWORD error) {
-    wchar_t* text = nullptr;
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::wstring result = length ? std::wstring(text, length) : L"error " + std::to_wstring(error);
-    if (text) LocalFree(text);
-    while (!result.empty() && (result.back() == L'\n' || result.back() == L'\r' || result.back() == L' ' ||
-                               result.back() == L'.'))
-        result.pop_back();
-    return result;
-}
-
 }  // namespace
 
 std::wstring KeptDamagedPath(const std::wstring& path, int number) {
@@ -109,7 +97,7 @@ bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder
     }
     if (kept.empty()) {
         PluginTraceW(L"The damaged history database could not be set aside: error %lu", error);
-        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorDescription(error) +
+        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorText(error) +
                                   L"), so nothing is written into it: the history stays closed until Kelvarin "
                                   L"starts again.",
                               true});
