@@ -17,6 +17,7 @@
 #include "PluginResources.h"
 #include "PluginVersion.h"
 #include "ProcessWindows.h"
+#include "RowResources.h"
 #include "SkypeTarnet.h"
 #include "ViewerResources.h"
 #include "ViewerWindowResources.h"
