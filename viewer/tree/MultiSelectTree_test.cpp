@@ -40,6 +40,10 @@ protected:
             Record(m);
             return LRESULT{0};
         });
+        m_host.map.OnNotify(TVN_BEGINDRAGW, [this](Message& m) {
+            m_begun.emplace_back(Changed(m).itemNew.hItem, Changed(m).itemNew.lParam);
+            return LRESULT{0};
+        });
         m_host.map.On(wm::WM_USERS_SELECTED, [this](Message&) {
             ++m_usersSelected;
             return LRESULT{0};
@@ -98,6 +102,7 @@ protected:
     winui::testing::MapWindow m_host;
     MultiSelectTree m_tree;
     std::vector<Seen> m_seen;
+    std::vector<std::pair<HTREEITEM, LPARAM>> m_begun;  // TVN_BEGINDRAGW: item, data
     int m_usersSelected = 0;
     HTREEITEM m_veto = nullptr;
 };
@@ -194,11 +199,6 @@ TEST_F(TreeTest, DraggingASelectedItemTellsTheParentInsteadOfSelecting) {
         {"dragging turned off", true, true, TVS_DISABLEDRAGDROP, 0, false},
         {"an item not selected", true, false, 0, 0, false},
     };
-    std::vector<std::pair<HTREEITEM, LPARAM>> begun;
-    m_host.map.OnNotify(TVN_BEGINDRAGW, [&](Message& m) {
-        begun.emplace_back(Changed(m).itemNew.hItem, Changed(m).itemNew.lParam);
-        return LRESULT{0};
-    });
     const HTREEITEM a = Insert(L"alice");
     const HTREEITEM b = Insert(L"bob");
     const HTREEITEM c = Insert(L"carol");
@@ -208,7 +208,7 @@ TEST_F(TreeTest, DraggingASelectedItemTellsTheParentInsteadOfSelecting) {
         for (HTREEITEM each : {a, b, c})
             m_tree.SelectItem(m_tree.Items().IndexOf(each), each != c, MultiSelectTree::ByOwner);
         SetWindowLongPtrW(m_tree.Handle(), GWL_STYLE, style | static_cast<LONG_PTR>(test.extraStyle));
-        begun.clear();
+        m_begun.clear();
         const HTREEITEM pressed = test.pressSelected ? b : c;
         {
             winui::testing::DragDetectAnswer answer(test.drag);
@@ -216,11 +216,11 @@ TEST_F(TreeTest, DraggingASelectedItemTellsTheParentInsteadOfSelecting) {
             EXPECT_EQ(answer.Asked(), test.asked);
         }
         if (test.begins) {
-            ASSERT_EQ(begun.size(), 1u);
-            EXPECT_EQ(begun[0].first, b);
-            EXPECT_EQ(reinterpret_cast<const wchar_t*>(begun[0].second), std::wstring(L"bob"));
+            ASSERT_EQ(m_begun.size(), 1u);
+            EXPECT_EQ(m_begun[0].first, b);
+            EXPECT_EQ(reinterpret_cast<const wchar_t*>(m_begun[0].second), std::wstring(L"bob"));
         } else {
-            EXPECT_TRUE(begun.empty());
+            EXPECT_TRUE(m_begun.empty());
         }
         EXPECT_EQ(Selected(a), test.begins) << "a drag keeps the selection, a click selects one alone";
         EXPECT_TRUE(Selected(pressed));
