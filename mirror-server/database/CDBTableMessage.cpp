@@ -9,6 +9,7 @@
 #include "HistoryCopySql.h"
 #include "HistoryDatabasePath.h"
 #include "ISpecificEvent.h"
+#include "OnScopeExit.h"
 #include "Seams.h"
 #include "ServerLocks.h"
 #include "Utf8SqlText.h"
@@ -116,8 +117,11 @@ bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
 
 bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
+    m_historyGaveUpOnBusy = false;
     if (!UseHistoryPath(mainDbPath)) return false;
     DbConnection history(m_historyPath);
+    // Set however the copy ends: a later synchronisation is due when it is.
+    const OnScopeExit noteBusy([&] { m_historyGaveUpOnBusy = history.GaveUpOnBusy(); });
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
 

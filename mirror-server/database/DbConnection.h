@@ -52,6 +52,10 @@ public:
     // connection held for the whole bound: trying it again at once waits
     // for nothing.
     bool LastFailureWasBusy() const { return m_lastFailureBusy; }
+    // Whether any call on this connection so far gave up on a database
+    // that stayed busy (or held open by another program) for the whole
+    // bound: its work is not done and is worth trying again later.
+    bool GaveUpOnBusy() const { return m_gaveUpOnBusy; }
 
     // Runs the select that QueryText builds from the lists and appends its
     // rows. With connectAndClose it opens read-only first and closes
@@ -97,5 +101,6 @@ private:
     QueryText m_query;
     std::string m_lastError;
     bool m_lastFailureBusy = false;
+    bool m_gaveUpOnBusy = false;
     unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };
