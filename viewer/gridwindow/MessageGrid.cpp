@@ -15,6 +15,7 @@
 #include "HistoryCache.h"
 #include "HistoryTransaction.h"
 #include "MenuBitmap.h"
+#include "MessagePages.h"
 #include "MessageSearch.h"
 #include "ModulePath.h"
 #include "PopupMenu.h"
@@ -544,10 +545,38 @@ void MessageGrid::OnDoubleClick(LPARAM point) {
     const std::size_t hit = m_view.HitTest(GET_Y_LPARAM(point));
     if (hit == View::npos) return;
     DG_ROW* row = m_view.At(hit);
-    if (row->GetFlags() & (kRowShowOlder | kRowShowNewer)) return;
+    if (row->GetFlags() & (kRowShowOlder | kRowShowNewer)) {
+        LoadBeyondMarker((row->GetFlags() & kRowShowOlder) != 0);
+        return;
+    }
     m_view.Selection().Click(row, false, KeyDown(VK_SHIFT));
     SetDirty();
     OpenViewer(row);
+}
+
+void MessageGrid::LoadBeyondMarker(bool older) {
+    // The anchor is the message next to the marker: the oldest row shown
+    // for "SHOW_OLDER", the newest for "SHOW_NEWER".
+    const std::size_t count = m_view.Count();
+    if (count < 2) return;
+    const DG_ROW* anchor = m_view.At(older ? 1 : count - 2);
+    if (anchor->GetFlags() & (kRowShowOlder | kRowShowNewer)) return;
+    const int anchorId = anchor->messageId;
+    const std::vector<int> ids = m_shownIds;
+    if (m_cache) {
+        MessagePage page;
+        const int beyond = SelectMessagePageById(ids, anchorId, older, page);
+        ClearSelection();
+        RowList* merged = m_cache->MergeAroundPage(ids, page, older, beyond);
+        ResetRows();
+        SetRows(merged, ids);
+    }
+    ClearSelection();
+    SelectByIds({anchorId});
+    EnsureCurrentVisible();
+    if (m_notify) SendMessageW(m_notify, wm::WM_ROWS_CHANGED, 0, 0);
+    InvalidateRect(m_window, nullptr, FALSE);
+    UpdateWindow(m_window);
 }
 
 void MessageGrid::OnLeftButtonDown(LPARAM point, bool) {

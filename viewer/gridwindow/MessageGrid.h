@@ -120,6 +120,9 @@ private:
     void OnRightButtonDown(LPARAM point);
     void OnKeyDown(WPARAM key);
     void OnDoubleClick(LPARAM point);
+    // Opening a marker row: the page beyond it joins the list, the row next
+    // to the marker stays current.
+    void LoadBeyondMarker(bool older);
     void CreateViewer();
     void OnCommand(UINT id);
     void CopyRows(bool withHeader);
