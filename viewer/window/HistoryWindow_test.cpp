@@ -326,6 +326,63 @@ TEST_F(HistoryWindowTest, ABookmarksMarkerRowsPageToBothEndsOfItsConversation) {
     EXPECT_EQ(MessageIds(report.rowIds), stored);
 }
 
+TEST_F(HistoryWindowTest, TheGridHasTheFocusWhenTheWindowOpens) {
+    Open({L"alice"});
+    EXPECT_EQ(GetFocus(), m_window->Grid().Handle());
+}
+
+TEST_F(HistoryWindowTest, TheViewerClosesWhenAnotherConversationIsPicked) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    if (!grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    grid.OpenViewer(grid.CurrentRow());
+    ASSERT_TRUE(IsWindowVisible(grid.Viewer()));
+    m_window->SelectUsers({L"bob"}, false);
+    ASSERT_TRUE(PumpUntil([&] { return grid.ShownIds() == std::vector<int>{11}; }, 5000));
+    EXPECT_FALSE(IsWindowVisible(grid.Viewer()));
+    EXPECT_FALSE(grid.ViewerShown());
+}
+
+// Makes the grid paint at every step of a load, as a paint let through in
+// the middle of one would.
+class PaintingListener : public ILoadingMessagesEvents {
+public:
+    explicit PaintingListener(HWND grid) : m_grid(grid) {}
+    void OnBeforeReload(const std::vector<int>&) override { Paint(); }
+    void OnPageLoading(const std::vector<int>&) override { Paint(); }
+    void OnPageLoaded(bool) override { Paint(); }
+    void OnReloaded() override { Paint(); }
+    int steps = 0;
+
+private:
+    void Paint() {
+        ++steps;
+        RedrawWindow(m_grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    HWND m_grid;
+};
+
+// While the grid's rows are cleared and read again nothing reaches the
+// screen: the reload shows the full page once, when it is done.
+TEST_F(HistoryWindowTest, AReloadPaintsTheGridOnceWhenItIsDone) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    UpdateWindow(grid.Handle());
+    PaintingListener painter(grid.Handle());
+    m_cache.AddListener(&painter);
+    const int before = grid.PaintCount();
+    m_window->ReloadConversations();  // the shown pages read again from the store
+    m_cache.RemoveListener(&painter);
+    EXPECT_GE(painter.steps, 2) << "the reload went through the cache's listeners";
+    ASSERT_TRUE(PumpUntil([&] { return grid.PaintCount() > before; }, 5000));
+    UpdateWindow(grid.Handle());  // any paint still pending comes now
+    EXPECT_EQ(grid.PaintCount(), before + 1);
+    ASSERT_FALSE(grid.DrawnIds().empty());
+    EXPECT_EQ(grid.DrawnIds().back(), 1059) << "the newest message of the full page";
+}
+
 TEST_F(HistoryWindowTest, OptionsStayPressedWhileOpenAndApplyOnlyOnOk) {
     bool pressed = false;
     std::optional<std::map<std::wstring, bool>> answer;
