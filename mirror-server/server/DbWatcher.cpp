@@ -114,6 +114,7 @@ bool DbWatcher::Synchronise() {
 }
 
 DbWatcher::Synchronised DbWatcher::SynchroniseUnlessStopped() {
+    if (WaitForSingleObject(m_stopSyncEvent.Get(), 0) == WAIT_TIMEOUT) DebugTrace("SINC WAITS FOR THE PAUSE TO END\n");
     if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return Synchronised::Stopped;
     return Synchronise() ? Synchronised::Done : Synchronised::GaveUpOnBusy;
 }
@@ -202,7 +203,10 @@ void DbWatcher::Run() {
             continue;
         }
         // Another file's change leaves a due try as it was.
-        if (outcome == ReadOutcome::MainDbChanged) running = Schedule(SynchroniseUnlessStopped());
+        if (outcome == ReadOutcome::MainDbChanged)
+            running = Schedule(SynchroniseUnlessStopped());
+        else
+            DebugTrace("FILE WATCHER: A CHANGE OTHER THAN MAIN.DB in %s\n", EncodeUtf8(m_folder).c_str());
     }
     if (pending) {
         // A stop seen after a read was armed (also while recovering).
