@@ -187,7 +187,7 @@ TEST_F(HostRestartTest, AProgramThatCannotBeStartedIsAFailure) {
 
 TEST(InstalledHostTest, NamesTheSharedHostAndTheProgramBesideTheSwitcher) {
     const HostTarget host = InstalledHost();
-    EXPECT_EQ(host.mutexName, L"Global\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}");
+    EXPECT_EQ(host.mutexName, L"Local\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}");
     EXPECT_EQ(host.trayClass, L"KelvarinTrayIcon");
     EXPECT_EQ(host.trayTitle, L"KelvarinTrayWindow");
     EXPECT_EQ(host.program, TestProgramFolder() + L"Ostravey.exe");

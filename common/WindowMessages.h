@@ -68,8 +68,9 @@ constexpr const wchar_t* OPEN_WINDOW_MESSAGE = L"KelvarinOpenWindow";
 constexpr const wchar_t* TRAY_WINDOW_CLASS = L"KelvarinTrayIcon";
 constexpr const wchar_t* TRAY_WINDOW_TITLE = L"KelvarinTrayWindow";
 
-// The host's single-instance mutex, in the machine's global namespace.
-constexpr const wchar_t* HOST_MUTEX_NAME = L"Global\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}";
+// The host's single-instance mutex, in the signed-in session's namespace:
+// one host per user, and another user's programs cannot take or fake it.
+constexpr const wchar_t* HOST_MUTEX_NAME = L"Local\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}";
 
 // The host program's file name, which the account switcher starts again.
 constexpr const wchar_t* HOST_PROGRAM_NAME = L"Ostravey.exe";

@@ -8,6 +8,7 @@
 #include "ProcessWindows.h"
 #include "WindowMessages.h"
 #include "TempDir.h"
+#include "UniqueHandle.h"
 
 using hosttest::ChildProcess;
 using hosttest::HostMutexExists;
@@ -37,6 +38,11 @@ public:
 private:
     testsupport::TempDir m_dir;
 };
+
+bool MutexExists(const wchar_t* name) {
+    UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name));
+    return static_cast<bool>(mutex);
+}
 
 class HostProcessTest : public testing::Test {
 protected:
@@ -76,9 +82,40 @@ TEST_F(HostProcessTest, ASecondStartAsksTheFirstToOpenTheHistoryAndEnds) {
     ASSERT_TRUE(first.Started());
     ASSERT_TRUE(WaitForLine(m_log, "started", kGenerous)) << "the first host's tray window did not appear";
     ASSERT_TRUE(HostMutexExists());
+    // The signed-in session's mutex: another user's host neither sees it nor
+    // is kept from running by it.
+    EXPECT_TRUE(MutexExists(L"Local\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}"));
+    EXPECT_FALSE(MutexExists(L"Global\\{E7E708FA-F8B3-4aa2-ADC7-8CF67E00E12E}"));
 
     hosttest::ExpectSecondStartOpensAndTrayCloseEnds(first, folder.Program(), folder.Dir().Path(),
                                                      [&] { return WaitForLine(m_log, "open", kGenerous); });
+}
+
+// A second start while the first host's plug-in is still loading, before
+// its tray window exists: the request would reach nobody, so the second
+// waits for that window before it asks.
+TEST_F(HostProcessTest, ASecondStartBeforeTheTrayWindowExistsWaitsForItBeforeAsking) {
+    ScopedVariable mode(L"KELVARIN_STUB_MODE", L"late-tray");
+    const std::wstring gateName = L"Local\\KelvarinStubTrayGate" + std::to_wstring(GetCurrentProcessId());
+    UniqueHandle gate(CreateEventW(nullptr, TRUE, FALSE, gateName.c_str()));
+    ASSERT_TRUE(gate);
+    ScopedVariable gateVariable(L"KELVARIN_STUB_GATE", gateName);
+    HostFolder folder(true);
+    ChildProcess first(folder.Program(), folder.Dir().Path());
+    ASSERT_TRUE(first.Started());
+    ASSERT_TRUE(WaitForLine(m_log, "loading", kGenerous)) << "the first host did not start its plug-in";
+    ASSERT_TRUE(HostMutexExists());
+
+    hosttest::ExpectSecondStartOpensAndTrayCloseEnds(
+        first, folder.Program(), folder.Dir().Path(),
+        [&] { return WaitForLine(m_log, "open", kGenerous); },
+        [&](ChildProcess& second) {
+            // Time for a second start that does not wait to ask and end
+            // before the window exists (its request then reaches nobody).
+            second.WaitForExit(3000);
+            SetEvent(gate.Get());
+            EXPECT_TRUE(WaitForLine(m_log, "started", kGenerous)) << "the first host made no tray window";
+        });
 }
 
 // The crashed host's message box, found by its caption among that host's

@@ -1,4 +1,4 @@
-// Ostravey: gives the plug-in a process, one per machine.
+// Ostravey: gives the plug-in a process, one per signed-in session.
 #include <windows.h>
 
 #include "CrashDump.h"
@@ -10,6 +10,9 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     SingleInstance instance(wm::HOST_MUTEX_NAME);
     if (instance.AnotherIsRunning()) {
+        // A broadcast before the running host has its tray window reaches
+        // nobody; after the bound it goes out anyway.
+        WaitForTrayWindow(kTrayWaitMs);
         BroadcastOpenWindow();
         return 0;
     }

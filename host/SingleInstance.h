@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-// The machine-wide host mutex, taken for the life of the object (not owned,
+// The session's host mutex, taken for the life of the object (not owned,
 // only held open: its existence marks a running host).
 class SingleInstance {
 public:
@@ -17,6 +17,13 @@ private:
     HANDLE m_mutex;
     DWORD m_creationError;
 };
+
+// The running instance makes its tray window a moment after it took the
+// mutex (its plug-in is still loading): waits up to the given time for that
+// window, checking every kTrayPollMs. False when none appeared.
+constexpr DWORD kTrayWaitMs = 15000;
+constexpr DWORD kTrayPollMs = 50;
+bool WaitForTrayWindow(DWORD milliseconds);
 
 // Asks the running instance's tray window to open the history window.
 void BroadcastOpenWindow();

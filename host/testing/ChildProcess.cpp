@@ -76,9 +76,12 @@ bool HostMutexExists() {
 }
 
 void ExpectSecondStartOpensAndTrayCloseEnds(ChildProcess& first, const std::wstring& program,
-                                            const std::wstring& folder, const std::function<bool()>& openSeen) {
+                                            const std::wstring& folder, const std::function<bool()>& openSeen,
+                                            const std::function<void(ChildProcess& second)>& whileSecondRuns) {
     constexpr DWORD kGenerous = 120000;
     ChildProcess second(program, folder);
+    ASSERT_TRUE(second.Started());
+    if (whileSecondRuns) whileSecondRuns(second);
     ASSERT_TRUE(second.WaitForExit(kGenerous)) << "the second start kept running";
     EXPECT_EQ(second.ExitCode(), 0u);
     EXPECT_TRUE(openSeen()) << "the running host got no open request";

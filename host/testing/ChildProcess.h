@@ -35,15 +35,17 @@ bool WaitForText(const std::wstring& file, const std::string& text, DWORD millis
 // The folder of the running test program, with a trailing backslash.
 std::wstring TestProgramFolder();
 
-// Whether a process holds the machine-wide host mutex.
+// Whether a process of this session holds the host mutex.
 bool HostMutexExists();
 
 // With `first` running as the host: a second start of `program` ends at once
 // with 0 and `openSeen` (waited for) confirms the first got the open
 // request; then closing the tray window ends the first with 0 and the mutex
-// is gone. Reports through the test's assertions.
+// is gone. whileSecondRuns, when given, runs right after the second start.
+// Reports through the test's assertions.
 void ExpectSecondStartOpensAndTrayCloseEnds(ChildProcess& first, const std::wstring& program,
-                                            const std::wstring& folder, const std::function<bool()>& openSeen);
+                                            const std::wstring& folder, const std::function<bool()>& openSeen,
+                                            const std::function<void(ChildProcess& second)>& whileSecondRuns = {});
 
 // Sets an environment variable for this process and the programs it starts,
 // and restores the old value when it goes.

@@ -4,7 +4,10 @@
 //   marker  writes "started" and returns;
 //   crash   writes "started" and crashes;
 //   tray    makes the tray window, writes "started", writes "open" for each
-//           open-window request, and returns when the window is closed.
+//           open-window request, and returns when the window is closed;
+//   late-tray  writes "loading", waits (up to a minute) for the event named
+//           by KELVARIN_STUB_GATE, then goes on as tray: a plug-in slow to
+//           make its tray window.
 #include <windows.h>
 
 #include <string>
@@ -70,6 +73,16 @@ void RunTray() {
 
 extern "C" __declspec(dllexport) void StartPlugin() {
     const std::wstring mode = Variable(L"KELVARIN_STUB_MODE");
+    if (mode == L"late-tray") {
+        Report("loading");
+        HANDLE gate = OpenEventW(SYNCHRONIZE, FALSE, Variable(L"KELVARIN_STUB_GATE").c_str());
+        if (gate) {
+            WaitForSingleObject(gate, 60000);
+            CloseHandle(gate);
+        }
+        RunTray();
+        return;
+    }
     if (mode == L"tray") {
         RunTray();
         return;

@@ -22,8 +22,9 @@ CDBTable& CDBCache2::AddTable(std::unique_ptr<CDBTable> table) {
     return added;
 }
 
-void CDBCache2::SincData() {
+bool CDBCache2::SincData() {
     DebugTrace("Start SINC\n");
+    bool gaveUpOnBusy = false;
     std::vector<std::pair<std::string, CDBTable*>> tables;
     {
         ServerLockScope<std::recursive_mutex> lock(m_lock);
@@ -39,15 +40,19 @@ void CDBCache2::SincData() {
                 // mutex: outside the cache's lock its NewMessages goes out
                 // as soon as the copy ends, not after the tables that follow.
                 table->SincData(connection);
+                gaveUpOnBusy = gaveUpOnBusy || table->GaveUpOnBusy();
             } else {
                 ServerLockScope<std::recursive_mutex> lock(m_lock);
                 table->SincData(connection);
             }
             DebugTrace("\tAFTERSINC table\n");
         }
+        gaveUpOnBusy = gaveUpOnBusy || connection.GaveUpOnBusy();
         connection.Close();
     }
     m_deliveries.Deliver();
+    if (gaveUpOnBusy) DebugTrace("SINC gave up on a busy database\n");
+    return !gaveUpOnBusy;
 }
 
 void CDBCache2::Select(const std::vector<std::string>& columns, const std::string& table,

@@ -28,8 +28,11 @@ public:
 
     // Takes the table; a second table of the same name replaces the first.
     CDBTable& AddTable(std::unique_ptr<CDBTable> table);
-    // One synchronisation of every table, then delivery of its events.
-    void SincData();
+    // One synchronisation of every table, then delivery of its events. False
+    // when a step gave up on a database (main.db or the history) that stayed
+    // busy past the bound: what it would have read or copied waits for a
+    // later synchronisation.
+    bool SincData();
     // A direct query on main.db: for each requested column its texts as
     // VT_BSTR, row by row. Conditions are joined by their connectors.
     void Select(const std::vector<std::string>& columns, const std::string& table,

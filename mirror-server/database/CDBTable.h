@@ -40,6 +40,10 @@ public:
     virtual bool GetRows(const std::vector<std::string>& columns, const std::vector<CDBCondition>& conditions,
                          ColumnValues& result);
     virtual void ResetPath() {}
+    // Whether the table's last synchronisation stopped short on a database
+    // of its own (beyond the connection it is handed) that stayed busy past
+    // the bound.
+    virtual bool GaveUpOnBusy() const { return false; }
 
     // The first column added is the row id by which rows are merged.
     void AddColumn(const std::string& column, long kind);

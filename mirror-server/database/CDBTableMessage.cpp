@@ -10,6 +10,7 @@
 #include "HistoryDamageSignal.h"
 #include "HistoryDatabasePath.h"
 #include "ISpecificEvent.h"
+#include "OnScopeExit.h"
 #include "Seams.h"
 #include "SqliteFileHeader.h"
 #include "ServerLocks.h"
@@ -129,6 +130,7 @@ bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
 
 bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
+    m_historyGaveUpOnBusy = false;
     if (!UseHistoryPath(mainDbPath)) return false;
     if (IsKnownDamaged()) return false;
     const SqliteHeaderState header = ReadSqliteHeader(Utf8ToUtf16(m_historyPath)).state;
@@ -138,6 +140,8 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         return false;
     }
     DbConnection history(m_historyPath);
+    // Set however the copy ends: a later synchronisation is due when it is.
+    const OnScopeExit noteBusy([&] { m_historyGaveUpOnBusy = history.GaveUpOnBusy(); });
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
     if (QueryNumber(history, "select max(dbversion) from info").value_or(0) > kNewestKnownHistoryVersion) {

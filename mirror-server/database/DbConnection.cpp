@@ -53,7 +53,11 @@ HRESULT DbConnection::Connect(int openFlags) {
             break;
         }
         DebugTrace("\nERROR TO TRY CONNECT : %d\n", code);
-        if (code != SQLITE_CANTOPEN || !pauses.PauseBeforeRetry()) break;
+        if (code != SQLITE_CANTOPEN) break;
+        if (!pauses.PauseBeforeRetry()) {
+            m_gaveUpOnBusy = true;
+            break;
+        }
     }
     m_connected = false;
     return E_FAIL;
@@ -99,7 +103,9 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
         TakeError(message);
         // Only a lock held by the messenger passes with time; a missing
         // column or table fails the same way on every attempt.
-        if (!IsBusyCode(code) || !pauses.PauseBeforeRetry()) {
+        const bool busy = IsBusyCode(code);
+        if (!busy || !pauses.PauseBeforeRetry()) {
+            m_gaveUpOnBusy = m_gaveUpOnBusy || busy;
             rows.resize(rowsBefore);
             DebugTrace("SQL error: %s\n", m_lastError.c_str());
             break;

@@ -55,6 +55,10 @@ public:
     // Whether any statement since the connection was made found the file
     // damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
     bool DamageSeen() const { return m_damageSeen; }
+    // Whether any call on this connection so far gave up on a database
+    // that stayed busy (or held open by another program) for the whole
+    // bound: its work is not done and is worth trying again later.
+    bool GaveUpOnBusy() const { return m_gaveUpOnBusy; }
 
     // Runs the select that QueryText builds from the lists and appends its
     // rows. With connectAndClose it opens read-only first and closes
@@ -101,5 +105,6 @@ private:
     std::string m_lastError;
     bool m_lastFailureBusy = false;
     bool m_damageSeen = false;
+    bool m_gaveUpOnBusy = false;
     unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };

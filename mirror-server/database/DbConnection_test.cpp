@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <numeric>
 #include <memory>
@@ -422,6 +423,53 @@ TEST(DbConnection, OneBusyBoundServesEveryStatementOfAConnection) {
     EXPECT_EQ(connection.Execute("insert into People (name) values ('free')"), SQLITE_OK);
     EXPECT_EQ(connection.Execute("insert into Nope values (1)"), SQLITE_ERROR);
     EXPECT_FALSE(connection.LastFailureWasBusy());
+    // The connection's work stopped short once: a later try is due.
+    EXPECT_TRUE(connection.GaveUpOnBusy());
+}
+
+// Only a busy database calls for a later try: other failures would fail
+// the same way again, and a busy moment waited out is no failure.
+TEST(DbConnection, GaveUpOnBusyOnlyWhenTheBoundRanOutOnABusyDatabase) {
+    SmallDb db;
+    testsupport::RecordedPauses pauses;
+    DbConnection waited(db.utf8);
+    ASSERT_EQ(waited.Connect(DbConnection::kOpenReadWrite), S_OK);
+    {
+        auto lock = std::make_unique<HistoryDbLock>(db.path, HistoryDbLock::Kind::Exclusive);
+        pauses.OnPause([&](std::size_t number) {
+            if (number == 2) lock.reset();
+        });
+        EXPECT_EQ(waited.Execute("insert into People (name) values ('after a wait')"), SQLITE_OK);
+        pauses.OnPause(nullptr);
+    }
+    EXPECT_FALSE(waited.GaveUpOnBusy());
+
+    DbConnection failing(db.utf8);
+    ASSERT_EQ(failing.Connect(DbConnection::kOpenReadWrite), S_OK);
+    EXPECT_EQ(failing.Execute("insert into Nope values (1)"), SQLITE_ERROR);
+    const SqlValue none[] = {std::int64_t{1}};
+    EXPECT_EQ(failing.Run("select nope from People where id = ?", none), SQLITE_ERROR);
+    EXPECT_FALSE(failing.GaveUpOnBusy());
+
+    struct Case {
+        const char* what;
+        std::function<bool(DbConnection&)> gaveUp;
+    };
+    const Case cases[] = {
+        {"a script", [&](DbConnection& c) { return c.Execute("insert into People (name) values ('x')") != SQLITE_OK; }},
+        {"a bound statement", [&](DbConnection& c) { return c.Run("select name from People where id = ?", none) != SQLITE_OK; }},
+        {"a select", [&](DbConnection& c) {
+             DbRows rows;
+             return c.Select({"name"}, {"People"}, {}, rows, false) != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        DbConnection connection(db.utf8);
+        ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+        HistoryDbLock lock(db.path, HistoryDbLock::Kind::Exclusive);
+        EXPECT_TRUE(c.gaveUp(connection)) << c.what;
+        EXPECT_TRUE(connection.GaveUpOnBusy()) << c.what;
+    }
 }
 
 // A script that fails inside its own transaction leaves nothing behind, and

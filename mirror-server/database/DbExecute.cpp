@@ -62,7 +62,11 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
         // next attempt must start from the state before the script.
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
         RunCleanup(cleanup);
-        if (!IsBusyCode(result) || !pauses.PauseBeforeRetry()) return result;
+        if (!IsBusyCode(result)) return result;
+        if (!pauses.PauseBeforeRetry()) {
+            m_gaveUpOnBusy = true;
+            return result;
+        }
     }
 }
 
@@ -123,7 +127,11 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
         m_lastError = result == SQLITE_MISUSE ? "one statement expected" : sqlite3_errmsg(m_db);
         DebugTrace("SQL error: %s\n", m_lastError.c_str());
         prepared.reset();
-        if (!IsBusyCode(result) || !pauses.PauseBeforeRetry()) break;
+        if (!IsBusyCode(result)) break;
+        if (!pauses.PauseBeforeRetry()) {
+            m_gaveUpOnBusy = true;
+            break;
+        }
     }
     if (rows) rows->resize(rowsBefore);
     return result;

@@ -14,6 +14,12 @@ void FindMainDbFiles(const std::wstring& folder, const std::wstring& name, Accou
 // folder named by the environment variable "appdata"; none without it.
 AccountList DiscoverAccounts();
 
+// The application-data folder named by "appdata", without a trailing
+// backslash; empty without it.
+std::wstring ApplicationDataFolder();
+// The messenger's folder in it ("Skype"); empty without it.
+std::wstring MessengerFolderPath();
+
 // The account name of a folder name: a final '#' read as '.'.
 std::wstring AccountNameOfFolder(std::wstring folderName);
 // The profile text handed to the account object: the first "#3a" read as ':'.

@@ -87,30 +87,53 @@ UniqueHandle DbWatcher::OpenFolder() const {
 
 DbWatcher::~DbWatcher() = default;
 
-DbWatcher::Wake DbWatcher::WaitFor(HANDLE handle) const {
+DWORD NextBusyRetryPause(DWORD previousMs) {
+    if (previousMs == 0) return DbWatcher::kFirstBusyRetryPauseMs;
+    return std::min(previousMs * 2, DbWatcher::kLongestBusyRetryPauseMs);
+}
+
+DbWatcher::Wake DbWatcher::WaitFor(HANDLE handle, DWORD timeoutMs) const {
     const HANDLE handles[] = {handle, m_stopEvent.Get()};
     for (;;) {
-        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
         if (result == WAIT_OBJECT_0) return Wake::Change;
         if (result == WAIT_OBJECT_0 + 1) return Wake::Stop;
+        if (result == WAIT_TIMEOUT) return Wake::TimedOut;
         if (result == WAIT_FAILED) return Wake::Failed;
     }
 }
 
-void DbWatcher::Synchronise() {
+bool DbWatcher::Synchronise() {
     m_busy.store(true);
     DebugTrace("CHANGE MAIN.DB in %s\n", EncodeUtf8(m_mainDbPath).c_str());
     DebugTrace("BEFORE SINC\n");
-    m_cache->SincData();
+    const bool done = m_cache->SincData();
     DebugTrace("AFTER SINC\n");
     m_busy.store(false);
+    return done;
 }
 
-bool DbWatcher::SynchroniseUnlessStopped() {
+DbWatcher::Synchronised DbWatcher::SynchroniseUnlessStopped() {
     if (WaitForSingleObject(m_stopSyncEvent.Get(), 0) == WAIT_TIMEOUT) DebugTrace("SINC WAITS FOR THE PAUSE TO END\n");
-    if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return false;
-    Synchronise();
+    if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return Synchronised::Stopped;
+    return Synchronise() ? Synchronised::Done : Synchronised::GaveUpOnBusy;
+}
+
+bool DbWatcher::Schedule(Synchronised outcome) {
+    if (outcome == Synchronised::Stopped) return false;
+    m_busyRetryPauseMs = outcome == Synchronised::GaveUpOnBusy ? NextBusyRetryPause(m_busyRetryPauseMs) : 0;
+    m_busyRetryAt = GetTickCount64() + m_busyRetryPauseMs;
+    if (m_busyRetryPauseMs != 0) {
+        seams::WriteDebugOutput(L"SINC AGAIN IN " + std::to_wstring(m_busyRetryPauseMs) + L" ms: " + m_mainDbPath +
+                                L"\n");
+    }
     return true;
+}
+
+DWORD DbWatcher::WaitLimit() const {
+    if (m_busyRetryPauseMs == 0) return INFINITE;
+    const ULONGLONG now = GetTickCount64();
+    return now >= m_busyRetryAt ? 0 : static_cast<DWORD>(m_busyRetryAt - now);
 }
 
 bool DbWatcher::Recover(const std::function<bool()>& arm) {
@@ -122,8 +145,7 @@ bool DbWatcher::Recover(const std::function<bool()>& arm) {
         DebugTrace("FILE WATCHER cannot watch %s yet: error %lu\n", EncodeUtf8(m_folder).c_str(), GetLastError());
         pause = std::min(pause * 2, kLongestRecoveryPauseMs);
     }
-    // Whatever changed while nobody watched is taken now.
-    return SynchroniseUnlessStopped();
+    return true;
 }
 
 void DbWatcher::Run() {
@@ -157,9 +179,16 @@ void DbWatcher::Run() {
     // From here a write is reported, or taken by the recovery's
     // synchronisation: the starter may go on.
     if (m_watching) SetEvent(m_watching.Get());
-    if (!running) running = Recover(arm);
+    // Whatever changed while nobody watched is taken once watching again.
+    if (!running) running = Recover(arm) && Schedule(SynchroniseUnlessStopped());
     while (running) {
-        if (WaitFor(readDone.Get()) != Wake::Change) break;
+        const Wake wake = WaitFor(readDone.Get(), WaitLimit());
+        if (wake == Wake::TimedOut) {
+            // No change since a synchronisation gave up on a busy database.
+            running = Schedule(SynchroniseUnlessStopped());
+            continue;
+        }
+        if (wake != Wake::Change) break;
         pending = false;
         DirectoryRead read;
         read.completed = GetOverlappedResult(m_directory.Get(), &overlapped, &read.bytes, FALSE) != FALSE;
@@ -170,11 +199,12 @@ void DbWatcher::Run() {
         if (!rearmed) {
             const DWORD error = outcome == ReadOutcome::Failed ? read.error : GetLastError();
             DebugTrace("FILE WATCHER read failed in %s: error %lu\n", EncodeUtf8(m_folder).c_str(), error);
-            running = Recover(arm);
+            running = Recover(arm) && Schedule(SynchroniseUnlessStopped());
             continue;
         }
+        // Another file's change leaves a due try as it was.
         if (outcome == ReadOutcome::MainDbChanged)
-            running = SynchroniseUnlessStopped();
+            running = Schedule(SynchroniseUnlessStopped());
         else
             DebugTrace("FILE WATCHER: A CHANGE OTHER THAN MAIN.DB in %s\n", EncodeUtf8(m_folder).c_str());
     }

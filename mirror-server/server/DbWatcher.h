@@ -16,14 +16,22 @@ class CDBCache2;
 // ends it. A failed directory read (a folder renamed or held for a moment by
 // a backup or antivirus tool, a network error) is followed by a short pause,
 // a new folder handle and one synchronisation, as if main.db had changed.
-// The watcher keeps the cache and its own handles of both events, so the
-// account object may let go of them while the thread ends.
+// A synchronisation that gave up on a database held busy by another program
+// is tried again on its own after a pause that grows up to a bound, until
+// one goes through: a message written while the history was locked arrives
+// without waiting for the next one. The watcher keeps the cache and its own
+// handles of both events, so the account object may let go of them while
+// the thread ends.
 class DbWatcher {
 public:
     static constexpr DWORD kBufferBytes = 0x20000;
     // The pauses before each new try after a failed read: growing, bounded.
     static constexpr DWORD kFirstRecoveryPauseMs = 50;
     static constexpr DWORD kLongestRecoveryPauseMs = 2000;
+    // The pauses before each new try of a synchronisation that gave up on a
+    // busy database: growing, bounded.
+    static constexpr DWORD kFirstBusyRetryPauseMs = 500;
+    static constexpr DWORD kLongestBusyRetryPauseMs = 30000;
 
     // mainDbPath: the account's main.db; the folder is the path without its
     // last eight characters ("\main.db").
@@ -42,15 +50,20 @@ public:
     const std::wstring& Folder() const { return m_folder; }
 
 private:
-    enum class Wake { Change, Stop, Failed };
-    Wake WaitFor(HANDLE handle) const;
-    void Synchronise();
-    // Synchronises once the mirror's pause allows; false when stopped.
-    bool SynchroniseUnlessStopped();
+    enum class Wake { Change, Stop, Failed, TimedOut };
+    Wake WaitFor(HANDLE handle, DWORD timeoutMs = INFINITE) const;
+    // False when it gave up on a busy database.
+    bool Synchronise();
+    enum class Synchronised { Stopped, Done, GaveUpOnBusy };
+    // Synchronises once the mirror's pause allows.
+    Synchronised SynchroniseUnlessStopped();
     UniqueHandle OpenFolder() const;
     // After a failed read: pauses (the stop event ends the pause), opens the
     // folder again and arms a read, until that works. False when stopped.
     bool Recover(const std::function<bool()>& arm);
+    // Takes a synchronisation's outcome: sets the pause before the next try
+    // (none once one went through). False when stopped.
+    bool Schedule(Synchronised outcome);
 
     std::wstring m_mainDbPath;
     std::wstring m_folder;
@@ -60,7 +73,15 @@ private:
     UniqueHandle m_stopSyncEvent;
     UniqueHandle m_watching;
     std::atomic<bool> m_busy{false};
+    DWORD m_busyRetryPauseMs = 0;  // 0: no try due
+    ULONGLONG m_busyRetryAt = 0;   // GetTickCount64's time of the try due
+    // How long the wait for a change may last: until the try due, if any.
+    DWORD WaitLimit() const;
 };
+
+// The pause before the next try of a synchronisation that gave up on a busy
+// database, after one of `previous` ms (0 for the first).
+DWORD NextBusyRetryPause(DWORD previousMs);
 
 // The thread procedure: COM in the multithreaded apartment (balanced), Run,
 // then drops the thread's reference to the watcher. param: a heap-allocated

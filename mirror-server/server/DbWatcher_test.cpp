@@ -8,6 +8,8 @@
 #include "AccountFolder.h"
 #include "EventDispids.h"
 #include "EventRecorder.h"
+#include "HistoryDb.h"
+#include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "Skype.h"
 #include "StopSyncEvent.h"
@@ -81,7 +83,7 @@ TEST(ChangeRecordsTest, AnOverflowedReadCountsAsAChangeOfMainDb) {
 class WatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincWatcherTests" + std::to_wstring(GetCurrentProcessId()));
+        stop_sync_event::SetNameForTests(L"Local\\KelvarinStopSincWatcherTests" + std::to_wstring(GetCurrentProcessId()));
         for (int id = 1; id <= 3; ++id) account.AddMessage(id, Account::kNewest - 100 + id);
         ASSERT_HRESULT_SUCCEEDED(winlib::CreateObject<Skype>(skype));
         recorder = NewEventRecorder();
@@ -97,15 +99,7 @@ protected:
         recorder->Unadvise();
         stop_sync_event::SetNameForTests(L"");
     }
-    // Appends a message from a writer thread of its own, as the messenger would.
-    void WriteMessage(std::int64_t id) {
-        const std::wstring path = account.MainDbPath();
-        std::thread([&] {
-            auto writer = testsupport::MainDb::Open(path);
-            writer.AddMessage({.id = id, .convoId = 1, .author = "bob", .timestamp = Account::kNewest + id,
-                               .bodyXml = std::string("later ") + std::to_string(id)});
-        }).join();
-    }
+    void WriteMessage(std::int64_t id) { account.WriteLaterMessage(id); }
 
     MessengerFolder folder;
     Account account{folder, L"kv.owner"};
@@ -318,6 +312,59 @@ TEST_F(WatcherTest, FailedDirectoryReadsDoNotEndTheWatcher) {
     EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
     EXPECT_FALSE(output.Contains(L"EXIT FROM FILE WATCHER"));
     EXPECT_TRUE(FinishesWithin([&] { skype->StopDbWatcher(); }, std::chrono::seconds(20)));
+}
+
+// The pauses announced before each new try of a synchronisation that gave
+// up on a busy database, in order.
+std::vector<DWORD> AnnouncedRetries(const testsupport::CapturedDebugOutput& output) {
+    std::vector<DWORD> pauses;
+    const std::wstring marker = L"SINC AGAIN IN ";
+    for (const std::wstring& line : output.Lines()) {
+        const size_t at = line.find(marker);
+        if (at != std::wstring::npos) pauses.push_back(std::wcstoul(line.c_str() + at + marker.size(), nullptr, 10));
+    }
+    return pauses;
+}
+
+// Another program holds the history locked past the busy bound while a
+// message arrives: the synchronisation that gave up is tried again on its
+// own after growing pauses, and the message arrives once the lock goes,
+// with no further write to main.db.
+TEST_F(WatcherTest, ASynchronisationThatGaveUpOnABusyHistoryIsTriedAgainOnItsOwn) {
+    using Kind = testsupport::HistoryDbLock::Kind;
+    struct Case {
+        const char* lock;
+        Kind kind;
+    };
+    const Case cases[] = {{"a reader and writer shut out", Kind::Exclusive}, {"a writer shut out", Kind::Reserved}};
+    testsupport::RecordedPauses busyPauses;  // each busy bound passes at once
+    std::int64_t id = 3;
+    for (const Case& c : cases) {
+        ++id;
+        testsupport::CapturedDebugOutput output;
+        {
+            testsupport::HistoryDbLock lock(account.HistoryPath(), c.kind);
+            WriteMessage(id);
+            ASSERT_TRUE(Eventually([&] { return AnnouncedRetries(output).size() >= 3; }, std::chrono::seconds(30)))
+                << c.lock << ": the synchronisation was not tried again";
+        }
+        ASSERT_TRUE(Eventually([&] { return account.HistoryMessageIds().back() == id; }, std::chrono::seconds(40)))
+            << c.lock << ": message " << id << " not mirrored after the lock went";
+        const std::vector<DWORD> pauses = AnnouncedRetries(output);
+        EXPECT_EQ(std::vector<DWORD>(pauses.begin(), pauses.begin() + 3), (std::vector<DWORD>{500, 1000, 2000}))
+            << c.lock;
+    }
+    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
+}
+
+TEST(BusyRetryPauseTest, GrowsToABound) {
+    const std::pair<DWORD, DWORD> steps[] = {
+        {0, DbWatcher::kFirstBusyRetryPauseMs},
+        {DbWatcher::kFirstBusyRetryPauseMs, 2 * DbWatcher::kFirstBusyRetryPauseMs},
+        {DbWatcher::kLongestBusyRetryPauseMs / 2 + 1, DbWatcher::kLongestBusyRetryPauseMs},
+        {DbWatcher::kLongestBusyRetryPauseMs, DbWatcher::kLongestBusyRetryPauseMs},
+    };
+    for (const auto& [previous, next] : steps) EXPECT_EQ(NextBusyRetryPause(previous), next) << previous;
 }
 
 // A handler pumped while the watcher stops starts a new one: that watcher

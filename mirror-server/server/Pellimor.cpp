@@ -55,7 +55,19 @@ std::span<const winlib::InterfaceEntry> Pellimor::Interfaces() {
 }
 
 HRESULT Pellimor::FinalConstruct() {
-    for (const auto& [name, mainDbPath] : DiscoverAccounts()) {
+    TakeIn(DiscoverAccounts());
+    m_watch = std::make_unique<AccountWatch>([this] { return !HasCurrent(); }, [this] { LookForNewAccounts(); });
+    m_watch->Start();
+    return S_OK;
+}
+
+std::vector<winlib::ComPtr<ISkype>> Pellimor::TakeIn(const AccountList& found) {
+    std::vector<winlib::ComPtr<ISkype>> added;
+    for (const auto& [name, mainDbPath] : found) {
+        {
+            std::lock_guard<std::mutex> guard(m_accountsLock);
+            if (m_accounts.count(name)) continue;
+        }
         winlib::ObjectPtr<Skype> object;
         if (FAILED(winlib::CreateObject<Skype>(object))) continue;
         Account account;
@@ -65,12 +77,38 @@ HRESULT Pellimor::FinalConstruct() {
         account.skype->InitializeSkype(profile.Get(), path.Get());
         account.proxy = std::make_unique<PellimorEventProxy>(*this);
         account.proxy->Connect(account.skype.Get());
+        added.push_back(account.skype);
+        std::lock_guard<std::mutex> guard(m_accountsLock);
         m_accounts.emplace(name, std::move(account));
     }
-    return S_OK;
+    return added;
+}
+
+bool Pellimor::HasCurrent() {
+    std::lock_guard<std::mutex> guard(m_currentLock);
+    return static_cast<bool>(m_current);
+}
+
+void Pellimor::LookForNewAccounts() {
+    for (const winlib::ComPtr<ISkype>& account : TakeIn(DiscoverAccounts())) {
+        winlib::BStr handle;
+        account->get_CurrentUserHandle(handle.Out());
+        DebugTrace("New account %s\n", TraceText(handle.Get()).c_str());
+        // One not online yet is announced by its own watcher once it is.
+        if (IsOnline(account.Get())) Fire_AttachmentStatus(handle.Get(), apiAttachAvailable);
+    }
+}
+
+std::vector<std::pair<std::wstring, winlib::ComPtr<ISkype>>> Pellimor::Accounts() const {
+    std::lock_guard<std::mutex> guard(m_accountsLock);
+    std::vector<std::pair<std::wstring, winlib::ComPtr<ISkype>>> accounts;
+    for (const auto& [name, account] : m_accounts) accounts.emplace_back(name, account.skype);
+    return accounts;
 }
 
 void Pellimor::FinalRelease() {
+    // No account is taken in from here on.
+    m_watch.reset();
     for (auto& [name, account] : m_accounts) {
         if (account.proxy) account.proxy->Disconnect(account.skype.Get());
         account.proxy.reset();
@@ -107,8 +145,8 @@ STDMETHODIMP Pellimor::get_Skypes(ISkypeCollection** out) {
         winlib::ObjectPtr<SkypeCollection> collection;
         HRESULT hr = winlib::CreateObject<SkypeCollection>(collection);
         if (FAILED(hr)) return hr;
-        for (const auto& [name, account] : m_accounts) {
-            hr = collection->Add(account.skype.Get());
+        for (const auto& [name, skype] : Accounts()) {
+            hr = collection->Add(skype.Get());
             if (FAILED(hr)) return hr;
         }
         return collection->QueryInterface(__uuidof(ISkypeCollection), reinterpret_cast<void**>(out));
@@ -126,9 +164,9 @@ STDMETHODIMP Pellimor::get_FirstOnlineSkype(ISkype** out) {
         std::wstring favourite;
         const bool hasFavourite = favorite_profile::ReadFavoriteProfile(favourite) && !favourite.empty();
         winlib::ComPtr<ISkype> chosen;
-        for (const auto& [name, account] : m_accounts) {
+        for (const auto& [name, skype] : Accounts()) {
             if (hasFavourite && name != favourite) continue;
-            if (IsOnline(account.skype.Get())) chosen = account.skype;
+            if (IsOnline(skype.Get())) chosen = skype;
             if (hasFavourite || chosen) break;
         }
         std::lock_guard<std::mutex> guard(m_currentLock);
@@ -140,6 +178,7 @@ STDMETHODIMP Pellimor::get_FirstOnlineSkype(ISkype** out) {
 STDMETHODIMP Pellimor::get_FirstSkype(ISkype** out) {
     if (!out) return E_POINTER;
     *out = nullptr;
-    if (m_accounts.empty()) return S_OK;
-    return m_accounts.begin()->second.skype.CopyTo(out);
+    const auto accounts = Accounts();
+    if (accounts.empty()) return S_OK;
+    return accounts.front().second.CopyTo(out);
 }

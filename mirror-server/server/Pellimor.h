@@ -2,9 +2,13 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "AccountDiscovery.h"
+#include "AccountWatch.h"
 #include "ComObject.h"
 #include "ConnectionPointContainer.h"
 #include "DispEventSink.h"
@@ -36,7 +40,10 @@ private:
 
 // The root object: every account found below the messenger's folder, the
 // account the client should follow, and each account's attachment changes
-// raised again on _ISkypeCollEvents.
+// raised again on _ISkypeCollEvents. While it has no account to give the
+// client, it looks for accounts that appear later (AccountWatch) and takes
+// each one in as if found at the start; one that is online is announced as
+// available on _ISkypeCollEvents, as when an account comes online.
 class Pellimor : public winlib::ObjectRoot,
                  public winlib::Dispatch<IPellimor>,
                  public winlib::ConnectionPointContainer,
@@ -59,7 +66,17 @@ private:
         winlib::ComPtr<ISkype> skype;
         std::unique_ptr<PellimorEventProxy> proxy;
     };
+    // Creates and initialises the account objects of the list that are not
+    // taken in yet; returns those added.
+    std::vector<winlib::ComPtr<ISkype>> TakeIn(const AccountList& found);
+    // The accounts in name order, as they are now.
+    std::vector<std::pair<std::wstring, winlib::ComPtr<ISkype>>> Accounts() const;
+    bool HasCurrent();
+    void LookForNewAccounts();
+
+    mutable std::mutex m_accountsLock;            // guards m_accounts; never held while calling an account
     std::map<std::wstring, Account> m_accounts;  // by account name
     std::mutex m_currentLock;                     // guards m_current; never held while firing
     winlib::ComPtr<ISkype> m_current;
+    std::unique_ptr<AccountWatch> m_watch;
 };

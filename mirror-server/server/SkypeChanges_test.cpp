@@ -22,7 +22,7 @@ namespace {
 class ChangesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincChangesTests" + std::to_wstring(GetCurrentProcessId()));
+        stop_sync_event::SetNameForTests(L"Local\\KelvarinStopSincChangesTests" + std::to_wstring(GetCurrentProcessId()));
         auto& main = account.Main();
         main.AddContactGroup({.id = 5, .type = 12, .givenDisplayname = std::nullopt});
         main.AddContactGroup({.id = 6, .type = 11, .givenDisplayname = std::nullopt});

@@ -19,7 +19,7 @@ namespace {
 class AccountTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincAccountTests" + std::to_wstring(GetCurrentProcessId()));
+        stop_sync_event::SetNameForTests(L"Local\\KelvarinStopSincAccountTests" + std::to_wstring(GetCurrentProcessId()));
     }
     void TearDown() override {
         if (recorder) recorder->Unadvise();

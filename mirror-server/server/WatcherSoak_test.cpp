@@ -26,7 +26,7 @@ namespace {
 constexpr std::int64_t kMessages = 10000;
 
 TEST(WatcherSoakTest, EveryMessageReachesTheHistoryExactlyOnce) {
-    stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincSoak" + std::to_wstring(GetCurrentProcessId()));
+    stop_sync_event::SetNameForTests(L"Local\\KelvarinStopSincSoak" + std::to_wstring(GetCurrentProcessId()));
     MessengerFolder folder;
     Account account(folder, L"kv.owner");
     for (int id = 1; id <= 3; ++id) account.AddMessage(id, Account::kNewest - 100 + id);

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "StopSyncEventName.h"
+#include "UniqueHandle.h"
 
 namespace {
 
 class MirrorPauseTest : public testing::Test {
 protected:
     void SetUp() override {
-        stop_sync_event::SetNameForTests(L"Global\\KelvarinStopSincViewerTests" + std::to_wstring(GetCurrentProcessId()));
+        stop_sync_event::SetNameForTests(L"Local\\KelvarinStopSincViewerTests" + std::to_wstring(GetCurrentProcessId()));
     }
     void TearDown() override {
         if (m_event) CloseHandle(m_event);
@@ -56,6 +57,24 @@ TEST_F(MirrorPauseTest, AnImportThatThrowsStillResumesTheMirror) {
         std::runtime_error);
     EXPECT_TRUE(Signalled());
     EXPECT_EQ(Handles(), before);
+}
+
+// The import pauses the mirror of its own session only: the event another
+// signed-in user's mirror would wait on (the machine-wide name) stays set.
+TEST(MirrorPauseNameTest, PausesTheSessionsEventAndNotTheMachinesOne) {
+    stop_sync_event::SetNameForTests(L"");
+    UniqueHandle session(CreateEventW(nullptr, TRUE, TRUE, L"Local\\KelvarinStopSinc"));
+    UniqueHandle machine(CreateEventW(nullptr, TRUE, TRUE, L"Global\\KelvarinStopSinc"));
+    ASSERT_TRUE(session && machine);
+    SetEvent(session.Get());  // made by a mirror of this session already, perhaps
+    {
+        MirrorPause pause;
+        EXPECT_TRUE(pause.Active());
+        EXPECT_EQ(WaitForSingleObject(session.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+            << "the session's mirror is not paused";
+        EXPECT_EQ(WaitForSingleObject(machine.Get(), 0), WAIT_OBJECT_0) << "another user's mirror was paused";
+    }
+    EXPECT_EQ(WaitForSingleObject(session.Get(), 0), WAIT_OBJECT_0);
 }
 
 TEST_F(MirrorPauseTest, WithoutTheEventNothingIsPaused) {

@@ -1,6 +1,7 @@
 #include "AccountFolder.h"
 
 #include <stdexcept>
+#include <thread>
 
 #include <windows.h>
 
@@ -93,6 +94,14 @@ void Account::WriteDbSetting(const std::wstring& folder) {
 void Account::AddMessage(std::int64_t id, std::int64_t timestamp) {
     m_main.AddMessage({.id = id, .convoId = 1, .author = "bob", .timestamp = timestamp,
                        .bodyXml = std::string("message ") + std::to_string(id)});
+}
+
+void Account::WriteLaterMessage(std::int64_t id) {
+    std::thread([&] {
+        auto writer = testsupport::MainDb::Open(m_mainDbPath);
+        writer.AddMessage({.id = id, .convoId = 1, .author = "bob", .timestamp = kNewest + id,
+                           .bodyXml = std::string("later ") + std::to_string(id)});
+    }).join();
 }
 
 std::vector<std::int64_t> Account::HistoryMessageIds() const {

@@ -50,6 +50,9 @@ public:
 
     // A text message from bob in the dialog with bob.
     void AddMessage(std::int64_t id, std::int64_t timestamp);
+    // A message from bob at kNewest + id, written by a thread and connection
+    // of its own, as the messenger would while the mirror watches.
+    void WriteLaterMessage(std::int64_t id);
     std::vector<std::int64_t> HistoryMessageIds() const;
 
 private:
