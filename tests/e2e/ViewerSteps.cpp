@@ -100,6 +100,90 @@ void PageThrough(const HistoryWindow& window, const std::vector<int>& stored) {
     std::printf("  paged through %zu messages: %d pages up, %d down\n", stored.size(), pages, downs);
 }
 
+void ExpectStatusCount(const HistoryWindow& window, const grid_report::GridReport& report);
+
+// Up or Down until a marker row (id 0) is current: going up from a message
+// that is "SHOW_OLDER", going down "SHOW_NEWER".
+void StepToMarker(const HistoryWindow& window, bool up) {
+    grid_report::GridReport report = window.ReadGrid();
+    for (int steps = 0; report.currentId != 0; ++steps) {
+        if (steps > 60) throw StepFailure("60 steps did not reach a marker row; " + DescribeReport(report));
+        const int before = report.currentId;
+        PressGridKey(window, up ? VK_UP : VK_DOWN);
+        report = window.WaitForGrid(up ? "Up moving the current row" : "Down moving the current row", kGridMs,
+                                    [&](const grid_report::GridReport& r) { return r.currentId != before; });
+    }
+}
+
+// The messages shown are a run of the stored ones without gaps or repeats,
+// with a marker at each end that has more beyond it, and only there.
+void ExpectRunWithMarkers(const grid_report::GridReport& report, const std::vector<int>& stored) {
+    const std::vector<int> rows = MessageRows(report.rowIds);
+    const auto first = std::find(stored.begin(), stored.end(), rows.empty() ? -1 : rows.front());
+    if (first == stored.end() || static_cast<std::size_t>(stored.end() - first) < rows.size() ||
+        !std::equal(rows.begin(), rows.end(), first))
+        throw StepFailure("the grid's messages are no run of the conversation's; " + DescribeReport(report));
+    const bool olderBeyond = first != stored.begin();
+    const bool newerBeyond = first + static_cast<std::ptrdiff_t>(rows.size()) != stored.end();
+    const std::size_t markers = report.rowIds.size() - rows.size();
+    if ((report.rowIds.front() == 0) != olderBeyond || (report.rowIds.back() == 0) != newerBeyond ||
+        markers != static_cast<std::size_t>(olderBeyond) + static_cast<std::size_t>(newerBeyond))
+        throw StepFailure("the marker rows do not match what lies beyond; " + DescribeReport(report));
+}
+
+// Enter on the marker at one end: the page beyond joins the rows, the
+// message next to the marker stays current.
+grid_report::GridReport OpenMarker(const HistoryWindow& window, const std::vector<int>& stored, bool older) {
+    StepToMarker(window, older);
+    const grid_report::GridReport before = window.ReadGrid();
+    const std::vector<int> rows = MessageRows(before.rowIds);
+    const int anchor = older ? rows.front() : rows.back();
+    PressGridKey(window, VK_RETURN);
+    const grid_report::GridReport report = window.WaitForGrid(
+        std::string("Enter on ") + (older ? "SHOW_OLDER" : "SHOW_NEWER") + " loading the page beyond", kGridMs,
+        [&](const grid_report::GridReport& r) {
+            return MessageRows(r.rowIds).size() > rows.size() && r.currentId == anchor && Contains(r.visibleIds, anchor);
+        });
+    ExpectRunWithMarkers(report, stored);
+    return report;
+}
+
+// Bookmarks the current message and goes to it with Enter in the bookmarks
+// tree: the page up to it between marker rows; the markers then bring the
+// rest of the conversation, newer and older, until both go.
+void PageAroundBookmark(const Run& run, const HistoryWindow& window, const std::vector<int>& stored, int bookmarked) {
+    PostMessageW(window.Grid(), WM_COMMAND, MAKEWPARAM(ID_ADD_BOOKMARK, 0), 0);
+    const std::wstring id = std::to_wstring(bookmarked);
+    WaitUntil("the bookmark of message " + std::to_string(bookmarked) + " in the store", 10000,
+              [&] { return run.HistoryNumber(L"select count(*) from Bookmarks where message_id = " + id) == 1; });
+    const std::wstring title = run.HistoryValue(L"select body from Bookmarks where message_id = " + id);
+    HTREEITEM bookmark = nullptr;
+    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", 5000,
+              [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
+    window.Bookmarks().Click(bookmark);
+    window.Bookmarks().PressKey(VK_RETURN);
+    grid_report::GridReport report = window.WaitForGrid(
+        "the bookmarked message " + std::to_string(bookmarked) + " between marker rows", kGridMs,
+        [&](const grid_report::GridReport& r) {
+            return r.currentId == bookmarked && !r.rowIds.empty() && (r.rowIds.front() == 0 || r.rowIds.back() == 0);
+        });
+    ExpectRunWithMarkers(report, stored);
+    int newer = 0, older = 0;
+    while (report.rowIds.back() == 0) {
+        if (++newer > 10) throw StepFailure("SHOW_NEWER opened 10 times; " + DescribeReport(report));
+        report = OpenMarker(window, stored, false);
+    }
+    while (report.rowIds.front() == 0) {
+        if (++older > 10) throw StepFailure("SHOW_OLDER opened 10 times; " + DescribeReport(report));
+        report = OpenMarker(window, stored, true);
+    }
+    if (MessageRows(report.rowIds) != stored)
+        throw StepFailure("after the markers the grid holds " + std::to_string(MessageRows(report.rowIds).size()) +
+                          " messages, the store " + std::to_string(stored.size()));
+    ExpectStatusCount(window, report);
+    std::printf("  bookmark %d: SHOW_NEWER opened %d times, SHOW_OLDER %d times\n", bookmarked, newer, older);
+}
+
 void ExpectStatusCount(const HistoryWindow& window, const grid_report::GridReport& report) {
     const std::wstring expected = std::to_wstring(report.rowIds.size()) + L" items in history, ";
     std::wstring shown;
@@ -155,6 +239,9 @@ void Browse(Run& run) {
                                 kGridMs, [&](const grid_report::GridReport& r) {
                                     return r.currentId == dayFirst && Contains(r.visibleIds, static_cast<int>(dayFirst));
                                 });
+
+    // That message bookmarked: its page, then the rest through the markers.
+    PageAroundBookmark(run, window, stored, static_cast<int>(dayFirst));
 }
 
 void FindAndFilter(Run& run) {

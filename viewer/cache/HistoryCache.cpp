@@ -327,9 +327,8 @@ void HistoryCache::LoadAroundMessage(int pivot) {
     }
 }
 
-RowList* HistoryCache::MergeAroundPage(const Ids& ids, const MessagePage& page, bool older) {
-    // A short page in the marker's direction was the last one there.
-    const int more = page.size() >= static_cast<std::size_t>(kMessagePageSize) ? 1 : 0;
+RowList* HistoryCache::MergeAroundPage(const Ids& ids, const MessagePage& page, bool older, int beyond) {
+    const int more = (beyond & (older ? kOlderMessagesExist : kNewerMessagesExist)) ? 1 : 0;
     MergeIntoAroundList(ids, page, older ? more : -1, older ? -1 : more, Apart::Merge);
     return &around_[ids];
 }
@@ -428,7 +427,11 @@ std::unique_ptr<DG_ROW> HistoryCache::MakeMarkerRow(int flags, const std::wstrin
     record.body = text;
     record.flags = flags;
     record.direction = kDirectionOther;
-    return MakeRow(record);
+    std::unique_ptr<DG_ROW> row = MakeRow(record);
+    // A marker has no time: its line shows no date of 1970.
+    row->timeText.clear();
+    row->hasLocalTime = false;
+    return row;
 }
 
 bool HistoryCache::GetMemberText(int conversationId, std::wstring& out) {

@@ -90,8 +90,10 @@ public:
     // `pivot` is the bookmarked message id + 1.
     void LoadAroundMessage(int pivot);
     // Merges a page the grid loaded for a marker row into the around list
-    // of `ids` and returns that list, which the grid shows again.
-    RowList* MergeAroundPage(const Ids& ids, const MessagePage& page, bool older);
+    // of `ids` and returns that list, which the grid shows again. `beyond`
+    // is what SelectMessagePageById answered for the page: the marker on the
+    // page's side stays while more messages lie beyond it.
+    RowList* MergeAroundPage(const Ids& ids, const MessagePage& page, bool older, int beyond);
     void LoadLatestAround(const Ids& ids);
 
     // Rows, owned by the caller (the grid's filter list uses them too).

@@ -368,9 +368,9 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // Opening "SHOW_OLDER": a full older page comes in behind the marker,
     // which stays at the front.
     MessagePage older;
-    SelectMessagePageById({14}, (*grid_->rows)[1]->messageId, true, older);
+    int beyond = SelectMessagePageById({14}, (*grid_->rows)[1]->messageId, true, older);
     ASSERT_EQ(older.size(), 50u);
-    RowList* merged = cache_->MergeAroundPage({14}, older, true);
+    RowList* merged = cache_->MergeAroundPage({14}, older, true, beyond);
     EXPECT_EQ(merged, grid_->rows) << "the grid's list is handed to it again";
     expected = {-16};
     for (int id : Range(6091, 6190)) expected.push_back(id);
@@ -378,10 +378,19 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     EXPECT_EQ(IdsOf(*merged), expected);
     // An empty page in that direction ends the marker; a page already held
     // adds nothing.
-    merged = cache_->MergeAroundPage({14}, {}, true);
+    merged = cache_->MergeAroundPage({14}, {}, true, 0);
     EXPECT_EQ(IdsOf(*merged).front(), 6091);
-    merged = cache_->MergeAroundPage({14}, older, true);
+    merged = cache_->MergeAroundPage({14}, older, true, beyond);
     EXPECT_EQ(merged->size(), 101u);
+
+    // A full page that reaches the newest message ends its marker at once:
+    // no further opening is needed to find nothing.
+    MessagePage newer;
+    beyond = SelectMessagePageById({14}, 6150, false, newer);
+    ASSERT_EQ(newer.size(), 50u);
+    ASSERT_EQ(newer.back().messageId, 6200);
+    merged = cache_->MergeAroundPage({14}, newer, false, beyond);
+    EXPECT_EQ(IdsOf(*merged), Range(6091, 6200));
     Paint();
 }
 
@@ -565,6 +574,7 @@ TEST_F(HistoryCacheTest, HeaderTextsAndRows) {
     EXPECT_EQ(marker->text, L"SHOW_OLDER");
     EXPECT_EQ(marker->flags, kRowShowOlder);
     EXPECT_EQ(marker->kind, 1);
+    EXPECT_EQ(marker->timeText, L"") << "a marker has no time, so no date of 1970";
 }
 
 }  // namespace

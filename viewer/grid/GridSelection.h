@@ -156,6 +156,31 @@ public:
         return true;
     }
 
+    // A row the Search pane found becomes current: the old current row loses
+    // its mark, every other marked row keeps it and stays selected for the
+    // commands (as the Ctrl set, the found row last). Alone, it is selected
+    // as by a click.
+    void MakeFoundCurrent(Row* row) {
+        if (IndexOf(row) == npos) return;
+        if (m_current && m_current != row) Access::SetSelected(*m_current, false);
+        std::vector<Row*> kept;
+        for (Row* member : m_ctrlSet)
+            if (member != row && Access::Selected(*member)) kept.push_back(member);
+        for (std::size_t i = 0; i < Count(); ++i) {
+            Row* marked = At(i);
+            if (marked != row && Access::Selected(*marked) && std::find(kept.begin(), kept.end(), marked) == kept.end())
+                kept.push_back(marked);
+        }
+        if (kept.empty()) {
+            SelectOnly(row);
+            return;
+        }
+        m_ctrlSet = std::move(kept);
+        m_ctrlSet.push_back(row);
+        m_anchor = m_rangeEnd = nullptr;
+        SetCurrent(row);
+    }
+
     bool AtFirst() const { return m_current && CurrentIndex() == 0; }
     bool AtLast() const { return m_current && CurrentIndex() + 1 == Count(); }
 

@@ -112,6 +112,39 @@ TEST_F(GridSelectionTest, ClicksWithAndWithoutKeys) {
     }
 }
 
+// A row the Search pane finds becomes current: the old current row loses
+// its mark, the other marked rows keep theirs, for the commands too.
+TEST_F(GridSelectionTest, AFoundRowKeepsTheOtherMarks) {
+    struct Click {
+        int index;
+        bool ctrl;
+        bool shift;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Click> clicks;
+        int found;                  // index
+        std::vector<int> marked;    // ids, after the find
+        std::vector<int> commands;  // SelectedRows
+    };
+    const Case cases[] = {
+        {"one row", {{2, false, false}}, 6, {7}, {7}},
+        {"a Ctrl set", {{1, false, false}, {3, true, false}, {5, true, false}}, 7, {2, 4, 8}, {2, 4, 8}},
+        {"a Shift range", {{1, false, false}, {4, false, true}}, 7, {2, 3, 4, 8}, {2, 3, 4, 8}},
+        {"a marked row found", {{1, false, false}, {3, true, false}, {5, true, false}}, 3, {2, 4}, {2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& list = MakeList(1, 10);
+        m_selection.SetList(&list);
+        for (const Click& click : c.clicks) m_selection.Click(At(list, click.index), click.ctrl, click.shift);
+        m_selection.MakeFoundCurrent(At(list, c.found));
+        EXPECT_EQ(MarkedIds(list), c.marked);
+        EXPECT_EQ(Ids(m_selection.SelectedRows()), c.commands);
+        EXPECT_EQ(m_selection.CurrentRow(), At(list, c.found));
+    }
+}
+
 TEST_F(GridSelectionTest, TheKeyboardUsesTheSameShiftRule) {
     auto& list = MakeList(1, 5);
     m_selection.SetList(&list);

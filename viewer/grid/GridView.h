@@ -47,6 +47,7 @@ public:
     }
     void SetInternalLeading(int leading) { m_leading = leading; }
     int ClientHeight() const { return m_height; }
+    int InternalLeading() const { return m_leading; }
 
     double Unit() const { return m_unit; }
     int Position() const { return m_pos; }

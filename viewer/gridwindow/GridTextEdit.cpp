@@ -31,7 +31,38 @@ struct ThemeFunctions {
 
 std::mutex g_themeLock;
 ThemeFunctions g_theme;
+int g_themeUsers = 0;  // subclassed viewers
 std::function<HMODULE()> g_loader;
+std::function<void(HMODULE)> g_release;
+
+// Under g_themeLock: the library goes and its functions are forgotten.
+void FreeThemeLibrary() {
+    if (g_theme.library) {
+        if (g_release)
+            g_release(g_theme.library);
+        else if (!g_loader)
+            FreeLibrary(g_theme.library);
+    }
+    g_theme = ThemeFunctions{};
+}
+
+// One more viewer uses the functions; false when they do not load.
+bool AcquireThemeFunctions() {
+    if (!LoadThemeFunctions()) {
+        const std::lock_guard<std::mutex> guard(g_themeLock);
+        if (g_themeUsers == 0) FreeThemeLibrary();
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(g_themeLock);
+    ++g_themeUsers;
+    return true;
+}
+
+void ReleaseThemeFunctions() {
+    const std::lock_guard<std::mutex> guard(g_themeLock);
+    if (g_themeUsers == 0) return;  // forgotten by a test in between
+    if (--g_themeUsers == 0) FreeThemeLibrary();
+}
 
 HMODULE LoadSystemUxTheme() { return LoadLibraryExW(L"UxTheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32); }
 
@@ -80,14 +111,21 @@ bool LoadThemeFunctions() {
     return g_theme.Complete();
 }
 
-void SetThemeLibraryLoaderForTests(std::function<HMODULE()> loader) {
+void SetThemeLibraryLoaderForTests(std::function<HMODULE()> loader, std::function<void(HMODULE)> release) {
     std::lock_guard<std::mutex> guard(g_themeLock);
     g_loader = std::move(loader);
+    g_release = g_loader ? std::move(release) : nullptr;
     g_theme = ThemeFunctions{};
+    g_themeUsers = 0;
 }
 
 bool GridTextEdit::Attach(HWND viewer, HWND grid) {
-    if (!viewer || !LoadThemeFunctions() || !Subclass(viewer)) return false;
+    if (!viewer || !AcquireThemeFunctions()) return false;
+    if (!Subclass(viewer)) {
+        ReleaseThemeFunctions();
+        return false;
+    }
+    m_holdsTheme = true;
     m_grid = grid;
     m_insets = RECT{};
     UpdateTheme();
@@ -153,6 +191,12 @@ bool GridTextEdit::OnNcPaint(winui::Message& message) {
     ReleaseDC(m_window, dc);
     message.result = 0;
     return true;
+}
+
+void GridTextEdit::OnFinalMessage(HWND) {
+    if (!m_holdsTheme) return;
+    m_holdsTheme = false;
+    ReleaseThemeFunctions();
 }
 
 bool GridTextEdit::ProcessMessage(winui::Message& message) {

@@ -23,6 +23,8 @@ public:
 
 protected:
     bool ProcessMessage(winui::Message& message) override;
+    // The viewer is gone: the theme library goes with the last one.
+    void OnFinalMessage(HWND window) override;
 
 private:
     void UpdateTheme();
@@ -32,12 +34,15 @@ private:
     HWND m_grid = nullptr;
     int m_messageId = 0;
     bool m_themed = false;
+    bool m_holdsTheme = false;
     RECT m_insets{};
 };
 
-// The seven functions of "UxTheme.dll", loaded from the system folder once.
-// True only when all seven were found.
+// The seven functions of "UxTheme.dll", loaded from the system folder once
+// and kept while a subclassed viewer uses them. True only when all seven
+// were found.
 bool LoadThemeFunctions();
-// For tests: replaces how the library is loaded (null: not available); an
-// empty loader restores the real one and forgets the loaded functions.
-void SetThemeLibraryLoaderForTests(std::function<HMODULE()> loader);
+// For tests: replaces how the library is loaded (null: not available) and
+// freed (empty: a test's library is not freed); an empty loader restores the
+// real ones. Either way the loaded functions and their users are forgotten.
+void SetThemeLibraryLoaderForTests(std::function<HMODULE()> loader, std::function<void(HMODULE)> release = {});

@@ -15,6 +15,7 @@
 #include "HistoryCache.h"
 #include "HistoryTransaction.h"
 #include "MenuBitmap.h"
+#include "MessagePages.h"
 #include "MessageSearch.h"
 #include "ModulePath.h"
 #include "PopupMenu.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr wchar_t kDeleteQuestion[] = L"All selected messages will be deleted from Kelvarin database.";
 // Notification codes in the high word of the WM_COMMAND the grid sends.
 constexpr WORD kSelectionChanged = 1;
+constexpr WORD kViewerClosed = 2;
 constexpr WORD kRowDeleted = 4;
 
 const winui::WindowClassTraits& GridClass() {
@@ -80,6 +82,7 @@ MessageGrid::~MessageGrid() {
     if (m_captionFont) DeleteObject(m_captionFont);
     if (m_background) DeleteObject(m_background);
     if (m_pen) DeleteObject(m_pen);
+    if (m_viewerFont) DeleteObject(m_viewerFont);
 }
 
 HWND MessageGrid::Create(HWND parent, HWND notifyWindow) {
@@ -108,6 +111,7 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         GetClientRect(m_window, &client);
         OnSize(client.right, client.bottom);
         CreateViewer();
+        ::SetFocus(m_window);
         message.result = 0;
         return true;
     }
@@ -117,12 +121,22 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
     case WM_PAINT: {
         PAINTSTRUCT paint{};
         HDC dc = BeginPaint(m_window, &paint);
-        if (dc && !m_frozen) Paint(dc);
+        if (dc && !m_frozen) {
+            Paint(dc);
+            ++m_paints;
+        }
         EndPaint(m_window, &paint);
         message.result = 0;
         return true;
     }
     case WM_ERASEBKGND:
+        // Only the back buffer is cleared, and only when it is drawn anew:
+        // the window itself is never erased, so nothing flickers.
+        if (m_dirty && m_buffer.Dc()) {
+            RECT client{};
+            GetClientRect(m_window, &client);
+            FillRect(m_buffer.Dc(), &client, m_background);
+        }
         message.result = 1;
         return true;
     case WM_VSCROLL: {
@@ -221,6 +235,12 @@ void MessageGrid::OnSize(int width, int height) {
 
 void MessageGrid::SetDirty() { m_dirty = true; }
 
+void MessageGrid::SetFrozen(bool frozen) {
+    m_frozen = frozen;
+    // Paints while frozen showed nothing: the whole view is shown once now.
+    if (!frozen && m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
 void MessageGrid::ShowScrollBarOnce(bool shown) {
     // Showing a bar already shown still makes the system lay the frame out
     // again (WM_SIZE, every row measured anew) on each scroll.
@@ -229,6 +249,8 @@ void MessageGrid::ShowScrollBarOnce(bool shown) {
 }
 
 void MessageGrid::RecalcLayout() {
+    // The rows may move: the viewer would sit over another row's text.
+    HideViewer();
     m_view.RecalcLayout();
     if (m_view.TakeUnitGrew()) m_view.RecalcLayout();
     const auto& range = m_view.Range();
@@ -308,6 +330,7 @@ void MessageGrid::ShowRows(RowList* rows) {
 }
 
 void MessageGrid::SetRows(RowList* rows, const std::vector<int>& ids) {
+    HideViewer();
     m_shownIds = ids;
     m_cacheRows = rows;
     if (m_filtering) {
@@ -319,6 +342,7 @@ void MessageGrid::SetRows(RowList* rows, const std::vector<int>& ids) {
 }
 
 void MessageGrid::ResetRows() {
+    HideViewer();
     m_view.Drop();
     m_filtered.clear();
     m_filtering = false;
@@ -337,6 +361,7 @@ void MessageGrid::NotifyRowsChanged() {
 }
 
 void MessageGrid::OnBeforeReload(const std::vector<int>&) {
+    HideViewer();
     // The cache may free the rows shown (or saved) from here on.
     if (m_filtering) {
         m_view.Selection().DropSavedRows();
@@ -358,11 +383,13 @@ void MessageGrid::OnReloaded() {
 
 void MessageGrid::OnSelectTime(std::int64_t time) {
     MakeCurrent(FindRowByTime(time));
+    HideViewer();
     Refresh();
 }
 
 void MessageGrid::OnSelectItem(int messageId) {
     MakeCurrent(FindRowById(messageId));
+    HideViewer();
     Refresh();
 }
 
@@ -419,7 +446,7 @@ void MessageGrid::FindNext(const std::wstring& text, bool useMask) {
     const std::size_t found = FindNextRow(m_view.Count(), current == View::npos ? kNoRow : current, text, useMask,
                                           [this](std::size_t i) -> const std::wstring& { return m_view.At(i)->text; });
     if (found == kNoRow) return;
-    m_view.Selection().SelectOnly(m_view.At(found));
+    m_view.Selection().MakeFoundCurrent(m_view.At(found));
     EnsureCurrentVisible();
     Refresh();
 }
@@ -430,7 +457,7 @@ void MessageGrid::FindPrev(const std::wstring& text, bool useMask) {
         FindPreviousRow(m_view.Count(), current == View::npos ? kNoRow : current, text, useMask,
                         [this](std::size_t i) -> const std::wstring& { return m_view.At(i)->text; });
     if (found == kNoRow) return;
-    m_view.Selection().SelectOnly(m_view.At(found));
+    m_view.Selection().MakeFoundCurrent(m_view.At(found));
     EnsureCurrentVisible();
     Refresh();
 }
@@ -513,19 +540,26 @@ void MessageGrid::OpenViewer(DG_ROW* row) {
     if (index == View::npos) return;
     RECT client{};
     GetClientRect(m_window, &client);
+    // Over the row's text: below its date band and sender/time line as the
+    // row measured them in its own fonts.
     const int top = m_view.RowTop(index);
-    RECT place{0, top, client.right - 1, top + row->height - 2};
-    constexpr int kHeaderLine = 16;  // the sender/time line with its icon
+    RECT place{0, top, client.right - 1, top + row->height + m_view.InternalLeading() - 2};
     place.left += 27;
     place.right -= 2;
-    place.top += kHeaderLine + 8 + row->GetExtra() - 1;
+    place.top += row->headerHeight + 8 + row->GetExtra() - 1;
     place.bottom -= 6;
     // Peer text is shown as it is: plain-text mode before any text, so a
     // message starting "{\rtf" is never read as rich text.
     SetWindowTextW(m_viewer, L"");
     SendMessageW(m_viewer, EM_SETTEXTMODE, TM_PLAINTEXT, 0);
     SetWindowTextW(m_viewer, row->text.c_str());
-    if (m_captionFont) SendMessageW(m_viewer, WM_SETFONT, reinterpret_cast<WPARAM>(m_captionFont), FALSE);
+    const LOGFONTW& messageFont =
+        ColorAttributes::ForKind(m_styles, row->kind, ColorAttributes::IncomingMessage).font;
+    if (HFONT font = CreateFontIndirectW(&messageFont)) {
+        SendMessageW(m_viewer, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (m_viewerFont) DeleteObject(m_viewerFont);
+        m_viewerFont = font;
+    }
     m_viewerEdit.SetShownMessage(row->messageId);
     SetWindowPos(m_viewer, nullptr, place.left + 2, place.top, place.right - place.left - 1,
                  std::max(1L, place.bottom - place.top), SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -536,7 +570,10 @@ void MessageGrid::OpenViewer(DG_ROW* row) {
 void MessageGrid::HideViewer() {
     if (!m_viewerShown) return;
     m_viewerShown = false;
+    const bool hadFocus = GetFocus() == m_viewer;
     ShowWindow(m_viewer, SW_HIDE);
+    if (hadFocus) ::SetFocus(m_window);
+    NotifyOwner(kViewerClosed);
 }
 
 void MessageGrid::OnDoubleClick(LPARAM point) {
@@ -544,10 +581,38 @@ void MessageGrid::OnDoubleClick(LPARAM point) {
     const std::size_t hit = m_view.HitTest(GET_Y_LPARAM(point));
     if (hit == View::npos) return;
     DG_ROW* row = m_view.At(hit);
-    if (row->GetFlags() & (kRowShowOlder | kRowShowNewer)) return;
+    if (row->GetFlags() & (kRowShowOlder | kRowShowNewer)) {
+        LoadBeyondMarker((row->GetFlags() & kRowShowOlder) != 0);
+        return;
+    }
     m_view.Selection().Click(row, false, KeyDown(VK_SHIFT));
     SetDirty();
     OpenViewer(row);
+}
+
+void MessageGrid::LoadBeyondMarker(bool older) {
+    // The anchor is the message next to the marker: the oldest row shown
+    // for "SHOW_OLDER", the newest for "SHOW_NEWER".
+    const std::size_t count = m_view.Count();
+    if (count < 2) return;
+    const DG_ROW* anchor = m_view.At(older ? 1 : count - 2);
+    if (anchor->GetFlags() & (kRowShowOlder | kRowShowNewer)) return;
+    const int anchorId = anchor->messageId;
+    const std::vector<int> ids = m_shownIds;
+    if (m_cache) {
+        MessagePage page;
+        const int beyond = SelectMessagePageById(ids, anchorId, older, page);
+        ClearSelection();
+        RowList* merged = m_cache->MergeAroundPage(ids, page, older, beyond);
+        ResetRows();
+        SetRows(merged, ids);
+    }
+    ClearSelection();
+    SelectByIds({anchorId});
+    EnsureCurrentVisible();
+    if (m_notify) SendMessageW(m_notify, wm::WM_ROWS_CHANGED, 0, 0);
+    InvalidateRect(m_window, nullptr, FALSE);
+    UpdateWindow(m_window);
 }
 
 void MessageGrid::OnLeftButtonDown(LPARAM point, bool) {

@@ -47,8 +47,9 @@ public:
     void SetShownIdentity(std::wstring name) { m_shownIdentity = std::move(name); }
     std::wstring GetShownIdentity() const { return m_shownIdentity; }
     void SetUsers(std::vector<std::wstring> users) { m_users = std::move(users); }
-    // While frozen, painting copies nothing to the screen.
-    void SetFrozen(bool frozen) { m_frozen = frozen; }
+    // While frozen (the owner clears and loads the rows), painting copies
+    // nothing to the screen; thawing shows the whole view once.
+    void SetFrozen(bool frozen);
 
     // IMessageGrid
     void SetRows(RowList* rows, const std::vector<int>& ids) override;
@@ -87,7 +88,8 @@ public:
     std::wstring GetRowText(const DG_ROW* row) const { return row ? row->text : std::wstring(); }
     int ConversationOfRow(const DG_ROW* row) const { return row ? row->conversationId : -1; }
 
-    // The read-only viewer over a message row; it never writes text back.
+    // The read-only viewer over a message row, in the row's message font;
+    // it never writes text back. Hiding it tells the owner (code 2).
     void OpenViewer(DG_ROW* row);
     void HideViewer();
     bool ViewerShown() const { return m_viewerShown; }
@@ -105,6 +107,8 @@ public:
     std::size_t RowCount() const { return m_view.Count(); }
     // For tests: the message ids of the rows painted last, top to bottom.
     const std::vector<int>& DrawnIds() const { return m_drawnIds; }
+    // For tests: how many times painting copied the view to the screen.
+    int PaintCount() const { return m_paints; }
     DG_ROW* CurrentRow() const { return m_view.Selection().CurrentRow(); }
 
 protected:
@@ -120,6 +124,9 @@ private:
     void OnRightButtonDown(LPARAM point);
     void OnKeyDown(WPARAM key);
     void OnDoubleClick(LPARAM point);
+    // Opening a marker row: the page beyond it joins the list, the row next
+    // to the marker stays current.
+    void LoadBeyondMarker(bool older);
     void CreateViewer();
     void OnCommand(UINT id);
     void CopyRows(bool withHeader);
@@ -154,7 +161,9 @@ private:
     int m_measuredWidth = -1;
     bool m_paintTwice = false;
     std::vector<int> m_drawnIds;
+    int m_paints = 0;
     HWND m_viewer = nullptr;
     GridTextEdit m_viewerEdit;
     bool m_viewerShown = false;
+    HFONT m_viewerFont = nullptr;  // the shown row's message font
 };

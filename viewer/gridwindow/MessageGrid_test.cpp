@@ -1,11 +1,13 @@
 #include "MessageGrid.h"
 
 #include <windows.h>
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "ColorAttributes.h"
 #include "DateFormatter.h"
 #include "GridReport.h"
+#include "GridReportTesting.h"
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -322,6 +325,105 @@ TEST_F(MessageGridTest, TheViewerClosesWithEscapeAndDeletesTheMessageItShows) {
     SetThemeLibraryLoaderForTests(nullptr);
 }
 
+// The viewer never stays over rows that moved or went: a layout, a new
+// list, a reload and a published selection each close it and tell the owner.
+TEST_F(MessageGridTest, TheViewerClosesWheneverItsRowsMayMove) {
+    std::vector<WORD> codes;
+    m_host.map.On(WM_COMMAND, [&codes](winui::Message& message) {
+        codes.push_back(HIWORD(message.wParam));
+        return LRESULT{0};
+    });
+    m_grid.SetRows(&m_rows, {10});
+    if (!m_grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a layout", [this] { m_grid.RecalcLayout(); }},
+        {"a list handed over", [this] { m_grid.SetRows(&m_rows, {10}); }},
+        {"the rows dropped", [this] { m_grid.ResetRows(); }},
+        {"a reload starting", [this] { m_grid.OnBeforeReload({10}); }},
+        {"a published time", [this] { m_grid.OnSelectTime(m_rows[3]->time); }},
+        {"a published message", [this] { m_grid.OnSelectItem(1002); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_grid.RowCount() == 0) m_grid.SetRows(&m_rows, {10});
+        DG_ROW* shown = m_grid.FindRowById(1008);
+        m_grid.MakeCurrent(shown);
+        m_grid.OpenViewer(shown);
+        ASSERT_TRUE(IsWindowVisible(m_grid.Viewer()));
+        codes.clear();
+        c.change();
+        EXPECT_FALSE(m_grid.ViewerShown());
+        EXPECT_FALSE(IsWindowVisible(m_grid.Viewer()));
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), WORD{2}), 1) << "\"in-place viewer closed\" once";
+    }
+}
+
+// With 20 pt fonts the viewer shows the row's text in the row's message
+// font, its top just below the sender/time line as tall as that font makes it.
+TEST_F(MessageGridTest, TheViewerSitsOnTheRowsTextInItsMessageFont) {
+    HDC screen = GetDC(nullptr);
+    const int twentyPoints = -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    for (ColorAttributes::Index index : {ColorAttributes::IncomingName, ColorAttributes::IncomingMessage}) {
+        ColorAttribute style = m_styles.At(index);
+        style.font.lfHeight = twentyPoints;
+        m_styles.SetAttribute(index, style);
+    }
+    m_grid.InvalidateLayout();
+    RowList one;
+    one.push_back(std::move(m_rows[0]));  // message 1001, incoming
+    m_grid.SetRows(&one, {10});
+    if (!m_grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    DG_ROW* row = one.front().get();
+    m_grid.OpenViewer(row);
+    ASSERT_TRUE(m_grid.ViewerShown());
+
+    CHARFORMAT2W format{};
+    format.cbSize = sizeof(format);
+    SendMessageW(m_grid.Viewer(), EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
+    EXPECT_NEAR(format.yHeight, 20 * 20, 20) << "twips of the 20 pt message font";
+    EXPECT_STREQ(format.szFaceName, m_styles.At(ColorAttributes::IncomingMessage).font.lfFaceName);
+
+    // The sender/time line is as tall as the time text in the sender's font.
+    HDC dc = GetDC(m_grid.Handle());
+    HFONT nameFont = CreateFontIndirectW(&m_styles.At(ColorAttributes::IncomingName).font);
+    HGDIOBJ old = SelectObject(dc, nameFont);
+    SIZE line{};
+    GetTextExtentPoint32W(dc, row->timeText.c_str(), static_cast<int>(row->timeText.size()), &line);
+    SelectObject(dc, old);
+    DeleteObject(nameFont);
+    ReleaseDC(m_grid.Handle(), dc);
+    ASSERT_GT(line.cy, 20);
+    RECT placed{};
+    GetWindowRect(m_grid.Viewer(), &placed);
+    MapWindowPoints(nullptr, m_grid.Handle(), reinterpret_cast<POINT*>(&placed), 2);
+    // The only row is at the top; it draws its text 6 pixels below the line.
+    EXPECT_EQ(placed.top, line.cy + 6 + 1);
+}
+
+// A found row becomes current while the rows selected before keep their
+// marks, and the commands act on all of them.
+TEST_F(MessageGridTest, FindingARowKeepsTheOtherSelectedRows) {
+    m_grid.SetRows(&m_rows, {10});
+    m_grid.MakeCurrent(m_grid.FindRowById(1002));
+    PressKeys({VK_SHIFT});
+    SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_SHIFT, 1);
+    SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(m_grid.Handle(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+    PressKeys({});
+    m_grid.FindNext(L"message 1008", false);
+    const std::optional<grid_report::GridReport> report = grid_report::testing::AskGridReport(m_grid.Handle());
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->currentId, 1008);
+    EXPECT_EQ(report->selectedIds, (std::vector<int>{1002, 1003, 1008})) << "1004, current before, lost its mark";
+    EXPECT_EQ(SelectedIds(), (std::vector<int>{1002, 1003, 1008}));
+}
+
 TEST_F(MessageGridTest, TheViewerWorksPlainWithoutVisualStyles) {
     SetThemeLibraryLoaderForTests([]() -> HMODULE { return nullptr; });
     MessageGrid plain;
@@ -330,6 +432,41 @@ TEST_F(MessageGridTest, TheViewerWorksPlainWithoutVisualStyles) {
         EXPECT_EQ(winui::Window::FromHandle(plain.Viewer()), nullptr) << "not subclassed";
     }
     SetThemeLibraryLoaderForTests(nullptr);
+}
+
+// The theme library is loaded once for every viewer and freed with the
+// last one.
+TEST(GridThemeLibraryTest, IsFreedWhenTheLastViewerGoes) {
+    const HMODULE library = LoadLibraryExW(L"UxTheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (!library) GTEST_SKIP() << "no UxTheme.dll";
+    int loads = 0;
+    std::vector<HMODULE> freed;
+    SetThemeLibraryLoaderForTests(
+        [&loads, library] {
+            ++loads;
+            return library;
+        },
+        [&freed](HMODULE module) { freed.push_back(module); });
+    winui::testing::MapWindow host;
+    ASSERT_TRUE(host.CreateTopLevel(L"grids", L"KvGridThemeTestHost"));
+    {
+        MessageGrid first, second;
+        ASSERT_TRUE(first.Create(host.Handle(), host.Handle()));
+        ASSERT_TRUE(second.Create(host.Handle(), host.Handle()));
+        if (!first.Viewer() || !second.Viewer()) GTEST_SKIP() << "no rich edit control";
+        EXPECT_EQ(loads, 1) << "once for both viewers";
+        first.Destroy();
+        EXPECT_TRUE(freed.empty()) << "the second viewer still uses it";
+        second.Destroy();
+        EXPECT_EQ(freed, std::vector<HMODULE>{library});
+        MessageGrid third;
+        ASSERT_TRUE(third.Create(host.Handle(), host.Handle()));
+        EXPECT_EQ(loads, 2) << "a new viewer loads it again";
+        third.Destroy();
+        EXPECT_EQ(freed.size(), 2u);
+    }
+    SetThemeLibraryLoaderForTests(nullptr);
+    FreeLibrary(library);
 }
 
 TEST_F(MessageGridTest, RightClicksKeepNoDrawingObjects) {

@@ -131,6 +131,7 @@ SIZE DG_ROW::MeasureHeader(HDC dc, const ColorAttributes* styles) {
     const SIZE timeSize = TextExtent(dc, timeText);
     const int gap = senderDisplay.empty() ? 5 : name.cx / static_cast<int>(senderDisplay.size());
     headerWidth = name.cx + timeSize.cx + gap;
+    headerHeight = timeSize.cy;
     return SIZE{headerWidth, timeSize.cy};
 }
 

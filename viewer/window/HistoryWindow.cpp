@@ -17,6 +17,7 @@
 #include "MessageLookups.h"
 #include "MirrorPause.h"
 #include "ModulePath.h"
+#include "OnScopeExit.h"
 #include "ProductLinks.h"
 #include "Reflection.h"
 #include "RemoveMessageDialog.h"
@@ -755,9 +756,14 @@ void CHistoryWindow::UpdateHistory() {
 
 void CHistoryWindow::ReloadGrid() {
     m_grid.EndFilter();
-    m_grid.ResetRows();
-    LoadMessages();
-    m_filterActive = false;
+    {
+        // No half-loaded list reaches the screen; the grid shows once after.
+        m_grid.SetFrozen(true);
+        const OnScopeExit thaw([this] { m_grid.SetFrozen(false); });
+        m_grid.ResetRows();
+        LoadMessages();
+        m_filterActive = false;
+    }
     UpdateStatusText();
     m_grid.RecalcLayout();
 }
@@ -769,6 +775,7 @@ void CHistoryWindow::LoadMessages() {
     m_grid.SetUsers(m_users);
     m_cache->LoadForUsers(m_users);
     SendMessageW(m_grid.Handle(), wm::WM_GRID_INVALIDATE, 0, 0);
+    SendMessageW(m_grid.Handle(), WM_ERASEBKGND, 0, 0);
     m_grid.Refresh();
 }
 

@@ -15,6 +15,7 @@
 #include "CsvExporter.h"
 #include "DialogDismisser.h"
 #include "FakeMessenger.h"
+#include "GridReportTesting.h"
 #include "HistoryCache.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -31,6 +32,8 @@ namespace {
 
 using namespace statementstest;
 using namespace fakemessenger;
+using grid_report::testing::AskGridReport;
+using grid_report::testing::MessageIds;
 using winui::testing::DialogDismisser;
 using winui::testing::PumpUntil;
 
@@ -245,6 +248,165 @@ TEST_F(HistoryWindowTest, RebuildingTheUsersKeepsAContactBelowAllContactsAndTheG
     EXPECT_EQ(selected[0], treetest::FindPath(users, {L"All Contacts", L"Bob O'Brien"}));
     EXPECT_EQ(m_window->Grid().ShownIds(), std::vector<int>{11});
     EXPECT_EQ(m_window->Grid().RowCount(), rows);
+}
+
+// A bookmark deep in a long conversation shows the page up to it between two
+// marker rows; opening them, by Enter or by a double click, brings the pages
+// beyond until each end of the conversation is reached and its marker goes.
+TEST_F(HistoryWindowTest, ABookmarksMarkerRowsPageToBothEndsOfItsConversation) {
+    // Carol's conversation (14) grown to 300 messages, one an hour.
+    std::wstring sql = L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values ";
+    for (int i = 1; i <= 297; ++i)
+        sql += std::wstring(i > 1 ? L", " : L"") + L"('line " + std::to_wstring(i) + L"', 14, 4, " +
+               std::to_wstring(6000 + i) + L", " + std::to_wstring(kCarolStart + kDay + i * kHour) + L", 0)";
+    m_history.Execute(sql);
+    std::vector<int> stored;
+    for (const auto& row : m_history.Rows(L"select skype_id from Messages where conv_id = 14 and isdeleted is null "
+                                          L"order by skype_id"))
+        stored.push_back(std::stoi(row[0]));
+    ASSERT_EQ(stored.size(), 300u);
+    const std::size_t deep = stored.size() - 121;  // 120 newer messages after it
+    m_history.Execute(L"insert into Bookmarks (message_id, body) values (" + std::to_wstring(stored[deep]) +
+                      L", 'deep')");
+
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    auto& pane = static_cast<CNestedWindow&>(m_window->LeftPane());
+    HTREEITEM item = pane.BookmarksTree().ItemOf(stored[deep]);
+    ASSERT_TRUE(item);
+    SendMessageW(m_window->Handle(), wm::WM_GOTO_BOOKMARK, reinterpret_cast<WPARAM>(item), 0);
+
+    // Each report: markers only at the ends, the messages between a run of
+    // the store's without gaps or repeats, the anchor current and in view.
+    std::size_t first = 0, last = 0;  // the stored messages shown
+    auto check = [&](int current, const char* when) {
+        SCOPED_TRACE(when);
+        const std::optional<grid_report::GridReport> report = AskGridReport(grid.Handle());
+        if (!report) {
+            ADD_FAILURE() << "the grid gave no report";
+            return grid_report::GridReport{};
+        }
+        const std::vector<int> shown = MessageIds(report->rowIds);
+        const auto at = std::find(stored.begin(), stored.end(), shown.empty() ? -1 : shown.front());
+        first = static_cast<std::size_t>(at - stored.begin());
+        last = first + shown.size() - 1;
+        EXPECT_TRUE(at != stored.end() && last < stored.size() &&
+                    std::equal(shown.begin(), shown.end(), at))
+            << testing::PrintToString(shown);
+        EXPECT_EQ(report->rowIds.size() - shown.size(), (first > 0 ? 1u : 0u) + (last + 1 < stored.size() ? 1u : 0u))
+            << "a marker on each side with more messages, and only there";
+        EXPECT_EQ(report->rowIds.front() == 0, first > 0);
+        EXPECT_EQ(report->rowIds.back() == 0, last + 1 < stored.size());
+        EXPECT_EQ(report->currentId, current);
+        EXPECT_NE(std::find(report->visibleIds.begin(), report->visibleIds.end(), current), report->visibleIds.end());
+        EXPECT_EQ(StatusText(m_window->StatusBarWindow()),
+                  std::to_wstring(report->rowIds.size()) + L" items in history, ");
+        return *report;
+    };
+    grid_report::GridReport report = check(stored[deep], "the bookmark");
+    EXPECT_EQ(first, deep - 49);
+    EXPECT_EQ(last, deep);
+
+    // Opening a marker the two ways a user can: Enter on the current row,
+    // and a double click on the row where it is drawn.
+    enum class Way { Enter, DoubleClick };
+    auto open = [&](bool older, Way way) {
+        DG_ROW* marker = nullptr;
+        if (older) {
+            marker = grid.FindRowById(0);
+        } else {
+            // Down from the newest message shown makes the marker current.
+            grid.MakeCurrent(grid.FindRowById(report.rowIds[report.rowIds.size() - 2]));
+            SendMessageW(grid.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+            marker = grid.CurrentRow();
+        }
+        ASSERT_TRUE(marker && marker->messageId == 0);
+        // Current on the view's last line: at the list's top or bottom.
+        grid.MakeCurrent(marker);
+        if (way == Way::Enter) {
+            SendMessageW(grid.Handle(), WM_KEYDOWN, VK_RETURN, 1);
+            return;
+        }
+        RECT client{};
+        GetClientRect(grid.Handle(), &client);
+        SendMessageW(grid.Handle(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(20, older ? 4 : client.bottom - 4));
+    };
+    const Way ways[] = {Way::Enter, Way::DoubleClick};
+    int opened = 0;
+    while (last + 1 < stored.size() && opened < 10) {
+        const int anchor = stored[last];
+        open(false, ways[opened++ % 2]);
+        report = check(anchor, "SHOW_NEWER");
+    }
+    EXPECT_EQ(last, stored.size() - 1) << "the newest message";
+    EXPECT_EQ(opened, 3) << "pages of 50, 50 and 20";
+    opened = 0;
+    while (first > 0 && opened < 10) {
+        const int anchor = stored[first];
+        open(true, ways[opened++ % 2]);
+        report = check(anchor, "SHOW_OLDER");
+    }
+    EXPECT_EQ(first, 0u) << "message 1";
+    EXPECT_EQ(opened, 3) << "pages of 50, 50 and 30";
+    EXPECT_EQ(MessageIds(report.rowIds), stored);
+}
+
+TEST_F(HistoryWindowTest, TheGridHasTheFocusWhenTheWindowOpens) {
+    Open({L"alice"});
+    EXPECT_EQ(GetFocus(), m_window->Grid().Handle());
+}
+
+TEST_F(HistoryWindowTest, TheViewerClosesWhenAnotherConversationIsPicked) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    if (!grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    grid.OpenViewer(grid.CurrentRow());
+    ASSERT_TRUE(IsWindowVisible(grid.Viewer()));
+    m_window->SelectUsers({L"bob"}, false);
+    ASSERT_TRUE(PumpUntil([&] { return grid.ShownIds() == std::vector<int>{11}; }, 5000));
+    EXPECT_FALSE(IsWindowVisible(grid.Viewer()));
+    EXPECT_FALSE(grid.ViewerShown());
+}
+
+// Makes the grid paint at every step of a load, as a paint let through in
+// the middle of one would.
+class PaintingListener : public ILoadingMessagesEvents {
+public:
+    explicit PaintingListener(HWND grid) : m_grid(grid) {}
+    void OnBeforeReload(const std::vector<int>&) override { Paint(); }
+    void OnPageLoading(const std::vector<int>&) override { Paint(); }
+    void OnPageLoaded(bool) override { Paint(); }
+    void OnReloaded() override { Paint(); }
+    int steps = 0;
+
+private:
+    void Paint() {
+        ++steps;
+        RedrawWindow(m_grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    HWND m_grid;
+};
+
+// While the grid's rows are cleared and read again nothing reaches the
+// screen: the reload shows the full page once, when it is done.
+TEST_F(HistoryWindowTest, AReloadPaintsTheGridOnceWhenItIsDone) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    UpdateWindow(grid.Handle());
+    PaintingListener painter(grid.Handle());
+    m_cache.AddListener(&painter);
+    const int before = grid.PaintCount();
+    m_window->ReloadConversations();  // the shown pages read again from the store
+    m_cache.RemoveListener(&painter);
+    EXPECT_GE(painter.steps, 2) << "the reload went through the cache's listeners";
+    ASSERT_TRUE(PumpUntil([&] { return grid.PaintCount() > before; }, 5000));
+    UpdateWindow(grid.Handle());  // any paint still pending comes now
+    EXPECT_EQ(grid.PaintCount(), before + 1);
+    ASSERT_FALSE(grid.DrawnIds().empty());
+    EXPECT_EQ(grid.DrawnIds().back(), 1059) << "the newest message of the full page";
 }
 
 TEST_F(HistoryWindowTest, OptionsStayPressedWhileOpenAndApplyOnlyOnOk) {
