@@ -1,6 +1,7 @@
 #include "SettingsValues.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -14,6 +15,22 @@ bool ParseFlag(const std::wstring& text) { return TextToBool(text); }
 
 std::wstring FormatInteger(int value) { return IntToWString(value); }
 int ParseInteger(const std::wstring& text) { return TextToInt(text); }
+
+int ParseIntegerWithin(const std::wstring& text, int low, int high, int fallback) {
+    // Parsed by hand so that a number beyond 32 bits is told apart from a
+    // text without a number (which reads as 0, as every integer does).
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || (text[i] >= L'\t' && text[i] <= L'\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
+    std::int64_t value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > std::int64_t{1} << 32) return fallback;
+    }
+    if (negative) value = -value;
+    return value < low || value > high ? fallback : static_cast<int>(value);
+}
 
 std::wstring FormatColour(COLORREF colour) { return LongToWString(static_cast<std::uint32_t>(colour)); }
 
@@ -45,6 +62,8 @@ double ParseFraction(const std::wstring& text, double fallback) {
                             (text[i] == L'.' && i + 1 < text.size() && text[i + 1] >= L'0' && text[i + 1] <= L'9'));
     return startsWithNumber ? TextToDouble(text) : fallback;
 }
+
+bool IsShare(double value) { return std::isfinite(value) && value >= 0.0 && value <= 1.0; }
 
 std::wstring CutFaceName(const std::wstring& text) {
     constexpr std::size_t kMaxFaceName = LF_FACESIZE - 1;

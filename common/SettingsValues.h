@@ -15,6 +15,10 @@ bool ParseFlag(const std::wstring& text);
 // Integer: signed decimal; 0 when the text does not start with a number.
 std::wstring FormatInteger(int value);
 int ParseInteger(const std::wstring& text);
+// An integer that must lie within [low, high] to be used: the number at the
+// start of the text (0 when there is none); a number outside the range, or
+// one too long for 32 bits, gives the fallback instead.
+int ParseIntegerWithin(const std::wstring& text, int low, int high, int fallback);
 
 // Colour: the COLORREF as unsigned decimal, so the colour button's
 // "Automatic" 0xFF000000 is 4278190080. The fallback comes back when the
@@ -26,6 +30,8 @@ COLORREF ParseColour(const std::wstring& text, COLORREF fallback);
 // fallback comes back when the text does not start with a number.
 std::wstring FormatFraction(double value);
 double ParseFraction(const std::wstring& text, double fallback);
+// A share of a whole: a finite value from 0 to 1.
+bool IsShare(double value);
 
 // A face name as a LOGFONTW holds it: at most 31 characters (a surrogate
 // pair is never split).

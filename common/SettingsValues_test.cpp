@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 
 #include "SettingsKeys.h"
@@ -30,6 +31,20 @@ TEST(SettingsInteger, SignedDecimal) {
     EXPECT_EQ(ParseInteger(L"-13"), -13);
     EXPECT_EQ(ParseInteger(L"210"), 210);
     EXPECT_EQ(ParseInteger(L"x"), 0);
+}
+
+TEST(SettingsInteger, WithinARangeOrTheFallback) {
+    struct Case {
+        const wchar_t* text;
+        int expected;
+    } cases[] = {
+        {L"-13", -13},         {L" 144", 144},       {L"+7x", 7},          {L"-144", -144},
+        {L"145", 99},          {L"-145", 99},        {L"x", 0},            {L"", 0},
+        {L"2147483647", 99},   {L"-2147483648", 99}, {L"4294967297", 99},  {L"99999999999999999999", 99},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseIntegerWithin(c.text, -144, 144, 99), c.expected) << testing::PrintToString(std::wstring(c.text));
+    EXPECT_EQ(ParseIntegerWithin(L"x", 1, 7, 5), 5) << "no number reads as 0, which may itself be out of range";
 }
 
 TEST(SettingsColour, UnsignedDecimal) {
@@ -71,6 +86,9 @@ TEST(SettingsFraction, SixSignificantDigitsInTheClassicLocale) {
     EXPECT_DOUBLE_EQ(ParseFraction(L"abc", 9.0), 9.0);
     EXPECT_DOUBLE_EQ(ParseFraction(L"", 9.0), 9.0);
     EXPECT_DOUBLE_EQ(ParseFraction(L"0,6", 9.0), 0.0) << "a decimal comma ends the number";
+
+    for (double share : {0.0, 0.25, 1.0}) EXPECT_TRUE(IsShare(share)) << share;
+    for (double share : {-0.1, 1.0001, 1e308, -1e308, HUGE_VAL, static_cast<double>(NAN)}) EXPECT_FALSE(IsShare(share)) << share;
 }
 
 TEST(SettingsFaceName, CutToThirtyOneCharacters) {

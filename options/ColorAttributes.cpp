@@ -36,13 +36,44 @@ std::array<LONG, 13> FontNumbers(const LOGFONTW& f) {
             f.lfClipPrecision, f.lfQuality,    f.lfPitchAndFamily};
 }
 
+// What each of those fields may hold for the text to stay readable; a
+// value outside gives way to the style's default. The height (in either
+// sign convention of LOGFONTW) is 0, the system's size, or a size that can
+// be read on a screen; the byte fields are bytes.
+constexpr LONG kMinFontHeight = 6;
+constexpr LONG kMaxFontHeight = 144;
+struct FieldRange {
+    LONG low;
+    LONG high;
+};
+constexpr std::array<FieldRange, 13> kFontRanges = {{
+    {-kMaxFontHeight, kMaxFontHeight},  // Height (also kept off 1 to 5 below)
+    {-kMaxFontHeight, kMaxFontHeight},  // Width
+    {-3600, 3600},                      // Escapement, tenths of a degree
+    {-3600, 3600},                      // Orientation
+    {0, 1000},                          // Weight
+    {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255}, {0, 255},
+}};
+
+bool FontNumberFits(std::size_t field, LONG value) {
+    if (value < kFontRanges[field].low || value > kFontRanges[field].high) return false;
+    if (field == 0 && value != 0 && value > -kMinFontHeight && value < kMinFontHeight) return false;
+    return true;
+}
+
+// The numbers with every field that does not fit replaced by the default's.
+std::array<LONG, 13> SaneFontNumbers(std::array<LONG, 13> numbers, const std::array<LONG, 13>& defaults) {
+    for (std::size_t k = 0; k < numbers.size(); ++k)
+        if (!FontNumberFits(k, numbers[k])) numbers[k] = defaults[k];
+    return numbers;
+}
+
 void SetFontNumbers(LOGFONTW& f, const std::array<LONG, 13>& n) {
     f.lfHeight = n[0];
     f.lfWidth = n[1];
     f.lfEscapement = n[2];
     f.lfOrientation = n[3];
     f.lfWeight = n[4];
-    // The byte fields keep the low eight bits of what was read.
     f.lfItalic = static_cast<BYTE>(n[5]);
     f.lfUnderline = static_cast<BYTE>(n[6]);
     f.lfStrikeOut = static_cast<BYTE>(n[7]);
@@ -102,8 +133,10 @@ void ColorAttributes::Load(IIniFile& file) {
         const std::array<LONG, 13> fallback = FontNumbers(defaults.font);
         std::array<LONG, 13> numbers{};
         for (std::size_t k = 0; k < numbers.size(); ++k)
-            numbers[k] = settings::ParseInteger(
-                file.GetString(fontSection, keys::FontKeys[k], settings::FormatInteger(fallback[k])));
+            numbers[k] = settings::ParseIntegerWithin(
+                file.GetString(fontSection, keys::FontKeys[k], settings::FormatInteger(fallback[k])),
+                kFontRanges[k].low, kFontRanges[k].high, fallback[k]);
+        numbers = SaneFontNumbers(numbers, fallback);
         style.font = LOGFONTW{};
         SetFontNumbers(style.font, numbers);
         SetFaceName(style.font, file.GetString(fontSection, keys::FaceName, defaults.font.lfFaceName));
@@ -117,7 +150,11 @@ void ColorAttributes::Save(IIniFile& file) {
         file.WriteString(style.name, keys::BackGroundColour, settings::FormatColour(style.background));
         file.WriteString(style.name, keys::TextColour, settings::FormatColour(style.textColour));
         const std::wstring fontSection = keys::FontSection(style.name);
-        const std::array<LONG, 13> numbers = FontNumbers(style.font);
+        // Only values that can be read back are written.
+        const bool known = style.id >= 0 && style.id < Count;
+        const std::array<LONG, 13> numbers =
+            known ? SaneFontNumbers(FontNumbers(style.font), FontNumbers(DefaultColorAttribute(style.id).font))
+                  : FontNumbers(style.font);
         for (std::size_t k = 0; k < numbers.size(); ++k)
             file.WriteString(fontSection, keys::FontKeys[k], settings::FormatInteger(numbers[k]));
         file.WriteString(fontSection, keys::FaceName, style.font.lfFaceName);

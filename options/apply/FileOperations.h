@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "SystemErrorText.h"
+
 // Which file a path names: two spellings of one file (letter case, short
 // names, "." and "..") give the same identity.
 struct FileIdentity {
@@ -49,6 +51,3 @@ public:
 // is there; any other failure to read a file's status may hide a file.
 bool IsNotFound(DWORD error);
 
-// The system's text for an error code, without the trailing line break;
-// "Error <code>" when the system has none.
-std::wstring ErrorText(DWORD error);

@@ -11,6 +11,7 @@
 #include "PeriodQuery.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
+#include "SystemErrorText.h"
 #include "Utf8Conversion.h"
 
 namespace {
@@ -141,13 +142,25 @@ ExportOutcome CsvExporter::WritePeriodMessages(std::int64_t start, std::int64_t 
     return outcome;
 }
 
+std::wstring CsvCreateFailureText(const std::wstring& path, DWORD error) {
+    return L"The export file could not be created:\n\n" + path + L"\n\n" + ErrorText(error);
+}
+
 int CsvExporter::RunIntoFile(
     const std::wstring& defaultName, const FileChooser& choose, const ReplaceAsker& askReplace, const JobRunner& run,
+    const FailureReporter& reportFailure,
     const std::function<ExportOutcome(CsvFile&, const CancelTest&, const ProgressReport&)>& write) const {
     const std::optional<std::wstring> chosen = choose(defaultName);
     if (!chosen) return -1;
-    std::optional<CsvFile> file = CsvFile::Create(WithCsvExtension(*chosen), askReplace);
-    if (!file) return -1;
+    const std::wstring path = WithCsvExtension(*chosen);
+    DWORD error = ERROR_SUCCESS;
+    std::optional<CsvFile> file = CsvFile::Create(path, askReplace, &error);
+    if (!file) {
+        // A file kept at the user's word is a choice; anything else is a
+        // failure the user must hear of, or it looks like a Cancel.
+        if (error != ERROR_SUCCESS && reportFailure) reportFailure(CsvCreateFailureText(path, error));
+        return -1;
+    }
     // Unfinished unless the job says otherwise: a runner that never ran it
     // leaves no file either. How the dialog was closed does not matter: a
     // finished export closed with Cancel or the close box is kept.
@@ -164,8 +177,9 @@ int CsvExporter::RunIntoFile(
 }
 
 int CsvExporter::ExportMessages(std::vector<CsvMessage> rows, const FileChooser& choose,
-                                const ReplaceAsker& askReplace, const JobRunner& run) const {
-    return RunIntoFile(L"", choose, askReplace, run,
+                                const ReplaceAsker& askReplace, const JobRunner& run,
+                                const FailureReporter& reportFailure) const {
+    return RunIntoFile(L"", choose, askReplace, run, reportFailure,
                        [&](CsvFile& file, const CancelTest& cancelled, const ProgressReport& progress) {
                            return WriteLoadedMessages(rows, file, cancelled, progress);
                        });
@@ -173,14 +187,14 @@ int CsvExporter::ExportMessages(std::vector<CsvMessage> rows, const FileChooser&
 
 int CsvExporter::ExportPeriod(std::tm start, std::tm end, const std::vector<int>& conversationIds,
                               ExportPeriodKind kind, const FileChooser& choose, const ReplaceAsker& askReplace,
-                              const JobRunner& run) const {
+                              const JobRunner& run, const FailureReporter& reportFailure) const {
     const std::wstring defaultName = MakeExportFileName(start, conversationIds, kind);
     if (start.tm_mday == 0) start.tm_mday = 1;
     if (end.tm_mday == 0) end.tm_mday = 1;
     const std::int64_t from = LocalTimeOf(start);
     const std::int64_t to = LocalTimeOf(end);
     if (from == -1 || to == -1) return -1;
-    return RunIntoFile(defaultName, choose, askReplace, run,
+    return RunIntoFile(defaultName, choose, askReplace, run, reportFailure,
                        [&](CsvFile& file, const CancelTest& cancelled, const ProgressReport& progress) {
                            return WritePeriodMessages(from, to, conversationIds, file, cancelled, progress);
                        });

@@ -30,6 +30,12 @@ using FileChooser = std::function<std::optional<std::wstring>(const std::wstring
 // once it has ended or was never started, with how the dialog ended. Only
 // the job's own outcome decides whether the file stays.
 using JobRunner = std::function<INT_PTR(const ExportJob& job)>;
+// Tells the user that the export could not go on (a message box).
+using FailureReporter = std::function<void(const std::wstring& message)>;
+
+// What the user is told when the chosen file cannot be made: the path and
+// the system's reason.
+std::wstring CsvCreateFailureText(const std::wstring& path, DWORD error);
 
 // One CSV export, made on the caller's stack.
 class CsvExporter {
@@ -42,16 +48,18 @@ public:
 
     // Exports a copy of the grid's rows in their order. 0 when the job ran,
     // -1 when no file was chosen or it could not be made (an existing file
-    // the asker would not replace included). The file stays only when the
-    // job finished.
+    // the asker would not replace included). A file that could not be made
+    // is reported through `reportFailure` (may be empty) with its reason.
+    // The file stays only when the job finished.
     int ExportMessages(std::vector<CsvMessage> rows, const FileChooser& choose, const ReplaceAsker& askReplace,
-                       const JobRunner& run) const;
+                       const JobRunner& run, const FailureReporter& reportFailure = {}) const;
     // Exports every message of the conversations (none: all) from the local
     // time `start` up to `end`; a day of month 0 counts as 1. The default
     // name is MakeExportFileName's. Answers as ExportMessages, and -1 when a
     // time cannot be placed.
     int ExportPeriod(std::tm start, std::tm end, const std::vector<int>& conversationIds, ExportPeriodKind kind,
-                     const FileChooser& choose, const ReplaceAsker& askReplace, const JobRunner& run) const;
+                     const FileChooser& choose, const ReplaceAsker& askReplace, const JobRunner& run,
+                     const FailureReporter& reportFailure = {}) const;
 
     // The jobs. Each closes the file; a failed query or write fails it.
     ExportOutcome WriteLoadedMessages(const std::vector<CsvMessage>& rows, CsvFile& file, const CancelTest& cancelled,
@@ -62,7 +70,7 @@ public:
 
 private:
     int RunIntoFile(const std::wstring& defaultName, const FileChooser& choose, const ReplaceAsker& askReplace,
-                    const JobRunner& run,
+                    const JobRunner& run, const FailureReporter& reportFailure,
                     const std::function<ExportOutcome(CsvFile&, const CancelTest&, const ProgressReport&)>& write)
         const;
 

@@ -290,6 +290,42 @@ TEST_F(CsvExporterTest, CancelLeavesNoFileAndTheAskerDecidesAboutAnExistingOne) 
               -1);
 }
 
+TEST_F(CsvExporterTest, AFileThatCannotBeMadeIsAFailureWithThePathAndTheSystemsReason) {
+    const std::vector<CsvMessage> rows(3, CsvMessage{std::nullopt, L"s", L"t"});
+    const std::wstring existing = m_dir.File(L"existing.csv");
+    testsupport::WriteFileBytes(existing, "kept");
+    ASSERT_TRUE(CreateDirectoryW(m_dir.File(L"a folder.csv").c_str(), nullptr));
+    struct Case {
+        const wchar_t* chosen;
+        bool replace;  // the answer to "replace the existing file?"
+        DWORD reason;  // ERROR_SUCCESS: nothing to report
+    };
+    const Case cases[] = {
+        {L"missing\\out.csv", false, ERROR_PATH_NOT_FOUND},
+        {L"a folder.csv", true, ERROR_ACCESS_DENIED},
+        // Kept at the user's word: a choice, not a failure.
+        {L"existing.csv", false, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        const std::wstring path = m_dir.File(c.chosen);
+        std::vector<std::wstring> reported;
+        InlineRunner never;
+        const int answer = m_exporter.ExportMessages(
+            rows, Choose(c.chosen), [&](const std::wstring&) { return c.replace; }, never.Runner(),
+            [&](const std::wstring& message) { reported.push_back(message); });
+        EXPECT_EQ(answer, -1) << testing::PrintToString(path);
+        EXPECT_TRUE(never.progress.empty()) << testing::PrintToString(path);
+        if (c.reason == ERROR_SUCCESS) {
+            EXPECT_TRUE(reported.empty()) << testing::PrintToString(path);
+            continue;
+        }
+        ASSERT_EQ(reported.size(), 1u) << testing::PrintToString(path);
+        EXPECT_EQ(reported.front(), CsvCreateFailureText(path, c.reason));
+        EXPECT_NE(reported.front().find(path), std::wstring::npos);
+    }
+    EXPECT_EQ(ReadFileBytes(existing), "kept");
+}
+
 TEST_F(CsvExporterTest, APeriodCancelledInsideASliceStopsBeforeTheNextRow) {
     for (int i = 0; i < 10; ++i) AddMessage(300 + i, 10, 1, kJuly1 + 60 * i, L"'m'");
     InlineRunner runner;

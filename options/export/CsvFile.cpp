@@ -14,15 +14,32 @@ HANDLE CreateAs(const std::wstring& path, DWORD disposition) {
     return CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+DWORD LastErrorOr(DWORD fallback) {
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : fallback;
+}
+
 }  // namespace
 
-std::optional<CsvFile> CsvFile::Create(const std::wstring& path, const ReplaceAsker& askReplace) {
+std::optional<CsvFile> CsvFile::Create(const std::wstring& path, const ReplaceAsker& askReplace, DWORD* error) {
+    DWORD failure = ERROR_SUCCESS;
     HANDLE handle = CreateAs(path, CREATE_NEW);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && askReplace && askReplace(path))
-        handle = CreateAs(path, CREATE_ALWAYS);
+    if (handle == INVALID_HANDLE_VALUE) {
+        failure = LastErrorOr(ERROR_GEN_FAILURE);
+        if (failure == ERROR_FILE_EXISTS) {
+            // Kept at the asker's word: not a failure.
+            failure = ERROR_SUCCESS;
+            if (askReplace && askReplace(path)) {
+                handle = CreateAs(path, CREATE_ALWAYS);
+                if (handle == INVALID_HANDLE_VALUE) failure = LastErrorOr(ERROR_GEN_FAILURE);
+            }
+        }
+    }
+    if (error) *error = failure;
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
     CsvFile file(handle, path);
     if (!file.Write(kUtf8ByteOrderMark) || !file.Flush()) {
+        if (error) *error = LastErrorOr(ERROR_WRITE_FAULT);
         file.Discard();
         return std::nullopt;
     }

@@ -20,8 +20,11 @@ public:
 
     // Creates the file at `path` and writes the byte-order mark. An
     // existing file is replaced only when `askReplace` (may be empty: never)
-    // says yes. Nothing when the file cannot be made.
-    static std::optional<CsvFile> Create(const std::wstring& path, const ReplaceAsker& askReplace);
+    // says yes. Nothing when the file is not made; `error` (may be null)
+    // then holds the system's reason, or ERROR_SUCCESS when the existing
+    // file was kept because the asker said no.
+    static std::optional<CsvFile> Create(const std::wstring& path, const ReplaceAsker& askReplace,
+                                         DWORD* error = nullptr);
 
     ~CsvFile();
     CsvFile(CsvFile&& other) noexcept;

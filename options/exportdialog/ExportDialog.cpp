@@ -8,6 +8,7 @@
 #include "AskQuestionDialog.h"
 #include "OptionsResources.h"
 #include "SaveCsvDialog.h"
+#include "Seams.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -108,6 +109,12 @@ FileChooser ExportFileChooser(HWND owner) {
 ReplaceAsker ExportReplaceAsker(HWND owner) {
     return [owner](const std::wstring& path) {
         return AskQuestionDialog(L"The file " + path + L" already exists. Do you want to replace it?").Ask(owner) == 1;
+    };
+}
+
+FailureReporter ExportFailureReporter(HWND owner) {
+    return [owner](const std::wstring& message) {
+        seams::ShowMessageBox(owner, message, L"Kelvarin", MB_OK | MB_ICONERROR);
     };
 }
 

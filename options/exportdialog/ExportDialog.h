@@ -40,7 +40,10 @@ private:
 
 // What the CSV export needs from the window that starts it (the history
 // window, which owns every dialog of the export): the save dialog, the
-// question before an existing file is replaced, and the progress dialog.
+// question before an existing file is replaced, the progress dialog, and
+// the word that the file could not be made.
 FileChooser ExportFileChooser(HWND owner);
 ReplaceAsker ExportReplaceAsker(HWND owner);
 JobRunner ExportDialogRunner(HWND owner);
+// A message box over the window (through the message-box seam).
+FailureReporter ExportFailureReporter(HWND owner);

@@ -6,7 +6,9 @@
 #include "OptionsCommand.h"
 #include "SkypeInfo.h"
 
-ExportDialogs StandardExportDialogs() { return {ExportFileChooser, ExportReplaceAsker, ExportDialogRunner}; }
+ExportDialogs StandardExportDialogs() {
+    return {ExportFileChooser, ExportReplaceAsker, ExportDialogRunner, ExportFailureReporter};
+}
 
 HistoryWindowServices MakeViewerServices(SkypeInfo& names, ExportDialogs dialogs) {
     HistoryWindowServices services;
@@ -21,7 +23,7 @@ HistoryWindowServices MakeViewerServices(SkypeInfo& names, ExportDialogs dialogs
     };
     services.exportRows = [dialogs](HWND owner, std::vector<CsvMessage> rows) {
         CsvExporter().ExportMessages(std::move(rows), dialogs.chooser(owner), dialogs.replaceAsker(owner),
-                                     dialogs.runner(owner));
+                                     dialogs.runner(owner), dialogs.failureReporter(owner));
     };
     services.exportPeriod = [dialogs](HWND owner, std::int64_t start, std::int64_t end,
                                       const std::vector<int>& conversationIds, int kind) {
@@ -31,7 +33,8 @@ HistoryWindowServices MakeViewerServices(SkypeInfo& names, ExportDialogs dialogs
         std::tm to{};
         if (!ToLocalTime(start, from) || !ToLocalTime(end, to)) return;
         CsvExporter().ExportPeriod(from, to, conversationIds, static_cast<ExportPeriodKind>(kind),
-                                   dialogs.chooser(owner), dialogs.replaceAsker(owner), dialogs.runner(owner));
+                                   dialogs.chooser(owner), dialogs.replaceAsker(owner), dialogs.runner(owner),
+                                   dialogs.failureReporter(owner));
     };
     return services;
 }

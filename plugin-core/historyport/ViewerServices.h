@@ -13,8 +13,10 @@ struct ExportDialogs {
     std::function<FileChooser(HWND owner)> chooser;
     std::function<ReplaceAsker(HWND owner)> replaceAsker;
     std::function<JobRunner(HWND owner)> runner;
+    std::function<FailureReporter(HWND owner)> failureReporter;
 };
-// The save dialog, the replace question and the progress dialog.
+// The save dialog, the replace question, the progress dialog and the
+// message box that says why a file could not be made.
 ExportDialogs StandardExportDialogs();
 
 // What the history window runs from the rest of the plug-in for the account

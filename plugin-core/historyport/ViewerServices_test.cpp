@@ -8,6 +8,7 @@
 
 
 #include "DialogDismisser.h"
+#include "ExportDialog.h"
 #include "FakeMessenger.h"
 #include "ImportFixture.h"
 #include "SeamFakes.h"
@@ -42,6 +43,7 @@ protected:
                 return 1;
             };
         };
+        dialogs.failureReporter = ExportFailureReporter;
         return dialogs;
     }
 
@@ -88,6 +90,21 @@ TEST_F(ViewerServicesTest, GridRowsAreExportedInTheirOrder) {
     ASSERT_NE(second, std::string::npos) << text;
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_LT(second, first);
+}
+
+TEST_F(ViewerServicesTest, AFileThatCannotBeMadeIsReportedWithItsPathAndReason) {
+    testsupport::FakeMessageBoxes boxes;
+    path = folder.File(L"no such folder\\export.csv");
+    const HistoryWindowServices services = MakeViewerServices(names, Dialogs());
+    services.exportRows(nullptr, {{kJuly5, L"Bob", L"lost?"}});
+    services.exportPeriod(nullptr, kJuly5, kJuly5 + kDay, {12}, 2);
+    EXPECT_TRUE(outcomes.empty()) << "no progress without a file";
+    const auto shown = boxes.Calls();
+    ASSERT_EQ(shown.size(), 2u);
+    for (const auto& box : shown) {
+        EXPECT_EQ(box.text, CsvCreateFailureText(path, ERROR_PATH_NOT_FOUND));
+        EXPECT_EQ(box.flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+    }
 }
 
 TEST(ViewerServicesImport, TheImportReadsTheNameCachesAccount) {

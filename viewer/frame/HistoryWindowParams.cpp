@@ -1,5 +1,8 @@
 #include "HistoryWindowParams.h"
 
+#include <climits>
+
+#include "Placement.h"
 #include "SettingsKeys.h"
 #include "SettingsValues.h"
 
@@ -7,31 +10,39 @@ namespace keys = settings::HistoryWindowParams;
 
 namespace {
 
-int ReadInteger(IIniFile& ini, const wchar_t* key, int fallback) {
-    return settings::ParseInteger(ini.GetString(keys::Section, key, settings::FormatInteger(fallback)));
+int ReadInteger(IIniFile& ini, const wchar_t* key, long long fallback) {
+    const int sure = static_cast<int>(fallback < INT_MIN ? INT_MIN : fallback > INT_MAX ? INT_MAX : fallback);
+    return settings::ParseInteger(ini.GetString(keys::Section, key, settings::FormatInteger(sure)));
+}
+
+winui::StoredPlace PlaceOf(const RECT& r) {
+    return {r.left, r.top, static_cast<long long>(r.right) - r.left, static_cast<long long>(r.bottom) - r.top};
 }
 
 }  // namespace
 
-HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial) {
+HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial, const std::vector<RECT>& workAreas) {
     HistoryWindowParams params;
     params.vertSplitterPos = ReadInteger(ini, keys::VertSplitterPos, 210);
     params.horizBookmarkSplitterPos = ReadInteger(ini, keys::HorizBookmarkSplitterPos, 340);
     params.bottomPane = ReadInteger(ini, keys::StateBottomPane, 0);
-    RECT& r = params.rect;
-    r.left = ReadInteger(ini, keys::PositionX, initial.left);
-    r.top = ReadInteger(ini, keys::PositionY, initial.top);
-    r.right = r.left + ReadInteger(ini, keys::Width, initial.right - r.left);
-    r.bottom = r.top + ReadInteger(ini, keys::Height, initial.bottom - r.top);
+    winui::StoredPlace place;
+    place.left = ReadInteger(ini, keys::PositionX, initial.left);
+    place.top = ReadInteger(ini, keys::PositionY, initial.top);
+    place.width = ReadInteger(ini, keys::Width, initial.right - place.left);
+    place.height = ReadInteger(ini, keys::Height, initial.bottom - place.top);
+    params.rect = winui::PlaceOnWorkAreas(place, workAreas, kHistoryWindowMinimum);
     return params;
 }
 
-void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial) {
+void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial,
+                             const std::vector<RECT>& workAreas) {
     ini.WriteString(keys::Section, keys::VertSplitterPos, settings::FormatInteger(state.vertSplitterPos));
     ini.WriteString(keys::Section, keys::IsShowBookmarkPane, settings::FormatFlag(state.bookmarkPaneShown));
     ini.WriteString(keys::Section, keys::StateBottomPane, settings::FormatInteger(state.bottomPane));
     RECT r = state.windowRect;
     if (r.right < 0 || r.bottom < 0) r = initial;
+    r = winui::PlaceOnWorkAreas(PlaceOf(r), workAreas, kHistoryWindowMinimum);
     ini.WriteString(keys::Section, keys::PositionX, settings::FormatInteger(r.left < 0 ? 0 : r.left));
     ini.WriteString(keys::Section, keys::PositionY, settings::FormatInteger(r.top < 0 ? 0 : r.top));
     ini.WriteString(keys::Section, keys::Width, settings::FormatInteger(r.right - r.left));

@@ -1,7 +1,12 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
 #include "IIniFile.h"
+
+// The smallest the history window can be made.
+inline constexpr SIZE kHistoryWindowMinimum{400, 500};
 
 // The history window's own settings, section [HistoryWindowParams] of the
 // application settings file.
@@ -15,8 +20,9 @@ struct HistoryWindowParams {
 };
 
 // Reads the parameters; the window rectangle falls back to `initial` (the
-// rectangle the window was created with) key by key.
-HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial);
+// rectangle the window was created with) key by key, and is then placed on
+// the monitors' work areas (`workAreas`) so that the window can be seen.
+HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial, const std::vector<RECT>& workAreas);
 
 // What the window saves when it closes.
 struct HistoryWindowState {
@@ -27,4 +33,7 @@ struct HistoryWindowState {
     // edge negative) is replaced by `initial`.
     RECT windowRect{};
 };
-void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial);
+// The rectangle is placed on the work areas as a loaded one is, so only a
+// place the next load keeps is written.
+void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial,
+                             const std::vector<RECT>& workAreas);

@@ -552,6 +552,9 @@ void MessageGrid::OpenViewer(DG_ROW* row) {
     // message starting "{\rtf" is never read as rich text.
     SetWindowTextW(m_viewer, L"");
     SendMessageW(m_viewer, EM_SETTEXTMODE, TM_PLAINTEXT, 0);
+    // The whole message, however long: a rich edit may take no more than
+    // 32,767 characters unless told otherwise.
+    SendMessageW(m_viewer, EM_EXLIMITTEXT, 0, static_cast<LPARAM>(row->text.size() + 1));
     SetWindowTextW(m_viewer, row->text.c_str());
     const LOGFONTW& messageFont =
         ColorAttributes::ForKind(m_styles, row->kind, ColorAttributes::IncomingMessage).font;

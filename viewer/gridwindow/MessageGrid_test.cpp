@@ -325,6 +325,35 @@ TEST_F(MessageGridTest, TheViewerClosesWithEscapeAndDeletesTheMessageItShows) {
     SetThemeLibraryLoaderForTests(nullptr);
 }
 
+TEST_F(MessageGridTest, TheViewerAndTheCopyGetTheWholeOfAMessageTheRowShowsInPart) {
+    std::wstring megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += L"words of a long message ";
+    // Beyond the row's part and a rich edit's default limit, in lines, which
+    // the viewer wraps one by one (one paragraph of a megabyte would take
+    // Wine's rich edit minutes).
+    std::wstring manyLines;
+    while (manyLines.size() < 40000) manyLines += L"a line of a long message\n";
+    m_rows[9]->text = megabyte;
+    m_rows[8]->text = manyLines;
+    m_grid.SetRows(&m_rows, {10});
+    DG_ROW* longest = m_grid.FindRowById(1010);
+    DG_ROW* inLines = m_grid.FindRowById(1009);
+    ASSERT_NE(longest, nullptr);
+    ASSERT_NE(inLines, nullptr);
+    EXPECT_LT(longest->height, 4000) << "the row measures the message's start only";
+
+    m_grid.SelectByIds({1010});
+    SendMessageW(m_grid.Handle(), WM_COMMAND, ID_COPY, 0);
+    EXPECT_NE(testsupport::ClipboardText().value_or(L"").find(megabyte + L"\r\n"), std::wstring::npos);
+
+    if (!m_grid.Viewer()) GTEST_SKIP() << "no rich edit control";
+    m_grid.MakeCurrent(inLines);
+    m_grid.OpenViewer(inLines);
+    ASSERT_TRUE(m_grid.ViewerShown());
+    // Line breaks may come back as two characters.
+    EXPECT_GE(GetWindowTextLengthW(m_grid.Viewer()), static_cast<int>(manyLines.size()));
+}
+
 // The viewer never stays over rows that moved or went: a layout, a new
 // list, a reload and a published selection each close it and tell the owner.
 TEST_F(MessageGridTest, TheViewerClosesWheneverItsRowsMayMove) {

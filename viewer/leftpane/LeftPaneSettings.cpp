@@ -6,28 +6,45 @@
 
 namespace {
 
-double ReadShare(IIniFile& ini, const wchar_t* key, const wchar_t* defaultText) {
-    return settings::ParseFraction(ini.GetString(settings::NestedWindowParam::Section, key, defaultText), 0.0);
+constexpr LeftPaneState kDefaults{};
+// Every combination of the three panels' bits (Users 4, Calendar 2,
+// Bookmarks 1); a value with any other bit set was not written by us.
+constexpr int kAllPanels = 7;
+
+// A text that does not parse reads as 0; a share outside 0 to 1 (which would
+// put a bar outside the pane) gives the default.
+double ReadShare(IIniFile& ini, const wchar_t* key, const wchar_t* defaultText, double fallback) {
+    const double share =
+        settings::ParseFraction(ini.GetString(settings::NestedWindowParam::Section, key, defaultText), 0.0);
+    return settings::IsShare(share) ? share : fallback;
 }
+
+double SaneShare(double share, double fallback) { return settings::IsShare(share) ? share : fallback; }
 
 }  // namespace
 
 LeftPaneState LoadLeftPaneState(IIniFile& ini) {
     using namespace settings::NestedWindowParam;
     LeftPaneState state;
-    state.shares.users = ReadShare(ini, TopPartSize, TopPartSizeDefault);
-    state.shares.calendar = ReadShare(ini, MiddlePartSize, MiddlePartSizeDefault);
-    state.shares.bookmarks = ReadShare(ini, BottomPartSize, BottomPartSizeDefault);
-    state.collapsedMask = settings::ParseInteger(ini.GetString(Section, PanesState, PanesStateDefault)) & 7;
+    state.shares.users = ReadShare(ini, TopPartSize, TopPartSizeDefault, kDefaults.shares.users);
+    state.shares.calendar = ReadShare(ini, MiddlePartSize, MiddlePartSizeDefault, kDefaults.shares.calendar);
+    state.shares.bookmarks = ReadShare(ini, BottomPartSize, BottomPartSizeDefault, kDefaults.shares.bookmarks);
+    state.collapsedMask = settings::ParseIntegerWithin(ini.GetString(Section, PanesState, PanesStateDefault), 0,
+                                                       kAllPanels, kDefaults.collapsedMask);
     return state;
 }
 
 void SaveLeftPaneState(IIniFile& ini, const LeftPaneState& state) {
     using namespace settings::NestedWindowParam;
-    ini.WriteString(Section, TopPartSize, settings::FormatFraction(state.shares.users));
-    ini.WriteString(Section, MiddlePartSize, settings::FormatFraction(state.shares.calendar));
-    ini.WriteString(Section, BottomPartSize, settings::FormatFraction(state.shares.bookmarks));
-    ini.WriteString(Section, PanesState, settings::FormatInteger(state.collapsedMask));
+    // Only values the next load takes as they are.
+    ini.WriteString(Section, TopPartSize,
+                    settings::FormatFraction(SaneShare(state.shares.users, kDefaults.shares.users)));
+    ini.WriteString(Section, MiddlePartSize,
+                    settings::FormatFraction(SaneShare(state.shares.calendar, kDefaults.shares.calendar)));
+    ini.WriteString(Section, BottomPartSize,
+                    settings::FormatFraction(SaneShare(state.shares.bookmarks, kDefaults.shares.bookmarks)));
+    const int mask = state.collapsedMask & ~kAllPanels ? kDefaults.collapsedMask : state.collapsedMask;
+    ini.WriteString(Section, PanesState, settings::FormatInteger(mask));
 }
 
 std::vector<std::wstring> LoadExpandedGroups(IIniFile& ini) {

@@ -14,7 +14,9 @@ struct LeftPaneState {
     int collapsedMask = 0;
 };
 
-// A share that does not parse reads as 0.
+// A share that does not parse reads as 0; a share outside 0 to 1 and a
+// mask with bits beyond the three panels' read as their defaults, and are
+// never written.
 LeftPaneState LoadLeftPaneState(IIniFile& ini);
 void SaveLeftPaneState(IIniFile& ini, const LeftPaneState& state);
 

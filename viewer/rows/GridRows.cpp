@@ -102,6 +102,16 @@ HeaderFit FitHeader(int nameWidth, std::size_t nameLength, int timeWidth, std::s
     return fit;
 }
 
+std::wstring RowTextShown(const std::wstring& text) {
+    std::size_t end = std::min(text.size(), kRowTextLimit);
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == L'\n' && ++lines > kRowLineLimit) end = i;
+    if (end == text.size()) return text;
+    if (end > 0 && IS_HIGH_SURROGATE(text[end - 1])) --end;
+    return text.substr(0, end) + L"\u2026";
+}
+
 SIZE MeasureRowText(HDC dc, const std::wstring& text, const RECT& rect, const ColorAttribute& style) {
     if (text.empty()) return SIZE{0, 0};
     SelectedFont font(dc, style.font);
@@ -139,7 +149,7 @@ void DG_ROW::Measure(HDC dc, const RECT& rect, const ColorAttributes* styles) {
     const SIZE header = MeasureHeader(dc, styles);
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
     const RECT area{rect.left + 18, header.cy + 1, rect.right, rect.bottom};
-    const SIZE body = MeasureRowText(dc, text, area, message);
+    const SIZE body = MeasureRowText(dc, RowTextShown(text), area, message);
     width = body.cx;
     height = body.cy + header.cy + 14;
 }
@@ -183,7 +193,7 @@ int DG_ROW::DrawHeader(HDC dc, const RECT& rect, const ColorAttributes* styles, 
 
 void DG_ROW::DrawMessageText(HDC dc, const RECT& rect, int top, const ColorAttributes* styles) {
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    DrawStyledText(dc, text, RECT{rect.left + 26, top, rect.right, rect.bottom + 8}, message,
+    DrawStyledText(dc, RowTextShown(text), RECT{rect.left + 26, top, rect.right, rect.bottom + 8}, message,
                    DT_WORDBREAK | DT_EDITCONTROL);
 }
 
@@ -200,7 +210,7 @@ void DG_StartChatRow::Measure(HDC dc, const RECT& rect, const ColorAttributes* s
 
     const SIZE line = MeasureHeader(dc, styles);
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    const SIZE body = MeasureRowText(dc, text, RECT{24, line.cy + 1, rect.right, rect.bottom}, message);
+    const SIZE body = MeasureRowText(dc, RowTextShown(text), RECT{24, line.cy + 1, rect.right, rect.bottom}, message);
     width = body.cx;
     height = body.cy + bandHeight + line.cy + 14;
 }

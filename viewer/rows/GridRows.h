@@ -112,6 +112,16 @@ struct HeaderFit {
 };
 HeaderFit FitHeader(int nameWidth, std::size_t nameLength, int timeWidth, std::size_t timeLength, int available);
 
+// How much of a message a row measures and draws: wrapping a text of a
+// megabyte takes seconds at every layout and paint, and a row could never
+// show it whole anyway. The in-place viewer and the copy commands take the
+// row's whole text.
+inline constexpr std::size_t kRowTextLimit = 4000;  // characters
+inline constexpr std::size_t kRowLineLimit = 100;   // lines
+// The text itself when it is within both limits; otherwise its start up to
+// the first limit reached (a surrogate pair is never split), followed by an ellipsis.
+std::wstring RowTextShown(const std::wstring& text);
+
 // Size of `text` drawn word-wrapped within `rect` in the style's font, with
 // the rows' margins of 5; (0, 0) for empty text.
 SIZE MeasureRowText(HDC dc, const std::wstring& text, const RECT& rect, const ColorAttribute& style);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "MemoryIniFile.h"
 
@@ -16,15 +18,14 @@ namespace {
 // A 32-bit bitmap selected into a memory DC; needs no display.
 class MemoryCanvas {
 public:
-    MemoryCanvas(int width, int height) : dc_(CreateCompatibleDC(nullptr)) {
+    MemoryCanvas(int width, int height) : dc_(CreateCompatibleDC(nullptr)), width_(width), height_(height) {
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof info.bmiHeader;
         info.bmiHeader.biWidth = width;
         info.bmiHeader.biHeight = -height;
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
         old_ = SelectObject(dc_, bitmap_);
     }
     ~MemoryCanvas() {
@@ -33,9 +34,17 @@ public:
         DeleteDC(dc_);
     }
     HDC Dc() const { return dc_; }
+    std::vector<std::uint32_t> Pixels() const {
+        GdiFlush();
+        const auto* first = static_cast<const std::uint32_t*>(bits_);
+        return std::vector<std::uint32_t>(first, first + static_cast<std::size_t>(width_) * height_);
+    }
 
 private:
     HDC dc_;
+    int width_;
+    int height_;
+    void* bits_ = nullptr;
     HBITMAP bitmap_;
     HGDIOBJ old_;
 };
@@ -189,6 +198,56 @@ TEST(FitHeader, CutsTheTimeBeforeTheName) {
         const HeaderFit fit = FitHeader(c.nameWidth, c.nameLength, c.timeWidth, c.timeLength, c.available);
         EXPECT_EQ(fit.nameLength, c.keptName) << c.what;
         EXPECT_EQ(fit.timeLength, c.keptTime) << c.what;
+    }
+}
+
+TEST(RowTextShown, AnOverlongTextIsCutAfterItsFirstCharactersOrLines) {
+    const std::wstring ellipsis = L"\u2026";
+    std::wstring hundredLines;
+    for (std::size_t i = 0; i < kRowLineLimit; ++i) hundredLines += L"line\n";
+    hundredLines.pop_back();
+    const std::wstring atLimit(kRowTextLimit, L'x');
+    // A surrogate pair across the limit stays whole: the row shows neither half.
+    const std::wstring pairAcross = std::wstring(kRowTextLimit - 1, L'x') + L"\U0001F600";
+    struct Case {
+        const char* name;
+        std::wstring text;
+        std::wstring shown;
+    };
+    const Case cases[] = {
+        {"short", L"hello\nworld", L"hello\nworld"},
+        {"empty", L"", L""},
+        {"at the character limit", atLimit, atLimit},
+        {"one beyond it", atLimit + L"y", atLimit + ellipsis},
+        {"a megabyte", std::wstring(1 << 20, L'x'), atLimit + ellipsis},
+        {"a pair across the limit", pairAcross, std::wstring(kRowTextLimit - 1, L'x') + ellipsis},
+        {"at the line limit", hundredLines, hundredLines},
+        {"one line more", hundredLines + L"\nmore", hundredLines + ellipsis},
+        {"many short lines", std::wstring(5000, L'\n'), std::wstring(kRowLineLimit - 1, L'\n') + ellipsis},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RowTextShown(c.text), c.shown) << c.name;
+}
+
+TEST_F(GridRowsTest, AVeryLongTextIsMeasuredAndDrawnByItsStartOnly) {
+    // A megabyte of short lines: its start, cut at the line limit, fits a
+    // tall canvas, so drawing more than the start would show below it.
+    std::wstring megabyte;
+    while (megabyte.size() < (1u << 20)) megabyte += L"a line of a long message\n";
+    const RECT area{0, 0, 400, 3000};
+    for (int flags : {0, kRowStartsRun}) {
+        auto whole = Row(1, L"Alice", megabyte, flags);
+        auto start = Row(1, L"Alice", RowTextShown(megabyte), flags);
+        whole->Measure(canvas_.Dc(), area, &styles_);
+        start->Measure(canvas_.Dc(), area, &styles_);
+        EXPECT_EQ(whole->height, start->height) << flags;
+        EXPECT_LT(whole->height, area.bottom) << flags;
+        EXPECT_EQ(whole->text, megabyte) << "the row keeps the whole text for the viewer and the copy";
+
+        MemoryCanvas drawnWhole(400, 3000);
+        MemoryCanvas drawnStart(400, 3000);
+        whole->Paint(drawnWhole.Dc(), area, &styles_);
+        start->Paint(drawnStart.Dc(), area, &styles_);
+        EXPECT_EQ(drawnWhole.Pixels(), drawnStart.Pixels()) << flags;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "IniFile.h"
 #include "MessageLookups.h"
 #include "MirrorPause.h"
+#include "Monitors.h"
 #include "ModulePath.h"
 #include "OnScopeExit.h"
 #include "ProductLinks.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr UINT kTitle = 128;        // the product name, and the frame's resource id
 constexpr UINT kWindowIcon = 152;
-constexpr int kMinTrackWidth = 400;
-constexpr int kMinTrackHeight = 500;
 constexpr int kLeftPaneMin = 157;
 constexpr int kBottomPaneHeight = 25;
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
@@ -165,7 +164,7 @@ void CHistoryWindow::InitHistoryWindow() {
     GetWindowRect(m_window, &m_storedRect);
     const int bottomPane = [this] {
         std::unique_ptr<IIniFile> settings = OpenSettings();
-        const HistoryWindowParams params = LoadHistoryWindowParams(*settings, m_storedRect);
+        const HistoryWindowParams params = LoadHistoryWindowParams(*settings, m_storedRect, winui::MonitorWorkAreas());
         m_vertSplitterPos = params.vertSplitterPos;
         m_horizBookmarkSplitterPos = params.horizBookmarkSplitterPos;
         m_storedRect = params.rect;
@@ -473,8 +472,8 @@ bool CHistoryWindow::ProcessMessage(winui::Message& message) {
         return true;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(message.lParam);
-        info->ptMinTrackSize.x = kMinTrackWidth;
-        info->ptMinTrackSize.y = kMinTrackHeight;
+        info->ptMinTrackSize.x = kHistoryWindowMinimum.cx;
+        info->ptMinTrackSize.y = kHistoryWindowMinimum.cy;
         break;  // the frame's own handling still runs
     }
     case WM_KEYDOWN:
@@ -620,7 +619,7 @@ void CHistoryWindow::SaveSettings() {
         state.windowRect = m_storedRect;
     else
         GetWindowRect(m_window, &state.windowRect);
-    SaveHistoryWindowParams(*settings, state, m_storedRect);
+    SaveHistoryWindowParams(*settings, state, m_storedRect, winui::MonitorWorkAreas());
     m_leftPane->Save(*settings);
 }
 
