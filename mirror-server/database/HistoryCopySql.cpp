@@ -1,5 +1,6 @@
 #include "HistoryCopySql.h"
 
+#include "UnlistedAuthorsSql.h"
 #include "Utf8SqlText.h"
 
 namespace history_sql {
@@ -55,18 +56,22 @@ std::string NewMessages(const std::string& mainDbPath, const std::string& keyCol
         since = "(mess.[timestamp] >= " + SqlNumber(SecondOf(bound)) + " and " + since + ")";
     }
     if (aboveId) since = "(" + since + " or mess.[id] > " + SqlNumber(*aboveId) + ")";
+    const std::string messages =
+        "from skypeDb.Messages mess inner join skypeDb.[Conversations] conv on conv.[id] = mess.[convo_id] ";
+    const std::string where =
+        " where " + since + " and not exists (select id from Messages histMess where histMess.[skype_id] = mess.id) "
+        "and mess.[body_xml] is not null and length([body_xml]) > 0" + ExclusionClause(excludedIdentities);
+    // Whoever wrote them: an author without a contact row gets a user of
+    // its own first.
     return Attached(
         mainDbPath,
-        "insert into Messages (body, conv_id, sender_id, skype_timestamp, skype_id, type, skype_date, skype_time)  "
-        "select mess.body_xml, mess.convo_id, sender.[id], mess.[timestamp],  mess.[id], conv.[type], "
-        "CAST((mess.[timestamp]/86400)*86400 as integer), CAST(mess.[timestamp]%86400 as integer) "
-        "from skypeDb.Messages mess inner join skypeDb.Contacts sender on sender.[skypename] = mess.[author] "
-        "inner join skypeDb.[Conversations] conv on conv.[id] = mess.[convo_id]  "
-        "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0 "
-        "where " + since +
-            " and not exists (select id from Messages histMess where histMess.[skype_id] = mess.id) "
-            "and mess.[body_xml] is not null and length([body_xml]) > 0" +
-            ExclusionClause(excludedIdentities) + ";");
+        unlisted_authors::AddUsers(messages + where) +
+            " insert into Messages (body, conv_id, sender_id, skype_timestamp, skype_id, type, skype_date, "
+            "skype_time)  select mess.body_xml, mess.convo_id, " + unlisted_authors::kSenderId +
+            ", mess.[timestamp],  mess.[id], conv.[type], CAST((mess.[timestamp]/86400)*86400 as integer), "
+            "CAST(mess.[timestamp]%86400 as integer) " + messages +
+            "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0" +
+            unlisted_authors::kSenderContactJoin + where + ";");
 }
 
 std::string NewConversations(const std::string& mainDbPath, std::int64_t historyMax, std::int64_t messengerMax) {

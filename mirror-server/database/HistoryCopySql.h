@@ -30,9 +30,10 @@ std::string ExclusionClause(const std::vector<std::string>& excludedIdentities);
 
 // Chat messages whose key column is at or after bound (for the millisecond
 // key also whose seconds time is at or after the bound's second, so main.db's
-// index on it can be used) or, when aboveId is given, whose id is above it; never one whose id the history holds already
-// (soft-deleted rows included), one without body, or one of an excluded
-// conversation.
+// index on it can be used) or, when aboveId is given, whose id is above it;
+// never one whose id the history holds already (soft-deleted rows included),
+// one without body, or one of an excluded conversation. Authors without a
+// contact row get a history user first (UnlistedAuthorsSql.h).
 std::string NewMessages(const std::string& mainDbPath, const std::string& keyColumn, std::int64_t bound,
                         std::optional<std::int64_t> aboveId, const std::vector<std::string>& excludedIdentities);
 

@@ -75,6 +75,11 @@ const MirrorWorld::Options kMs = Options(MainDbSchema::V70, true);
 const MirrorWorld::Options kSeconds = Options(MainDbSchema::V70, false);
 const MirrorWorld::Options kV66 = Options(MainDbSchema::V66, false);
 
+MirrorWorld::Options WithoutOwnerContact(MirrorWorld::Options options) {
+    options.ownerContact = false;
+    return options;
+}
+
 MirrorWorld::Options WithSetting(MirrorWorld::DbSetting setting) {
     MirrorWorld::Options options = kMs;
     options.dbSetting = setting;
@@ -107,6 +112,39 @@ void ExpectFirstCopyOfUsersConversationsAndMembers(Mirror& run) {
                            L"type || '|' || skype_date || '|' || skype_time from Messages where skype_id = 11"),
               L"<b>hello</b> team|2|3|" + std::to_wstring(T - 4 * kDay) + L"|2|" +
                   std::to_wstring((T - 4 * kDay) / 86400 * 86400) + L"|" + std::to_wstring((T - 4 * kDay) % 86400));
+}
+
+// The first copy with the owner's and a visitor's messages (and an owner's
+// message too old for it), a live message of the owner's, then a new
+// contact's message beside another of the owner's.
+std::vector<Step> OwnMessagesWithoutContactRow() {
+    return {Steps({ThreeMessages,
+                   [](Mirror& run) {
+                       run.world.Main().SetColumn("Accounts", 1, "fullname", std::string("Alexandra Owner"));
+                       run.world.AddMessage(9, T - 20 * kDay, std::string("too old"), 1, "kv.owner");
+                       run.world.AddMessage(13, T - kDay, std::string("mine"), 1, "kv.owner");
+                       run.world.AddMessage(14, T - 2 * kDay, std::string("mine too"), 2, "kv.owner");
+                       run.world.AddMessage(15, T - 3600, std::string("visiting"), 2, "dave");
+                       run.world.Main().SetColumn("Messages", 15, "from_dispname", std::string("Dave Visitor"));
+                   }}),
+            [](Mirror& run) { run.world.AddMessage(16, T + 60, std::string("live"), 1, "kv.owner"); },
+            [](Mirror& run) {
+                run.world.Main().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
+                run.world.AddMessage(17, T + 120, std::string("new contact"), 2, "erin");
+                run.world.AddMessage(18, T + 180, std::string("welcome"), 2, "kv.owner");
+            }};
+}
+
+// Each message once, under its contact or, without one, a user of its own
+// whose id no contact can have; as the store's readers join them.
+void ExpectOwnMessagesUnderTheAccountsName(Mirror& run) {
+    EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || name || ':' || displayname || ':' || "
+                           L"ifnull(isauthorized, 'null'), ' ') from (select * from Users order by skype_id)"),
+              L"-2:kv.owner:Alexandra Owner:null -1:dave:Dave Visitor:null 2:bob:Bob:1 3:carol:Carol:1 "
+              L"4:Phone Friend:Phone Friend:1 5:erin:Erin:1");
+    EXPECT_EQ(History(run, L"select group_concat(skype_id || '=' || name, ' ') from (select m.skype_id, u.name "
+                           L"from Messages m inner join Users u on u.skype_id = m.sender_id order by m.skype_id)"),
+              L"11=carol 12=bob 13=kv.owner 14=kv.owner 15=dave 16=kv.owner 17=erin 18=kv.owner");
 }
 
 void ExpectKey(Mirror& run, const char* key) { EXPECT_EQ(run.table.KeyColumn(), key); }
@@ -190,12 +228,18 @@ TEST(HistoryMirror, Scenarios) {
               run.world.AddMessage(16, T + 40, std::string(""));
           }},
          {true, true}, {11, 12}, {}},
-        {"messages of unknown authors or conversations are not copied", kMs,
+        {"messages of unknown conversations are not copied, those of authors without a contact are", kMs,
          {Steps({ThreeMessages, [](Mirror& run) {
               run.world.AddMessage(13, T - 60, std::string("stranger"), 1, "nobody");
               run.world.AddMessage(14, T - 50, std::string("lost"), 77);
           }})},
-         {true}, {11, 12}, {}},
+         {true}, {11, 12, 13}, {},
+         [](Mirror& run) {
+             EXPECT_EQ(History(run, L"select u.skype_id || ':' || u.name || ':' || u.displayname || ':' || "
+                                    L"ifnull(u.isauthorized, 'null') from Messages m join Users u on "
+                                    L"u.skype_id = m.sender_id where m.skype_id = 13"),
+                       L"-1:nobody:nobody:null");
+         }},
         {"soft-deleted messages are never copied again", kMs,
          {ThreeMessages,
           [](Mirror& run) {
@@ -314,6 +358,12 @@ TEST(HistoryMirror, Scenarios) {
          {Steps({ThreeMessages, [](Mirror& run) { run.world.AddMessage(13, kYear2405, std::nullopt); }}),
           [](Mirror& run) { run.world.AddMessage(14, T + 60); }},
          {true, true}, {11, 12, 14}, {{12, 14}}},
+        {"own messages without the owner's contact row, version 66 main.db", WithoutOwnerContact(kV66),
+         OwnMessagesWithoutContactRow(), {true, true, true}, {11, 12, 13, 14, 15, 16, 17, 18}, {{15, 16}, {16, 18}},
+         ExpectOwnMessagesUnderTheAccountsName},
+        {"own messages without the owner's contact row, version 70 main.db", WithoutOwnerContact(kMs),
+         OwnMessagesWithoutContactRow(), {true, true, true}, {11, 12, 13, 14, 15, 16, 17, 18}, {{15, 16}, {16, 18}},
+         ExpectOwnMessagesUnderTheAccountsName},
         {"members already present do not duplicate the conversation", kMs,
          {Steps({ThreeMessages,
                  [](Mirror& run) { run.world.HistorySql(L"insert into ConversationsToUsers (convo_id, user_id) values (2, 3)"); }})},

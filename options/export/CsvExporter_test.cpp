@@ -9,6 +9,8 @@
 #include "BodyXmlToText.h"
 #include "ColumnReaders.h"
 #include "EngineTestSupport.h"
+#include "ImportScript.h"
+#include "MainDb.h"
 #include "PeriodQuery.h"
 #include "QueryRunner.h"
 #include "StoreTestSupport.h"
@@ -389,6 +391,33 @@ TEST_F(CsvExporterTest, ATimeThatCannotBePlacedExportsNothing) {
                                       {}, runner.Runner()),
               -1);
     EXPECT_FALSE(chose);
+}
+
+// A version 66 messenger file need not list the account's own user among
+// its contacts: the import keeps those messages, and the export names them
+// after the account.
+TEST_F(CsvExporterTest, OwnMessagesOfAFileWithoutTheOwnersContactRowCarryTheAccountsName) {
+    const std::wstring mainDbPath = m_dir.File(L"main.db");
+    {
+        testsupport::MainDb messenger = testsupport::MainDb::Create(mainDbPath, testsupport::MainDbSchema::V66);
+        messenger.AddAccount({.skypename = "kv.owner", .fullname = "Alex Owner"});
+        messenger.AddContact({.id = 1, .skypename = "ann", .displayname = "Ann"});
+        messenger.AddConversation({.id = 10, .identity = "ann", .displayname = "Ann"});
+        messenger.AddMessage({.id = 1, .convoId = 10, .author = "ann", .timestamp = kJuly1 + 600, .bodyXml = "hi"});
+        messenger.AddMessage(
+            {.id = 2, .convoId = 10, .author = "kv.owner", .timestamp = kJuly1 + 660, .bodyXml = "hello Ann"});
+    }
+    ASSERT_EQ(ImportConversationsFromMainDb({mainDbPath, {10}}), 0);
+    InlineRunner runner;
+
+    ASSERT_EQ(m_exporter.ExportPeriod(LocalDate(2024, 7, 1), LocalDate(2024, 7, 2), {10}, ExportPeriodKind::Day,
+                                      Choose(L"own.csv"), {}, runner.Runner()),
+              0);
+
+    EXPECT_EQ(ReadFileBytes(m_dir.File(L"own.csv")),
+              std::string(kBom) +
+                  "2024-07-01 00:10:00,\"Ann \"\"Annie\"\" Lee\"\r\n,\"hi\"\r\n"
+                  "2024-07-01 00:11:00,\"Alex Owner\"\r\n,\"hello Ann\"\r\n");
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ std::wstring Text(std::int64_t value) { return std::to_wstring(value); }
 
 }  // namespace
 
-ImportWorld::ImportWorld(const std::wstring& folderName)
-    : m_mainDbPath(MakeFolder(m_dir, folderName)), m_mainDb(testsupport::MainDb::Create(m_mainDbPath)) {}
+ImportWorld::ImportWorld(const std::wstring& folderName, testsupport::MainDbSchema schema)
+    : m_mainDbPath(MakeFolder(m_dir, folderName)), m_mainDb(testsupport::MainDb::Create(m_mainDbPath, schema)) {}
 
 std::int64_t ImportWorld::AddContact(const std::string& skypename) {
     return m_mainDb.AddContact({.skypename = skypename, .displayname = skypename});

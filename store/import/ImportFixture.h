@@ -15,7 +15,8 @@ namespace importtest {
 class ImportWorld {
 public:
     // main.db goes into a subfolder of that name (which may hold a quote).
-    explicit ImportWorld(const std::wstring& folderName = L"Account");
+    explicit ImportWorld(const std::wstring& folderName = L"Account",
+                         testsupport::MainDbSchema schema = testsupport::MainDbSchema::V70);
 
     testsupport::MainDb& Messenger() { return m_mainDb; }
     const std::wstring& MainDbPath() const { return m_mainDbPath; }

@@ -13,8 +13,9 @@ struct ImportBatch {
 // The script of one batch: attaches main.db as skypedb, replaces inside one
 // transaction exactly the history rows whose messages the batch brings back
 // (soft-deleted ones included, so they return), and detaches. A message
-// comes back when its body is neither NULL nor empty and its author has a
-// contact row. Rows the messenger no longer holds are left alone.
+// comes back when its body is neither NULL nor empty, whoever wrote it: an
+// author without a contact row gets a history user of its own first
+// (UnlistedAuthorsSql.h). Rows the messenger no longer holds are left alone.
 std::wstring MakeImportScript(const ImportBatch& batch);
 
 // 1 for a batch without conversations (nothing runs); else what

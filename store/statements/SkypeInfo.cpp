@@ -39,6 +39,8 @@ void SkypeInfo::LoadNames() {
     NameMap storedNames;
     RunQuery(L"select distinct name, displayname from users where name!='' and isauthorized = 1", RowToNameMap,
              &storedNames);
+    NameMap unlistedNames;
+    RunQuery(L"select name, displayname from users where name != '' and skype_id < 0", RowToNameMap, &unlistedNames);
     NameRecordList conversations;
     RunQuery(L"select distinct conv.identity, conv.[displayname], conv.skype_id from [Conversations] conv where "
              L"conv.[skype_id] in (select distinct mess.conv_id from Messages mess where mess.isdeleted is null) "
@@ -57,6 +59,7 @@ void SkypeInfo::LoadNames() {
         // A name keeps the display name cached first.
         m_displayNames.insert(storedNames.begin(), storedNames.end());
         if (auto own = m_displayNames.find(ownName); own != m_displayNames.end()) m_ownDisplayName = own->second;
+        m_unlistedNames = std::move(unlistedNames);
         m_conversations = std::move(conversations);
         m_users = std::move(users);
         m_allowFlags = std::move(storedFlags);
@@ -76,6 +79,8 @@ std::wstring SkypeInfo::GetDisplayName(const std::wstring& name) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (auto found = m_displayNames.find(name); found != m_displayNames.end() && !found->second.empty())
+            return found->second;
+        if (auto found = m_unlistedNames.find(name); found != m_unlistedNames.end() && !found->second.empty())
             return found->second;
         auto conversation = std::find_if(m_conversations.begin(), m_conversations.end(),
                                          [&](const NameRecord& record) { return record.name == name; });

@@ -104,6 +104,9 @@ private:
     NameRecordList m_conversations;
     NameRecordList m_users;
     NameMap m_displayNames;
+    // Authors without a contact row (their users have negative ids): shown
+    // by name, but no contact, so they get no permission.
+    NameMap m_unlistedNames;
     AllowMap m_allowFlags;
     GroupMembers m_groups;
     std::vector<std::wstring> m_groupNames;

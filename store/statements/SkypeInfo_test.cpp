@@ -82,6 +82,8 @@ TEST_F(SkypeInfoTest, WithoutAccountOrCurrentUserLoadingFails) {
 }
 
 TEST_F(SkypeInfoTest, DisplayNames) {
+    // Someone who wrote without being a contact, as the mirror keeps them.
+    m_history.Execute(L"insert into Users (skype_id, displayname, name) values (-1, 'Dave Visitor', 'dave')");
     SkypeInfo info(m_skype.Get());
     info.LoadNames();
     m_history.Execute(L"update Conversations set displayname = 'Carol''s chat' where skype_id = 14");
@@ -94,6 +96,7 @@ TEST_F(SkypeInfoTest, DisplayNames) {
         {L"bob", L"Bob O'Brien"},         // a user
         {L"carol", L"Carol's chat"},      // no user display name: the conversation's, read afresh
         {kGroup, L"Art d'Eco"},           // a conversation
+        {L"dave", L"Dave Visitor"},       // an author without a contact row
         {L"stranger", L"stranger"},
     };
     for (const Case& c : cases) EXPECT_EQ(info.GetDisplayName(c.name), c.expected);
@@ -102,6 +105,9 @@ TEST_F(SkypeInfoTest, DisplayNames) {
     EXPECT_EQ(info.GetNameByDisplayName(L"Bob O'Brien"), L"bob");
     EXPECT_EQ(info.GetNameByDisplayName(L"Nobody"), L"");
     EXPECT_EQ(info.GetCurrentUserName(), L"me");
+    // No contact: no permission of its own.
+    EXPECT_FALSE(info.AllowFlag(L"dave"));
+    EXPECT_EQ(m_history.Value(L"select count(*) from UsersAllowHistory where name = 'dave'"), L"0");
 }
 
 TEST_F(SkypeInfoTest, AllConversationsWhateverTheOrder) {

@@ -89,10 +89,10 @@ std::string ListSeparator() {
     return Narrow(separator);
 }
 
+// Every message with a body in a conversation that exists, whoever wrote it.
 long long MainDbImportable(const Run& run) {
     return run.messenger.Count(Messenger::kOwner,
-                               "select count(*) from Messages m join Contacts c on c.skypename = m.author "
-                               "join Conversations v on v.id = m.convo_id "
+                               "select count(*) from Messages m join Conversations v on v.id = m.convo_id "
                                "where m.body_xml is not null and length(m.body_xml) != 0");
 }
 

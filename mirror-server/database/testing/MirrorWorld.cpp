@@ -46,7 +46,8 @@ MirrorWorld::MirrorWorld(const Options& options)
       m_mainDbPath(m_accountFolder + L"main.db"),
       m_dataFolder(MadeFolder(m_dir.File(L"Data\\"))),
       m_historyFolder(MadeFolder(m_dir.File(L"History\\"))),
-      m_main(testsupport::MainDb::Create(m_mainDbPath, options.schema, options.withTimestampMs)) {
+      m_main(testsupport::MainDb::Create(m_mainDbPath, options.schema, options.withTimestampMs)),
+      m_ownerContact(options.ownerContact) {
     MadeFolder(m_accountFolder + L"Kelvarin");
     testsupport::WriteFileBytes(m_accountFolder + L"Kelvarin\\PluginSettings.ini",
                                 "[HistoryApplication]\r\nSettingsPath=" + Ansi(m_dataFolder) + "\r\n");
@@ -77,7 +78,7 @@ void MirrorWorld::WriteDbSetting(const std::wstring& value) {
 
 void MirrorWorld::AddStandardRows() {
     m_main.AddAccount({.id = 1, .skypename = "kv.owner", .displayname = "Alex Owner", .status = 7});
-    m_main.AddContact({.id = 1, .skypename = "kv.owner", .displayname = "Alex Owner"});
+    if (m_ownerContact) m_main.AddContact({.id = 1, .skypename = "kv.owner", .displayname = "Alex Owner"});
     m_main.AddContact({.id = 2, .skypename = "bob", .displayname = "Bob"});
     m_main.AddContact({.id = 3, .skypename = "carol", .displayname = "Carol"});
     m_main.AddContact({.id = 4, .pstnnumber = "+15550100", .displayname = "Phone Friend"});

@@ -31,6 +31,9 @@ public:
         DbSetting dbSetting = DbSetting::Folder;
         bool createHistory = true;
         std::wstring accountFolder = L"Account";
+        // Version 70 files list the account's own user among the contacts; a
+        // version 66 file need not.
+        bool ownerContact = true;
     };
 
     MirrorWorld();
@@ -44,7 +47,8 @@ public:
     // Writes [DB] Path of the settings (an empty value removes it).
     void WriteDbSetting(const std::wstring& value);
 
-    // Contacts 1 kv.owner, 2 bob, 3 carol, 4 a phone-only contact; the
+    // The account kv.owner ("Alex Owner"); contacts 1 kv.owner (unless the
+    // options leave it out), 2 bob, 3 carol, 4 a phone-only contact; the
     // dialog 1 with bob (identity "bob") and the group 2
     // ("#kv.owner/$carol;1234abcd") with all of them.
     void AddStandardRows();
@@ -67,4 +71,5 @@ private:
     std::wstring m_historyFolder;
     std::wstring m_historyPath;
     testsupport::MainDb m_main;
+    bool m_ownerContact = true;
 };
