@@ -20,9 +20,10 @@ HFONT UnderlinedFont(HWND control) {
 
 }  // namespace
 
-bool HyperLink::Attach(HWND staticControl, const std::wstring& label, const std::wstring& target) {
+bool HyperLink::Attach(HWND staticControl, const std::wstring& label, const std::wstring& target, Opener opener) {
     if (!Subclass(staticControl)) return false;
     m_target = target;
+    m_opener = std::move(opener);
     // Without SS_NOTIFY a static lets the mouse through to its parent.
     SetWindowLongPtrW(staticControl, GWL_STYLE, GetWindowLongPtrW(staticControl, GWL_STYLE) | SS_NOTIFY | WS_TABSTOP);
     SetWindowTextW(staticControl, label.c_str());
@@ -30,7 +31,13 @@ bool HyperLink::Attach(HWND staticControl, const std::wstring& label, const std:
     return true;
 }
 
-void HyperLink::Open() const { ShellOpen(GetParent(m_window), m_target); }
+void HyperLink::Open() const {
+    const HWND owner = GetAncestor(m_window, GA_ROOT);
+    if (m_opener)
+        m_opener(owner, m_target);
+    else
+        ShellOpen(owner, m_target);
+}
 
 void HyperLink::Paint() {
     PAINTSTRUCT paint{};

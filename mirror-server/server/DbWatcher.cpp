@@ -107,6 +107,7 @@ void DbWatcher::Synchronise() {
 }
 
 bool DbWatcher::SynchroniseUnlessStopped() {
+    if (WaitForSingleObject(m_stopSyncEvent.Get(), 0) == WAIT_TIMEOUT) DebugTrace("SINC WAITS FOR THE PAUSE TO END\n");
     if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return false;
     Synchronise();
     return true;
@@ -172,7 +173,10 @@ void DbWatcher::Run() {
             running = Recover(arm);
             continue;
         }
-        if (outcome == ReadOutcome::MainDbChanged) running = SynchroniseUnlessStopped();
+        if (outcome == ReadOutcome::MainDbChanged)
+            running = SynchroniseUnlessStopped();
+        else
+            DebugTrace("FILE WATCHER: A CHANGE OTHER THAN MAIN.DB in %s\n", EncodeUtf8(m_folder).c_str());
     }
     if (pending) {
         // A stop seen after a read was armed (also while recovering).

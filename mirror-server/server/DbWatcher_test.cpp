@@ -137,7 +137,8 @@ TEST_F(WatcherTest, AJournalWriteAloneStartsNoSynchronisation) {
         return count;
     };
     testsupport::WriteFileBytes(account.MainDbPath() + L"-journal", "journal");
-    Sleep(300);  // room for a wrong synchronisation to show
+    ASSERT_TRUE(Eventually([&] { return output.Contains(L"A CHANGE OTHER THAN MAIN.DB"); }))
+        << "the watcher did not take the journal's write for another file's";
     EXPECT_EQ(syncs(), 0u);
     // One commit writes main.db more than once: one synchronisation or a few.
     WriteMessage(4);
@@ -146,9 +147,11 @@ TEST_F(WatcherTest, AJournalWriteAloneStartsNoSynchronisation) {
 }
 
 TEST_F(WatcherTest, ThePauseHoldsSynchronisationUntilSet) {
+    testsupport::CapturedDebugOutput output;
     ResetEvent(pause.Get());
     WriteMessage(4);
-    Sleep(300);  // room for a wrong synchronisation to show
+    ASSERT_TRUE(Eventually([&] { return output.Contains(L"SINC WAITS FOR THE PAUSE TO END"); }))
+        << "the watcher did not wait for the pause";
     EXPECT_TRUE(recorder->EventsOf(skype_events::NewMessages).empty());
     EXPECT_EQ(account.HistoryMessageIds().size(), 3u);
     SetEvent(pause.Get());

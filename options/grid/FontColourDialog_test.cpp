@@ -117,10 +117,21 @@ TEST_F(GridPageTest, TheFontDialogUsesOurTemplateAndCancelKeepsTheFont) {
 
 TEST_F(GridPageTest, ThePalettesHaveNoAutomaticItem) {
     // From no item, the first step forward lands on Automatic when there is
-    // one; here it lands on the first colour.
-    Select(0);
-    PickColour(IDC_TEXT_COLOUR, 0);
-    EXPECT_EQ(styles.At(0).textColour, palette::kColours[0].colour);
+    // one; here it lands on the first colour. Each style starts in another
+    // colour, so only a palette that opened and took the keys changes it.
+    struct Case {
+        int button;
+        int position;
+        COLORREF ColorAttribute::*colour;
+    };
+    for (const Case& c : {Case{IDC_TEXT_COLOUR, 2, &ColorAttribute::textColour},  // Incoming timestamp
+                          Case{IDC_BACKGROUND_COLOUR, 4, &ColorAttribute::background}}) {  // Incoming message
+        SCOPED_TRACE(c.button);
+        Select(c.position);
+        ASSERT_NE(styles.At(static_cast<size_t>(c.position)).*c.colour, palette::kColours[0].colour);
+        PickColour(c.button, 0);
+        EXPECT_EQ(styles.At(static_cast<size_t>(c.position)).*c.colour, palette::kColours[0].colour);
+    }
 }
 
 }  // namespace

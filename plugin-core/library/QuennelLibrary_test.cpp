@@ -15,8 +15,9 @@
 #include "OptionsResources.h"
 
 #include "PluginResources.h"
-#include "PluginVersion.h"
 #include "ProcessWindows.h"
+#include "ProductVersion.h"
+#include "RowResources.h"
 #include "SkypeTarnet.h"
 #include "ViewerResources.h"
 #include "ViewerWindowResources.h"
@@ -162,7 +163,7 @@ TEST_F(QuennelLibrary, TrayMenuProductNameAndVersion) {
     wchar_t* product = nullptr;
     ASSERT_TRUE(VerQueryValueW(data.data(), L"\\StringFileInfo\\040904b0\\ProductVersion",
                                reinterpret_cast<void**>(&product), &length));
-    EXPECT_STREQ(product, kPluginVersionText) << "the version the update check compares with";
+    EXPECT_STREQ(product, kProductVersionText) << "the version the update check compares with";
 }
 
 TEST_F(QuennelLibrary, EveryPartFindsItsResources) {

@@ -130,17 +130,21 @@ TEST_F(QuennelTest, MadeAndDestroyedOnAThreadOfTheMultithreadedApartmentLeavesIt
 }
 
 TEST_F(QuennelTest, AShutdownFollowedByTheDestructorShutsDownOnce) {
-    bool works = false;
+    bool made = false, closed = false, works = false;
     std::thread([&] {
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
         auto object = Make();
-        if (object) {
+        made = object != nullptr;
+        if (made) {
             object->Shutdown();
+            closed = !StoreAnswers();
             object.reset();
         }
         works = plugintest::ComWorksOnThisThread();
         CoUninitialize();
     }).join();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(closed) << "the shutdown closes the store";
     EXPECT_TRUE(works) << "COM of the thread was uninitialised once too often";
 }
 

@@ -341,10 +341,15 @@ TEST_F(TrayTest, ItemsAreOwnerDrawnWhileTheMenuIsOpen) {
 TEST_F(TrayTest, TrackedMenuIsClosedByCancelModeFromATimer) {
     static HWND s_owner;
     static bool s_forced;
+    static bool s_menuShown;
     s_owner = m_tray->Window();
     s_forced = false;
+    s_menuShown = false;
+    // Fires inside the menu's own message loop, while the menu is shown.
     const UINT_PTR cancel = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
         KillTimer(nullptr, id);
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        s_menuShown = menu && IsWindowVisible(menu);
         SendMessageW(s_owner, WM_CANCELMODE, 0, 0);
     });
     // Only when the cancel did not work: ends the menu and says so.
@@ -355,7 +360,9 @@ TEST_F(TrayTest, TrackedMenuIsClosedByCancelModeFromATimer) {
     });
     ASSERT_NE(cancel, 0u);
     Send(wm::WM_TRAY_NOTIFY, 212, WM_RBUTTONDOWN);
+    KillTimer(nullptr, cancel);
     KillTimer(nullptr, fallback);
+    EXPECT_TRUE(s_menuShown) << "the right click showed no menu for the cancel to close";
     EXPECT_FALSE(s_forced) << "WM_CANCELMODE did not close the menu";
 }
 

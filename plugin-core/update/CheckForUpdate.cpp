@@ -1,7 +1,7 @@
 #include "CheckForUpdate.h"
 
 #include "DownloadText.h"
-#include "PluginVersion.h"
+#include "ProductVersion.h"
 #include "SettingsKeys.h"
 #include "VersionCompare.h"
 
@@ -33,7 +33,7 @@ bool CheckForUpdate(std::wstring& remote, const std::wstring& address, const Dow
     if (!version) return false;
     // Only a version text goes on: it is shown in the balloon.
     const std::wstring wide(version->begin(), version->end());
-    if (!IsNewerVersion(wide, kPluginVersionText)) return false;
+    if (!IsNewerVersion(wide, kProductVersionText)) return false;
     remote = wide;
     return true;
 }

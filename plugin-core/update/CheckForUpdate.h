@@ -16,7 +16,7 @@ std::optional<std::string> ExtractUpdateVersion(const std::string& text);
 std::wstring UpdateInfoAddress(IIniFile& settings);
 
 // Downloads the update information from `address` and answers whether it
-// publishes a version newer than this library's own (PluginVersion.h);
+// publishes a version newer than this library's own (ProductVersion.h);
 // `remote` then holds that version text, digits and dots only. A failed or
 // stopped download, missing tags or anything but a version text between
 // them count as no newer version.

@@ -7,7 +7,7 @@
 #include "CheckForUpdate.h"
 #include "DownloadText.h"
 #include "IniFile.h"
-#include "PluginVersion.h"
+#include "ProductVersion.h"
 #include "SupportRequest.h"
 #include "TempDir.h"
 #include "VersionCompare.h"
@@ -62,7 +62,7 @@ std::string UpdateXml(const std::string& version) {
 }
 
 TEST(VersionCompare, PublishedVersionsAgainstOurOwn) {
-    ASSERT_STREQ(kPluginVersionText, L"2.1.0.1123");
+    ASSERT_STREQ(kProductVersionText, L"2.1.0.1123");
     struct Case {
         const wchar_t* remote;
         bool newer;
@@ -87,7 +87,7 @@ TEST(VersionCompare, PublishedVersionsAgainstOurOwn) {
         {L"-3.0", false},
         {L"0003.0000000000000000000000000001", false},  // 33 characters
     };
-    for (const auto& c : cases) EXPECT_EQ(IsNewerVersion(c.remote, kPluginVersionText), c.newer) << c.remote;
+    for (const auto& c : cases) EXPECT_EQ(IsNewerVersion(c.remote, kProductVersionText), c.newer) << c.remote;
 }
 
 TEST(VersionCompare, PartsAreReadAsNumbers) {

@@ -6,13 +6,15 @@
 // script run (which closes and reopens while holding it).
 std::recursive_mutex& DbCriticalSection();
 
+// Takes DbCriticalSection. A thread that finds it held by another thread
+// tells the store's lock-wait observer (StoreSeams.h) before it waits.
+void LockDbCriticalSection();
+
 // Holds DbCriticalSection for its scope.
 class DbLock {
 public:
-    DbLock() : m_guard(DbCriticalSection()) {}
+    DbLock() { LockDbCriticalSection(); }
+    ~DbLock() { DbCriticalSection().unlock(); }
     DbLock(const DbLock&) = delete;
     DbLock& operator=(const DbLock&) = delete;
-
-private:
-    std::lock_guard<std::recursive_mutex> m_guard;
 };

@@ -41,6 +41,21 @@ std::vector<std::wstring> RecordedQueries::StartingWith(const std::wstring& pref
     return found;
 }
 
+RecordedLockWaits::RecordedLockWaits() {
+    seams::SetLockWaitObserver([this] {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            ++m_waits;
+        }
+        m_changed.notify_all();
+    });
+}
+RecordedLockWaits::~RecordedLockWaits() { seams::SetLockWaitObserver(nullptr); }
+bool RecordedLockWaits::WaitFor(int count, std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_changed.wait_for(guard, limit, [&] { return m_waits >= count; });
+}
+
 TraceOn::TraceOn() { SetTraceEnabled(true); }
 TraceOn::~TraceOn() { SetTraceEnabled(false); }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +41,23 @@ public:
 private:
     mutable std::mutex m_lock;
     std::vector<std::wstring> m_queries;
+};
+
+// Counts the threads that find the history connection's lock held by
+// another thread and wait for it, while the object lives.
+class RecordedLockWaits {
+public:
+    RecordedLockWaits();
+    ~RecordedLockWaits();
+    RecordedLockWaits(const RecordedLockWaits&) = delete;
+    RecordedLockWaits& operator=(const RecordedLockWaits&) = delete;
+    // Whether `count` waits began within `limit`.
+    bool WaitFor(int count, std::chrono::milliseconds limit = std::chrono::seconds(20));
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_waits = 0;
 };
 
 // Tracing on for the scope.

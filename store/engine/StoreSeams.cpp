@@ -6,6 +6,7 @@ namespace seams {
 namespace {
 std::mutex g_lock;
 QueryObserver g_observer;
+LockWaitObserver g_lockWaitObserver;
 }  // namespace
 
 void ObserveQuery(const std::wstring& query) {
@@ -20,6 +21,20 @@ void ObserveQuery(const std::wstring& query) {
 void SetQueryObserver(QueryObserver observer) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_observer = std::move(observer);
+}
+
+void ObserveLockWait() {
+    LockWaitObserver observer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        observer = g_lockWaitObserver;
+    }
+    if (observer) observer();
+}
+
+void SetLockWaitObserver(LockWaitObserver observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_lockWaitObserver = std::move(observer);
 }
 
 }  // namespace seams

@@ -5,7 +5,8 @@
 // The retry pauses' seam (seams::RetryPause) is shared with the server.
 #include "Seams.h"
 
-// Where tests look at every statement the history store runs.
+// Where tests look at every statement the history store runs, and at threads
+// that wait for the history connection.
 namespace seams {
 
 using QueryObserver = std::function<void(const std::wstring& query)>;
@@ -15,5 +16,11 @@ void ObserveQuery(const std::wstring& query);
 
 // An empty observer stops the looking.
 void SetQueryObserver(QueryObserver observer);
+
+// Called on a thread that is about to wait for the history connection's
+// lock because another thread holds it.
+using LockWaitObserver = std::function<void()>;
+void ObserveLockWait();
+void SetLockWaitObserver(LockWaitObserver observer);
 
 }  // namespace seams

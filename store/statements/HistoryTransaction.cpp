@@ -27,7 +27,7 @@ TransactionState& State() {
 
 void BeginTransaction() {
     // Held until the matching CommitTransaction.
-    DbCriticalSection().lock();
+    LockDbCriticalSection();
     TransactionState& state = State();
     if (state.depth++ == 0) state.began = IsHistoryDbOpen() && RunQuery(L"begin;", nullptr, nullptr) == 0;
 }

@@ -75,13 +75,15 @@ TEST_F(HistoryTransactionTest, OnlyTheOutermostLevelBeginsAndCommits) {
 TEST_F(HistoryTransactionTest, AnotherThreadWaitsUntilTheTransactionEnds) {
     BeginTransaction();
     InsertBookmark(2001, L"mine");
+    enginetest::RecordedLockWaits waits;
     std::atomic<bool> done{false};
     std::thread other([&] {
         InsertBookmark(2002, L"theirs");
         done = true;
     });
-    // However long it is given, the other statement cannot run meanwhile.
-    Sleep(300);
+    // The other statement waits for the connection instead of running.
+    const bool waited = waits.WaitFor(1);
+    EXPECT_TRUE(waited) << "another thread's statement did not wait for this transaction";
     EXPECT_FALSE(done.load()) << "another thread's statement ran inside this transaction";
     EXPECT_EQ(CommitTransaction(), 0);
     other.join();

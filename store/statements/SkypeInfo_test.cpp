@@ -5,8 +5,11 @@
 #include <comdef.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 
+#include "EngineTestSupport.h"
 #include "FakeMessenger.h"
 #include "HistoryTransaction.h"
 #include "SeamFakes.h"
@@ -236,15 +239,26 @@ TEST_F(SkypeInfoTest, ReloadsReadersAndTransactionsOnOtherThreadsDoNotCollide) {
 TEST_F(SkypeInfoTest, AThreadInsideATransactionStillReachesTheCache) {
     SkypeInfo info(m_skype.Get());
     info.LoadNames();
+    enginetest::RecordedLockWaits waits;
     HistoryTransaction transaction;  // this thread holds the store
     // Another thread asks for a name that needs the store, and waits for it.
     std::thread other([&] { EXPECT_EQ(info.GetDisplayName(L"carol"), L""); });
-    Sleep(300);
-    // The waiting thread must not be holding the cache meanwhile.
-    EXPECT_EQ(info.GetNameByDisplayName(L"Alice"), L"alice");
-    EXPECT_EQ(info.GetDisplayName(L"bob"), L"Bob O'Brien");
-    transaction.Commit();
+    ASSERT_TRUE(waits.WaitFor(1)) << "the other thread never waited for the store";
+    // The waiting thread must not be holding the cache meanwhile: asked from
+    // a third thread, the cache answers while the store stays held.
+    auto asked = std::async(std::launch::async, [&] {
+        return std::make_pair(info.GetNameByDisplayName(L"Alice"), info.GetDisplayName(L"bob"));
+    });
+    const bool answered = asked.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (answered) {
+        EXPECT_EQ(asked.get(), std::make_pair(std::wstring(L"alice"), std::wstring(L"Bob O'Brien")));
+        // And so does this thread, inside its transaction.
+        EXPECT_EQ(info.GetNameByDisplayName(L"Alice"), L"alice");
+        EXPECT_EQ(info.GetDisplayName(L"bob"), L"Bob O'Brien");
+    }
+    transaction.Commit();  // lets every waiting thread go, also after a failure
     other.join();
+    EXPECT_TRUE(answered) << "the cache waited while the thread waiting for the store held it";
 }
 
 }  // namespace

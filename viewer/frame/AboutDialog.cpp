@@ -4,6 +4,7 @@
 
 #include "ModulePath.h"
 #include "ProductLinks.h"
+#include "ProductVersion.h"
 #include "ViewerWindowResources.h"
 
 namespace {
@@ -45,10 +46,12 @@ bool AboutDialog::ProcessMessage(winui::Message& message) {
         ReleasePicture();
         m_picture = static_cast<HBITMAP>(
             LoadImageW(ThisModule(), MAKEINTRESOURCEW(IDB_ABOUT_PICTURE), IMAGE_BITMAP, 0, 0, 0));
-        m_web.Attach(GetDlgItem(m_window, IDC_ABOUT_WEB), product_links::kWebsite, product_links::kWebsite);
+        m_web.Attach(GetDlgItem(m_window, IDC_ABOUT_WEB), product_links::kWebsite, product_links::kWebsite,
+                     product_links::Open);
         const std::wstring mail = product_links::kSupportMail;
-        m_mail.Attach(GetDlgItem(m_window, IDC_ABOUT_MAIL), L"E-mail: " + mail, L"mailto:" + mail);
-        const std::wstring version = std::wstring(L"version ") + product_links::kVersion;
+        m_mail.Attach(GetDlgItem(m_window, IDC_ABOUT_MAIL), L"E-mail: " + mail, L"mailto:" + mail,
+                      product_links::Open);
+        const std::wstring version = std::wstring(L"version ") + kProductVersionText;
         SetDlgItemTextW(m_window, IDC_ABOUT_VERSION, version.c_str());
         message.result = TRUE;
         return true;

@@ -20,6 +20,6 @@ private:
     void ReleasePicture();
 
     HBITMAP m_picture = nullptr;
-    HyperLink m_web;
-    HyperLink m_mail;
+    winui::HyperLink m_web;
+    winui::HyperLink m_mail;
 };

@@ -7,7 +7,6 @@
 // opens them: only "https://" and "mailto:" targets reach the shell.
 namespace product_links {
 
-inline constexpr const wchar_t* kVersion = L"2.1.0.1123";
 inline constexpr const wchar_t* kWebsite = L"https://kelvarin.example/";
 inline constexpr const wchar_t* kManual = L"https://kelvarin.example/manual/";
 inline constexpr const wchar_t* kSupportMail = L"support@kelvarin.example";

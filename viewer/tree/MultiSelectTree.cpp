@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "DragDetect.h"
 #include "OnScopeExit.h"
 #include "TreeItemPath.h"
 #include "WindowMessages.h"
@@ -158,7 +159,7 @@ LRESULT MultiSelectTree::OnLeftButtonDown(winui::Message& message) {
     ClientToScreen(m_window, &screen);
 
     const bool rightOfItem = (hit.flags & TVHT_ONITEMRIGHT) != 0;
-    if ((!item || rightOfItem) && DragDetect(m_window, screen)) {
+    if ((!item || rightOfItem) && winui::DetectDrag(m_window, screen)) {
         UpdateWindow(m_window);
         SetCapture(m_window);
         m_bandStart = m_bandPoint = point;
@@ -172,7 +173,7 @@ LRESULT MultiSelectTree::OnLeftButtonDown(winui::Message& message) {
     if (index < 0) return 0;
 
     const bool dragAllowed = (GetWindowLongPtrW(m_window, GWL_STYLE) & TVS_DISABLEDRAGDROP) == 0;
-    if (m_items.At(index).selected && dragAllowed && DragDetect(m_window, screen)) {
+    if (m_items.At(index).selected && dragAllowed && winui::DetectDrag(m_window, screen)) {
         NMTREEVIEWW drag{};
         drag.hdr.hwndFrom = m_window;
         drag.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(m_window));

@@ -40,6 +40,10 @@ protected:
             Record(m);
             return LRESULT{0};
         });
+        m_host.map.OnNotify(TVN_BEGINDRAGW, [this](Message& m) {
+            m_begun.emplace_back(Changed(m).itemNew.hItem, Changed(m).itemNew.lParam);
+            return LRESULT{0};
+        });
         m_host.map.On(wm::WM_USERS_SELECTED, [this](Message&) {
             ++m_usersSelected;
             return LRESULT{0};
@@ -76,14 +80,19 @@ protected:
     }
     void Click(HTREEITEM item) {
         const POINT at = CentreOf(item);
-        // The tree view waits for the button's release after a press; a
-        // release already queued ends that wait at once.
+        Press(at);
+        SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    }
+    // The button goes down at `at` and stays down. The tree view (and the
+    // system's drag detection) waits for the button's release after a
+    // press; a release already queued ends that wait at once, and is taken
+    // back afterwards if nobody waited.
+    void Press(POINT at) {
         PostMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
         SendMessageW(m_tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
         MSG left{};
         while (PeekMessageW(&left, m_tree.Handle(), WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) {
         }
-        SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     }
     bool Selected(HTREEITEM item) { return m_tree.GetItemState(item, TVIS_SELECTED) == TVIS_SELECTED; }
     HTREEITEM Caret() {
@@ -93,6 +102,7 @@ protected:
     winui::testing::MapWindow m_host;
     MultiSelectTree m_tree;
     std::vector<Seen> m_seen;
+    std::vector<std::pair<HTREEITEM, LPARAM>> m_begun;  // TVN_BEGINDRAGW: item, data
     int m_usersSelected = 0;
     HTREEITEM m_veto = nullptr;
 };
@@ -126,6 +136,97 @@ TEST_F(TreeTest, AClickSelectsOneItemAloneWithNotifications) {
     Click(b);
     EXPECT_TRUE(m_seen.empty());
     EXPECT_EQ(m_usersSelected, 4);
+}
+
+// A press on empty space that the system takes for the start of a drag
+// draws a rubber band: moving selects the visible items it touches, the
+// release ends it. Without a drag the press selects nothing.
+TEST_F(TreeTest, ARubberBandFromEmptySpaceSelectsTheItemsItTouches) {
+    const HTREEITEM a = Insert(L"alice");
+    const HTREEITEM b = Insert(L"bob");
+    const HTREEITEM c = Insert(L"carol");
+    const POINT below{10, 250};  // under the last item
+    {
+        winui::testing::DragDetectAnswer still(false);
+        Press(below);
+        EXPECT_EQ(still.Asked(), 1);
+        EXPECT_FALSE(m_tree.IsBanding());
+        SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(below.x, below.y));
+    }
+    EXPECT_TRUE(m_seen.empty());
+
+    winui::testing::DragDetectAnswer drag(true);
+    Press(below);
+    EXPECT_EQ(drag.Asked(), 1);
+    ASSERT_TRUE(m_tree.IsBanding());
+    EXPECT_EQ(GetCapture(), m_tree.Handle());
+    const POINT overBob = CentreOf(b);
+    SendMessageW(m_tree.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(overBob.x, overBob.y));
+    EXPECT_FALSE(Selected(a));
+    EXPECT_TRUE(Selected(b));
+    EXPECT_TRUE(Selected(c));
+    const std::vector<Seen> touched{{1, b, true, 1}, {2, b, true, 1}, {1, c, true, 1}, {2, c, true, 1}};
+    EXPECT_EQ(m_seen, touched);
+
+    // Back below Bob: only Carol is still touched.
+    const POINT overCarol = CentreOf(c);
+    SendMessageW(m_tree.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(overCarol.x, overCarol.y));
+    EXPECT_FALSE(Selected(b));
+    EXPECT_TRUE(Selected(c));
+
+    const int before = m_usersSelected;
+    SendMessageW(m_tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(overCarol.x, overCarol.y));
+    EXPECT_FALSE(m_tree.IsBanding());
+    EXPECT_NE(GetCapture(), m_tree.Handle());
+    EXPECT_EQ(m_usersSelected, before + 1);
+}
+
+// A press on a selected item that the system takes for a drag tells the
+// parent TVN_BEGINDRAGW (with the item's data) and keeps the selection;
+// otherwise the press selects the item alone.
+TEST_F(TreeTest, DraggingASelectedItemTellsTheParentInsteadOfSelecting) {
+    struct Case {
+        const char* name;
+        bool drag;             // the system's answer
+        bool pressSelected;    // on a selected item, or on another
+        DWORD extraStyle;
+        int asked;             // drag detections
+        bool begins;           // TVN_BEGINDRAGW
+    };
+    const Case cases[] = {
+        {"dragged", true, true, 0, 1, true},
+        {"not dragged", false, true, 0, 1, false},
+        {"dragging turned off", true, true, TVS_DISABLEDRAGDROP, 0, false},
+        {"an item not selected", true, false, 0, 0, false},
+    };
+    const HTREEITEM a = Insert(L"alice");
+    const HTREEITEM b = Insert(L"bob");
+    const HTREEITEM c = Insert(L"carol");
+    const LONG_PTR style = GetWindowLongPtrW(m_tree.Handle(), GWL_STYLE);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (HTREEITEM each : {a, b, c})
+            m_tree.SelectItem(m_tree.Items().IndexOf(each), each != c, MultiSelectTree::ByOwner);
+        SetWindowLongPtrW(m_tree.Handle(), GWL_STYLE, style | static_cast<LONG_PTR>(test.extraStyle));
+        m_begun.clear();
+        const HTREEITEM pressed = test.pressSelected ? b : c;
+        {
+            winui::testing::DragDetectAnswer answer(test.drag);
+            Click(pressed);
+            EXPECT_EQ(answer.Asked(), test.asked);
+        }
+        if (test.begins) {
+            ASSERT_EQ(m_begun.size(), 1u);
+            EXPECT_EQ(m_begun[0].first, b);
+            EXPECT_EQ(reinterpret_cast<const wchar_t*>(m_begun[0].second), std::wstring(L"bob"));
+        } else {
+            EXPECT_TRUE(m_begun.empty());
+        }
+        EXPECT_EQ(Selected(a), test.begins) << "a drag keeps the selection, a click selects one alone";
+        EXPECT_TRUE(Selected(pressed));
+        EXPECT_EQ(Selected(test.pressSelected ? c : b), false);
+    }
+    SetWindowLongPtrW(m_tree.Handle(), GWL_STYLE, style);
 }
 
 // Other programs (and other processes) ask the tree view's own message: it

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "AllowHistoryFlags.h"
 #include "CacheNames.h"
@@ -432,23 +433,50 @@ TEST_F(HistoryWindowTest, ExportHandsOverCopiesOfTheSelectedRowsInClickOrder) {
     std::vector<CsvMessage> exported;
     m_start.services.exportRows = [&](HWND, std::vector<CsvMessage> rows) { exported = std::move(rows); };
     Open({L"alice"});
-    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 5; }, 5000));
     MessageGrid& grid = m_window->Grid();
-    m_window->SelectMessage(1, 1040);
-    BYTE keys[256] = {};
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    grid.SelectByIds({1050, 1040});
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
-    const std::vector<DG_ROW*> selected = grid.GetSelectedRows();
-    ASSERT_FALSE(selected.empty());
+    auto click = [&](int y, bool ctrl) {
+        BYTE keys[256] = {};
+        if (ctrl) keys[VK_CONTROL] = 0x80;
+        SetKeyboardState(keys);
+        SendMessageW(grid.Handle(), WM_LBUTTONDOWN, MK_LBUTTON | (ctrl ? MK_CONTROL : 0), MAKELPARAM(10, y));
+        SendMessageW(grid.Handle(), WM_LBUTTONUP, ctrl ? MK_CONTROL : 0, MAKELPARAM(10, y));
+        const BYTE none[256] = {};
+        SetKeyboardState(const_cast<BYTE*>(none));
+    };
+    // Where the shown rows are, top to bottom: a plain click on a line makes
+    // the row under it current.
+    std::vector<std::pair<int, int>> lines;  // message id, a y inside its row
+    RECT client{};
+    GetClientRect(grid.Handle(), &client);
+    for (int y = 2; y < client.bottom; y += 3) {
+        click(y, false);
+        const DG_ROW* row = grid.CurrentRow();
+        if (row && (lines.empty() || lines.back().first != row->messageId)) lines.emplace_back(row->messageId, y);
+    }
+    ASSERT_GE(lines.size(), 3u) << "three rows are shown";
+    const auto [first, firstY] = lines[lines.size() - 3];
+    const auto [second, secondY] = lines[lines.size() - 2];
+    const auto [third, thirdY] = lines[lines.size() - 1];
+
+    // The last of the three, then Ctrl-clicks on the first and the second.
+    click(thirdY, false);
+    click(firstY, true);
+    click(secondY, true);
     SendMessageW(grid.Handle(), WM_COMMAND, ID_EXPORT_CSV, 0);
-    ASSERT_EQ(exported.size(), selected.size());
-    for (std::size_t i = 0; i < selected.size(); ++i) {
-        EXPECT_EQ(exported[i].text, selected[i]->text);
-        EXPECT_EQ(exported[i].sender, selected[i]->senderDisplay);
-        EXPECT_EQ(exported[i].time, std::optional<std::int64_t>(selected[i]->time));
+
+    std::vector<std::wstring> texts;
+    for (const CsvMessage& message : exported) texts.push_back(message.text);
+    const std::vector<int> clicked{third, first, second};
+    std::vector<std::wstring> expected;
+    for (int id : clicked) expected.push_back(grid.FindRowById(id)->text);
+    ASSERT_EQ(std::set<std::wstring>(expected.begin(), expected.end()).size(), 3u) << "texts that tell the rows apart";
+    EXPECT_EQ(texts, expected);
+    ASSERT_EQ(exported.size(), clicked.size());
+    for (std::size_t i = 0; i < clicked.size(); ++i) {
+        const DG_ROW* row = grid.FindRowById(clicked[i]);
+        EXPECT_EQ(exported[i].sender, row->senderDisplay);
+        EXPECT_EQ(exported[i].time, std::optional<std::int64_t>(row->time));
     }
 }
 
@@ -559,8 +587,9 @@ TEST_F(HistoryWindowTest, ReloadingTheConversationsReadsTheShownPagesAgain) {
 
 TEST_F(HistoryWindowTest, KeepingTheCurrentConversationShowsTheOwnName) {
     Open({L"alice", L"bob"});
-    SendMessageW(m_window->Handle(), wm::WM_KEEP_CURRENT_CONVERSATION, 0, 0);
-    EXPECT_EQ(m_window->Users(), std::vector<std::wstring>{m_window->Grid().GetShownIdentity()});
+    ASSERT_EQ(m_window->Users(), (std::vector<std::wstring>{L"alice", L"bob"}));
+    EXPECT_EQ(SendMessageW(m_window->Handle(), wm::WM_KEEP_CURRENT_CONVERSATION, 0, 0), 1);
+    EXPECT_EQ(m_window->Users(), std::vector<std::wstring>{L"me"}) << "the account's own name, as the grid holds it";
 }
 
 TEST_F(HistoryWindowTest, TheCalendarsExportReachesTheExportService) {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the grid rows' 16x16 icons and writes them as .ico files.
+"""Draws the viewer's 16x16 icons and writes them as .ico files: the trees'
+and panels' here, the grid rows' into messagerows/resources/icons.
 
 Run from this folder after changing a drawing; the .ico files are committed.
 """
@@ -222,8 +223,9 @@ TREE_ICONS = {
 
 
 if __name__ == "__main__":
-    write_ico("message.ico", message())
-    write_ico("call.ico", call())
-    write_ico("chatheader.ico", chat_header())
+    rows = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "messagerows", "resources", "icons")
+    write_ico(os.path.join(rows, "message.ico"), message())
+    write_ico(os.path.join(rows, "call.ico"), call())
+    write_ico(os.path.join(rows, "chatheader.ico"), chat_header())
     for name, draw in TREE_ICONS.items():
         write_ico(name, draw())

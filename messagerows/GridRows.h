@@ -7,9 +7,9 @@
 #include <string>
 
 #include "ColorAttributes.h"
-#include "ViewerResources.h"
+#include "RowResources.h"
 
-// Resource ids of the rows' icons (the viewer's resource script).
+// Resource ids of the rows' icons (the rows' resource script).
 inline constexpr int kMessageIconId = IDI_ROW_MESSAGE;
 inline constexpr int kCallIconId = IDI_ROW_CALL;
 inline constexpr int kChatHeaderIconId = IDI_ROW_CHAT_HEADER;
