@@ -11,6 +11,18 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 
+// Local midnight at the start of the date in `local` (its time of day is
+// ignored), or 0 when the calendar cannot express it. On a day whose clock
+// change skips midnight this is the day's first existing second.
+std::int64_t LocalMidnight(std::tm local) {
+    local.tm_hour = 0;
+    local.tm_min = 0;
+    local.tm_sec = 0;
+    local.tm_isdst = -1;  // let the zone rules decide daylight saving
+    const __time64_t midnight = _mktime64(&local);
+    return midnight == -1 ? 0 : midnight;
+}
+
 // Local midnight at the start of the day after `now`'s, or 0 when the
 // calendar cannot express it. Tomorrow's date comes from the calendar, not
 // from adding 24 hours: the day a clock change shortens or lengthens has 23
@@ -19,12 +31,7 @@ std::int64_t EndOfToday(std::int64_t now) {
     std::tm local{};
     if (!ToLocalTime(now, local) || local.tm_year < 0) return 0;
     local.tm_mday += 1;
-    local.tm_hour = 0;
-    local.tm_min = 0;
-    local.tm_sec = 0;
-    local.tm_isdst = -1;  // let the zone rules decide daylight saving
-    __time64_t midnight = _mktime64(&local);
-    return midnight == -1 ? 0 : midnight;
+    return LocalMidnight(local);
 }
 
 // Days from 1970-01-01 to the local date of the time.
@@ -52,6 +59,17 @@ std::int64_t DaysSince(std::uint32_t unixTime) {
     // today's 00:00:00 is today, not yesterday.
     if (difference > 0) --difference;
     return difference / kSecondsPerDay;  // truncates toward zero
+}
+
+std::int64_t StartOfLocalDayBefore(int days) {
+    const auto today = LocalDayNumber(seams::CurrentUnixTime());
+    if (!today) return 0;
+    const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::days{*today - days}}};
+    std::tm local{};
+    local.tm_year = static_cast<int>(date.year()) - 1900;
+    local.tm_mon = static_cast<int>(static_cast<unsigned>(date.month())) - 1;
+    local.tm_mday = static_cast<int>(static_cast<unsigned>(date.day()));
+    return LocalMidnight(local);
 }
 
 std::wstring FormatDateTime(std::int64_t unixTime) {

@@ -9,6 +9,11 @@
 // current time comes from seams::CurrentUnixTime.
 std::int64_t DaysSince(std::uint32_t unixTime);
 
+// The first second of the local day `days` dates before today's: the
+// oldest time for which DaysSince answers at most `days`. 0 when the
+// calendar cannot express it.
+std::int64_t StartOfLocalDayBefore(int days);
+
 // Local time as "%Y-%m-%d %H:%M:%S"; empty when the time cannot be converted.
 std::wstring FormatDateTime(std::int64_t unixTime);
 

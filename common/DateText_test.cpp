@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "LocalZone.h"
 #include "SeamFakes.h"
 
 namespace {
@@ -16,19 +17,7 @@ constexpr std::int64_t kDay = 86400;
 // 2024-03-10 00:00:00 in Japan (UTC+9, no daylight saving).
 constexpr std::int64_t kMidnightJapan = 1709996400;
 
-// The C runtime's zone for one test; the Unix TZ of the test run means
-// nothing to it.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) {
-        _putenv_s("TZ", zone);
-        _tzset();
-    }
-    ~LocalZone() {
-        _putenv("TZ=");
-        _tzset();
-    }
-};
+using testsupport::LocalZone;
 
 struct DaysCase {
     std::int64_t now;
@@ -105,6 +94,39 @@ TEST(DaysSince, DaysWithAClockChangeCountAsOneDay) {
     for (const auto& c : cases) {
         clock.Set(c.now);
         EXPECT_EQ(DaysSince(static_cast<std::uint32_t>(c.time)), c.expected) << c.what;
+    }
+}
+
+TEST(StartOfLocalDayBefore, IsTheLocalMidnightThatDaysSinceCountsFrom) {
+    struct Case {
+        const char* zone;  // none: Wine's zone, Europe/Berlin with its summer time
+        std::int64_t now;
+        int days;
+        std::int64_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"JST-9", kMidnightJapan + 12 * 3600, 0, kMidnightJapan, "Japan: today"},
+        {"JST-9", kMidnightJapan + 12 * 3600, 1, kMidnightJapan - kDay, "Japan: yesterday"},
+        {"JST-9", kMidnightJapan + 12 * 3600, 365, 1678460400, "Japan: 2023-03-11, across 29 February"},
+        {"EST5", 1710039600, 0, 1709960400, "New York at 22:00, already the next UTC day: today"},
+        {"EST5", 1710039600, 365, 1678424400, "New York at 22:00: 2023-03-10"},
+        {nullptr, 1774823400, 1, 1774738800, "Berlin Mon 30 Mar 00:30: the short day's midnight"},
+        {nullptr, 1774823400, 2, 1774652400, "Berlin Mon 30 Mar 00:30: Sat 28 Mar, before the short day"},
+        {nullptr, 1792967400, 0, 1792879200, "Berlin Sun 25 Oct 23:30, the long day: its midnight in summer time"},
+        {nullptr, 1792967400, 1, 1792792800, "Berlin Sun 25 Oct 23:30: Sat 24 Oct"},
+    };
+    testsupport::FixedClock clock(0);
+    for (const Case& c : cases) {
+        LocalZone zone(c.zone);
+        if (!c.zone) {
+            ASSERT_EQ(FormatDateTime(1782907200), L"2026-07-01 14:00:00") << "run with KELVARIN_WINE_TZ=Europe/Berlin";
+        }
+        clock.Set(c.now);
+        const std::int64_t start = StartOfLocalDayBefore(c.days);
+        EXPECT_EQ(start, c.expected) << c.what;
+        EXPECT_EQ(DaysSince(static_cast<std::uint32_t>(start)), c.days) << c.what;
+        EXPECT_EQ(DaysSince(static_cast<std::uint32_t>(start - 1)), c.days + 1) << c.what;
     }
 }
 

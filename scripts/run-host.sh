@@ -16,8 +16,10 @@ setsid "$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/b
 host=$!
 echo "Ostravey.exe runs (its icon is in the display's notification area); Ctrl+C ends it."
 # Started directly (not through a function's subshell), so $! is the
-# writer itself and kill ends it.
-"$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" "$build/tools-bin/demo-messenger.exe" feed 5 &
+# writer itself and kill ends it. Its lines pass as they come, also when
+# this output is piped or logged.
+"$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin" --stream \
+  "$build/tools-bin/demo-messenger.exe" feed 5 &
 writer=$!
 
 stop() {

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Runs one Windows program under Wine for CTest: one Wine prefix per build
 # folder, made on first use with the crash debugger off, quiet Wine output.
-# Usage: wine-run.sh --prefix DIR [--path DLLDIR] program.exe [args...]
+# Usage: wine-run.sh --prefix DIR [--path DLLDIR] [--stream] program.exe [args...]
 # With KELVARIN_TEST_TIMEOUT=<seconds> a program still running after that
 # long has its threads' stacks printed (through winedbg) and is then ended,
 # so a hang names its cause instead of only running into CTest's time-out.
 set -euo pipefail
-prefix=""; dllpath=""
+prefix=""; dllpath=""; stream=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --prefix) prefix=$2; shift 2 ;;
     --path) dllpath=$2; shift 2 ;;
+    --stream) stream=1; shift ;;
     *) break ;;
   esac
 done
@@ -75,8 +76,10 @@ fi
 # program of the whole run ended, holding one of CTest's parallel slots all
 # along. Unless it writes to a terminal, the program (and the watchdog below)
 # writes into a file, shown when the program has ended.
+# --stream passes the output on line by line all the same, for a program
+# whose lines are read while it runs (the run command's message writer).
 output=/dev/stdout
-if [ ! -t 1 ] && [ ! -t 2 ]; then
+if [ -z "$stream" ] && [ ! -t 1 ] && [ ! -t 2 ]; then
   output=$(mktemp "${TMPDIR:-/tmp}/wine-run.XXXXXX")
   trap 'rm -f "$output"' EXIT
 fi

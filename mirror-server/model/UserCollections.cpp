@@ -6,6 +6,7 @@
 #include "Collections.h"
 #include "Guard.h"
 #include "LiveCaches.h"
+#include "MainDbReadFailure.h"
 #include "Participants.h"
 #include "ServerTables.h"
 #include "User.h"
@@ -123,7 +124,8 @@ HRESULT SelectUsers(const std::vector<std::string>& columns, const std::vector<s
     return winlib::Guarded([&] {
         DbConnection connection(EncodeUtf8(mainDbPath));
         DbRows rows;
-        connection.Select(columns, tables, conditions, rows, true);
+        if (connection.Select(columns, tables, conditions, rows, true) != 0)
+            return ReportMainDbReadFailure(mainDbPath, connection.LastError());
         return UsersFromRows(rows, mainDbPath, cache, server_tables::kContacts, out);
     });
 }

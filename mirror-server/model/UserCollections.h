@@ -14,7 +14,7 @@ class CDBCache2;
 
 // The ways the data objects turn rows of main.db into a UserCollection.
 // Every one answers a collection (empty when nothing matched) unless an
-// object cannot be created.
+// object cannot be created or, for SelectUsers, main.db cannot be read.
 
 HRESULT NewEmptyUserCollection(IUserCollection** out);
 
@@ -39,7 +39,8 @@ HRESULT UsersFromHandles(CDBCache2* cache, const std::vector<std::string>& handl
 
 // One contact per row of a select whose rows start with the contact
 // columns id, skypename, fullname, displayname; table "[main].[Contacts]".
-// The condition texts are the server's own.
+// The condition texts are the server's own. A select that fails fails the
+// call (ReportMainDbReadFailure).
 HRESULT SelectUsers(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
                     const std::vector<std::string>& conditions, std::wstring_view mainDbPath, CDBCache2* cache,
                     IUserCollection** out);

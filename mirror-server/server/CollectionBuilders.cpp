@@ -7,6 +7,7 @@
 #include "DbConnection.h"
 #include "Group.h"
 #include "Guard.h"
+#include "MainDbReadFailure.h"
 #include "RowValues.h"
 #include "ServerTables.h"
 #include "Utf8SqlText.h"
@@ -14,11 +15,12 @@
 
 namespace {
 
-DbRows RunSelect(const RowSelect& select, const std::wstring& mainDbPath) {
-    DbRows rows;
+// A file that cannot be read fails the call, with SQLite's reason: an empty
+// collection would tell the caller the account has nothing.
+HRESULT RunSelect(const RowSelect& select, const std::wstring& mainDbPath, DbRows& rows) {
     DbConnection connection(EncodeUtf8(mainDbPath));
-    connection.Select(select.columns, select.tables, select.conditions, rows, true);
-    return rows;
+    if (connection.Select(select.columns, select.tables, select.conditions, rows, true) == 0) return S_OK;
+    return ReportMainDbReadFailure(mainDbPath, connection.LastError());
 }
 
 // Creates the collection, one object per non-empty row, and hands it out.
@@ -29,9 +31,12 @@ HRESULT Build(const RowSelect& select, const std::wstring& mainDbPath, CDBCache2
     *out = nullptr;
     return winlib::Guarded([&] {
         winlib::ObjectPtr<CollectionClass> collection;
-        HRESULT hr = winlib::CreateObject<CollectionClass>(collection);
+        DbRows rows;
+        HRESULT hr = RunSelect(select, mainDbPath, rows);
         if (FAILED(hr)) return hr;
-        for (const DbRow& row : RunSelect(select, mainDbPath)) {
+        hr = winlib::CreateObject<CollectionClass>(collection);
+        if (FAILED(hr)) return hr;
+        for (const DbRow& row : rows) {
             if (row.empty()) continue;
             winlib::ObjectPtr<ItemClass> item;
             hr = winlib::CreateObject<ItemClass>(item);

@@ -11,7 +11,8 @@ class CDBCache2;
 // The account object's collections of main.db rows: one select with
 // connect-and-close, one data object per row (given the account's main.db
 // path, its cache and the table), handed out through QueryInterface. A
-// query that fails or finds nothing gives an empty collection.
+// query that finds nothing gives an empty collection; one that fails fails
+// the call, described in the thread's error object.
 struct RowSelect {
     std::vector<std::string> columns;
     std::vector<std::string> tables;

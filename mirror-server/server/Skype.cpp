@@ -75,6 +75,7 @@ std::span<const winlib::InterfaceEntry> Skype::Interfaces() {
         winlib::Entry<Skype, ISkype>(),
         winlib::Entry<Skype, IDispatch, ISkype>(),
         winlib::Entry<Skype, IConnectionPointContainer>(),
+        winlib::Entry<Skype, ISupportErrorInfo>(),
         SkypeStubAccess::Entry<0>(),
         SkypeStubAccess::Entry<1>(),
         SkypeStubAccess::Entry<2>(),

@@ -11,6 +11,7 @@
 #include "ComObject.h"
 #include "ConnectionPointContainer.h"
 #include "Dispatch.h"
+#include "ErrorInfo.h"
 #include "UniqueHandle.h"
 #include "ISpecificEvent.h"
 #include "LiveCaches.h"
@@ -26,10 +27,12 @@ struct SkypeLink;
 
 // One messenger account (one main.db): its status and owner, collections
 // read from main.db, and the controls of the mirror and of the watcher
-// thread. Source of _ISkypeEvents.
+// thread. Source of _ISkypeEvents. A collection member whose read of main.db
+// fails says why in the thread's error object.
 class Skype : public winlib::ObjectRoot,
               public winlib::Dispatch<ISkype>,
               public winlib::ConnectionPointContainer,
+              public winlib::SupportErrorInfo<ISkype>,
               public CProxy_ISkypeEvents<Skype>,
               public ISpecificEvent {
 public:

@@ -1,5 +1,7 @@
 #include "Quennel.h"
 
+#include <comdef.h>
+
 #include "BStr.h"
 #include "HistoryNotices.h"
 #include "Nardwell.h"
@@ -87,7 +89,15 @@ void Quennel::SetPaths() {
     CheckSqliteLibrary(m_environment.moduleFolder);
     SetDbPath(paths.dbPath);
     m_account->AddRef();  // LoadNardwell takes a reference over
-    LoadNardwell(m_account.Get());
+    try {
+        LoadNardwell(m_account.Get());
+    } catch (const _com_error& error) {
+        // The account's main.db could not be read (damaged, or held by the
+        // messenger): the history is ours and stays open; only the
+        // conversations' names from the messenger are not refreshed.
+        PluginTraceW(L"The account's conversations could not be read (0x%08lx)",
+                     static_cast<unsigned long>(error.Error()));
+    }
     m_storeOpen = true;
     KV_TRACE_POINT("Quennel::StoreOpened");
 }

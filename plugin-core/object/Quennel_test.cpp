@@ -88,6 +88,21 @@ TEST_F(QuennelTest, WhileItExistsTheStoreIsOpenAndTheAccountMirrorsMessages) {
     CoUninitialize();
 }
 
+TEST_F(QuennelTest, AnAccountWhoseConversationsCannotBeReadStillOpensTheStore) {
+    // As when main.db is damaged: the account's collection calls fail.
+    m_account->conversations->failWith = E_FAIL;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        std::unique_ptr<Quennel> object;
+        ASSERT_NO_THROW(object = Make());
+        ASSERT_TRUE(object);
+        EXPECT_TRUE(StoreAnswers());
+        EXPECT_EQ(m_account->startSincCalls, 1);
+    }
+    EXPECT_FALSE(StoreAnswers()) << "closed with the object";
+    CoUninitialize();
+}
+
 TEST_F(QuennelTest, AnAccountThatWillNotMirrorMessagesLeavesNothingBehind) {
     m_account->startSincResult = E_FAIL;
     std::unique_ptr<Quennel> object;

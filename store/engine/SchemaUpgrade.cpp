@@ -66,9 +66,20 @@ bool RunStep(const UpgradeStep& step) {
     return allDone;
 }
 
+// The statements that read the schema's version: whether the version table
+// exists, then its highest version. A new file has no table yet (version
+// 0); reading it there would fail and print a query error on every first
+// start.
+const wchar_t kVersionTableExists[] =
+    L"select count(*) from sqlite_master where type = 'table' and name = 'info' collate nocase;";
+const wchar_t kHighestVersion[] = L"select max(dbversion) from info;";
+
 int SchemaVersion() {
+    int tables = 0;
+    RunQuery(kVersionTableExists, RowToInt, &tables);
+    if (tables == 0) return 0;
     int version = 0;
-    RunQuery(L"select max(dbversion) from info;", RowToInt, &version);
+    RunQuery(kHighestVersion, RowToInt, &version);
     return version;
 }
 

@@ -9,6 +9,7 @@
 #include "HistoryDb.h"
 #include "SeamFakes.h"
 #include "SqlText.h"
+#include "StderrCapture.h"
 #include "StoreSeams.h"
 #include "TempDir.h"
 
@@ -44,18 +45,27 @@ TEST_P(Upgrade, RunsTheMissingStepsAndEndsWithTheCurrentSchema) {
 
     testsupport::FakeMessageBoxes boxes;
     enginetest::RecordedQueries queries;
+    testsupport::StderrCapture errors;
     {
         enginetest::OpenStore store(database);
         UpgradeHistoryDb(noPicture.Path());
     }
+    // Reading the version prints no query error, on a new file too (a
+    // step may fail, as the one adding a column that is already there).
+    EXPECT_TRUE(errors.LinesWith("dbversion").empty()) << errors.Text();
 
-    // Exactly the version query and, when steps are missing, inside one
-    // transaction the version query again and each missing step followed by
+    // Exactly the version read (whether the version table exists, then, when
+    // it does, its version) and, when steps are missing, inside one
+    // transaction the version read again and each missing step followed by
     // its version update.
-    std::vector<std::wstring> expectedQueries = {L"select max(dbversion) from info;"};
+    const bool versionTable = c.startVersion.has_value();
+    std::vector<std::wstring> versionRead = {
+        L"select count(*) from sqlite_master where type = 'table' and name = 'info' collate nocase;"};
+    if (versionTable) versionRead.push_back(L"select max(dbversion) from info;");
+    std::vector<std::wstring> expectedQueries = versionRead;
     if (c.firstStep < kHistorySchemaVersion) {
         expectedQueries.push_back(L"begin immediate;");
-        expectedQueries.push_back(L"select max(dbversion) from info;");
+        expectedQueries.insert(expectedQueries.end(), versionRead.begin(), versionRead.end());
     }
     for (unsigned step = c.firstStep; step < kHistorySchemaVersion; ++step) {
         for (const auto& statement : DbUpgradeStatements[step]) expectedQueries.push_back(statement);

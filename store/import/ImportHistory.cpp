@@ -10,6 +10,7 @@
 #include "ComErrors.h"
 #include "ComPtr.h"
 #include "ConversationStatements.h"
+#include "ErrorInfo.h"
 #include "ImportBatches.h"
 #include "ImportScript.h"
 #include "Trace.h"
@@ -75,7 +76,9 @@ ImportOutcome ImportHistory(ISkype& account, ImportListener& listener, const std
         source = ReadAccount(account);
         untracked = UntrackedConversationIds();
     } catch (const _com_error& error) {
-        PluginTraceW(L"Import: the account could not be read (0x%08lx)", static_cast<unsigned long>(error.Error()));
+        // The server names the file and SQLite's reason in the error object.
+        PluginTraceW(L"Import: the account could not be read (0x%08lx) %ls", static_cast<unsigned long>(error.Error()),
+                     winlib::TakeErrorDescription().c_str());
         return {kImportAccountFailed, kImportAccountFailed};
     } catch (...) {
         PluginTraceW(L"Import: the account could not be read");

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "DamagedFile.h"
 #include "EngineTestSupport.h"
 #include "FakeMessenger.h"
 #include "ImportFixture.h"
+#include "ServerLibrary.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -146,6 +149,32 @@ TEST_F(ImportHistoryTest, AnAccountThatCannotBeReadEndsBeforeAnyBatch) {
         EXPECT_EQ(m_listener.reports, std::vector<std::wstring>{L"Attaching to Skype..."});
     }
     EXPECT_EQ(ImportedCount(), L"0");
+}
+
+TEST_F(ImportHistoryTest, TheServersAccountOverAMainDbThatTurnedUnreadableEndsBeforeAnyBatch) {
+    m_world.AddChats(3);
+    fakemessenger::ServerLibrary server;
+    winlib::ComPtr<ISkype> account = server.Follow(m_world.MainDbPath());
+    ASSERT_TRUE(account);
+    m_world.Messenger().Close();
+    const std::string good = testsupport::ReadFileBytes(m_world.MainDbPath());
+    for (const testsupport::FileDamage& damage : testsupport::FileDamages()) {
+        SCOPED_TRACE(damage.name);
+        testsupport::WriteFileBytes(m_world.MainDbPath(), good);
+        testsupport::DamageFile(m_world.MainDbPath(), damage);
+        m_listener.reports.clear();
+        const ImportOutcome outcome = ImportHistory(*account.Get(), m_listener, [] { return false; });
+        EXPECT_EQ(outcome.skipped, kImportAccountFailed);
+        EXPECT_EQ(outcome.total, kImportAccountFailed);
+        EXPECT_EQ(m_listener.reports, std::vector<std::wstring>{L"Attaching to Skype..."});
+    }
+    EXPECT_EQ(ImportedCount(), L"0");
+    // The same account object over the file made whole again imports it all.
+    testsupport::WriteFileBytes(m_world.MainDbPath(), good);
+    const ImportOutcome outcome = ImportHistory(*account.Get(), m_listener, [] { return false; });
+    EXPECT_EQ(outcome.skipped, 0);
+    EXPECT_EQ(outcome.total, 3);
+    EXPECT_EQ(ImportedCount(), L"3");
 }
 
 }  // namespace

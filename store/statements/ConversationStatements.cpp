@@ -69,12 +69,16 @@ void SelectConversationMemberNames(const std::wstring& id, TextList& out) {
 
 void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out) {
     out.clear();
-    // Each conversation's newest time is one seek backwards in the
-    // (conv_id, skype_timestamp) index, instead of reading every message of
-    // the conversations (a whole age group holds hundreds of thousands).
+    // Each conversation's newest shown message is one seek backwards in the
+    // (conv_id, skype_timestamp) index, stepping over deleted ones, instead
+    // of reading every message of the conversations (a whole age group
+    // holds hundreds of thousands). A deleted newest message must not count:
+    // no cached page ever holds it, so the conversation would be read again
+    // on every selection.
     std::wstring query =
-        L"select c.[skype_id], (select max(mess.[skype_timestamp]) from [Messages] mess where mess.[conv_id] = "
-        L"c.[skype_id]) newest from [Conversations] c";
+        L"select c.[skype_id], (select mess.[skype_timestamp] from [Messages] mess where mess.[conv_id] = "
+        L"c.[skype_id] and mess.[isdeleted] is null order by mess.[skype_timestamp] desc limit 1) newest "
+        L"from [Conversations] c";
     if (!identities.empty()) query += L" where c.[identity]" + QuotedList(identities);
     query += L" group by c.[skype_id] having newest is not null order by c.[skype_id]";
     HistoryTransaction transaction;

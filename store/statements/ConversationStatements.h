@@ -21,9 +21,9 @@ void SelectConversationNames(const std::vector<int>& ids, std::wstring& out);
 // first.
 void SelectConversationMemberNames(const std::wstring& id, TextList& out);
 
-// (skype_id, newest message time, deleted messages included) of the
+// (skype_id, newest time of a message that is not deleted) of the
 // conversations with these identities (none given: all of them) that have
-// messages, by skype_id; `out` is cleared first.
+// such messages, by skype_id; `out` is cleared first.
 void SelectLastMessageTimes(const std::vector<std::wstring>& identities, IdPairList& out);
 
 // skype_ids of the conversations whose display name or identity is one of

@@ -90,23 +90,26 @@ TEST_F(ConversationStatementsTest, LastMessageTimes) {
     IdPairList times{{1, 1}};
     SelectLastMessageTimes({}, times);
     std::sort(times.begin(), times.end());
-    // Deleted messages count here.
-    EXPECT_EQ(times, (IdPairList{{10, NewestTime(10, true)},
-                                 {11, NewestTime(11, true)},
-                                 {12, NewestTime(12, true)},
-                                 {13, NewestTime(13, true)},
-                                 {14, NewestTime(14, true)}}));
-    SelectLastMessageTimes({L"bob", kGroup, L"nobody"}, times);
+    // Deleted messages do not count: 10, 11 and 14 end with one, 13 has
+    // only deleted ones.
+    for (int withDeletedNewest : {10, 11, 14})
+        ASSERT_NE(NewestTime(withDeletedNewest, true), NewestTime(withDeletedNewest, false)) << withDeletedNewest;
+    EXPECT_EQ(times, (IdPairList{{10, NewestTime(10, false)},
+                                 {11, NewestTime(11, false)},
+                                 {12, NewestTime(12, false)},
+                                 {14, NewestTime(14, false)}}));
+    SelectLastMessageTimes({L"bob", kGroup, L"nobody", L"mallory"}, times);
     std::sort(times.begin(), times.end());
-    EXPECT_EQ(times, (IdPairList{{11, NewestTime(11, true)}, {12, NewestTime(12, true)}}));
+    EXPECT_EQ(times, (IdPairList{{11, NewestTime(11, false)}, {12, NewestTime(12, false)}}));
 }
 
-// The newest times as one grouped join over every message of the
-// conversations: the answer the per-conversation seeks must keep.
+// The newest times of messages not deleted as one grouped join over every
+// message of the conversations: the answer the per-conversation seeks must
+// keep.
 IdPairList LastMessageTimesByJoin(const std::vector<std::wstring>& identities) {
     std::wstring query =
         L"select c.[skype_id], MAX(mess.[skype_timestamp]) from [Conversations] c left join [Messages] mess on "
-        L"mess.[conv_id] = c.[skype_id] where mess.[skype_timestamp] is not null";
+        L"mess.[conv_id] = c.[skype_id] where mess.[skype_timestamp] is not null and mess.[isdeleted] is null";
     if (!identities.empty()) {
         query += L" and c.[identity] in(";
         for (std::size_t i = 0; i < identities.size(); ++i) query += (i ? L", " : L"") + QuoteSqlText(identities[i]);
@@ -122,8 +125,9 @@ TEST_F(ConversationStatementsTest, LastMessageTimesAnswerAsAJoinOverEveryMessage
     // Beside the fixture (deleted messages, a conversation of deleted ones
     // only): a conversation without messages, one whose only message has no
     // time, two with the same newest time, one made last with the lowest
-    // id, a second row of conversation 11 under another identity, one
-    // without an id, and a message of no conversation.
+    // id whose newest message is deleted, a second row of conversation 11
+    // under another identity, one without an id, and a message of no
+    // conversation.
     m_history.Execute(
         L"insert into Conversations (skype_id, identity, displayname) values (20, 'empty', ''), "
         L"(21, 'no time', ''), (22, 'tie a', ''), (23, 'tie b', ''), (5, 'early', ''), (11, 'bob again', ''), "
@@ -146,12 +150,11 @@ TEST_F(ConversationStatementsTest, LastMessageTimesAnswerAsAJoinOverEveryMessage
     }
     IdPairList all;
     SelectLastMessageTimes({}, all);
-    EXPECT_EQ(all, (IdPairList{{5, 1600000000},
-                               {10, NewestTime(10, true)},
-                               {11, NewestTime(11, true)},
-                               {12, NewestTime(12, true)},
-                               {13, NewestTime(13, true)},
-                               {14, NewestTime(14, true)},
+    EXPECT_EQ(all, (IdPairList{{5, 1500000000},
+                               {10, NewestTime(10, false)},
+                               {11, NewestTime(11, false)},
+                               {12, NewestTime(12, false)},
+                               {14, NewestTime(14, false)},
                                {22, 1800000000},
                                {23, 1800000000}}));
 }

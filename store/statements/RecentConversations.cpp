@@ -28,14 +28,13 @@ int RowToRecentMap(void* context, sqlite3_stmt* statement) {
 
 void SelectRecentConversations(RecentConversationMap& out) {
     out.clear();
-    // Today's UTC day from the clock seam rather than SQLite's 'now', so the
-    // cut-off and DaysSince agree on what today is. The cut-off compares the
-    // time itself with the first second of that day 365 days back, which is
-    // the same test as comparing day numbers (times are not negative).
-    // Each conversation's newest message is one seek backwards in the
-    // (conv_id, skype_timestamp) index, instead of grouping every message of
-    // the last year.
-    const std::int64_t firstSecond = (seams::CurrentUnixTime() / 86400 - kRecentDays) * 86400;
+    // The cut-off is the first second of the local day 365 dates back, the
+    // day arithmetic of DaysSince that groups the rows, with today from the
+    // same clock seam: a UTC day would keep or drop a conversation of that
+    // day by the hour. Each conversation's newest message is one seek
+    // backwards in the (conv_id, skype_timestamp) index, instead of grouping
+    // every message of the last year.
+    const std::int64_t firstSecond = StartOfLocalDayBefore(kRecentDays);
     std::wostringstream query = MakeCLocaleStream();
     query << L"select conv.[skype_id], conv.[identity], conv.[displayname], "
              L"(select max(mess.[skype_timestamp]) from Messages mess where mess.[conv_id] = conv.[skype_id]) "

@@ -15,7 +15,7 @@ using RecentConversationMap = std::map<int, std::vector<NameRecord>>;
 // rows more than 365 days back are dropped.
 int RowToRecentMap(void* context, sqlite3_stmt* statement);
 
-// Conversations whose newest message (deleted ones included) lies on a UTC
+// Conversations whose newest message (deleted ones included) lies on a local
 // day at most 365 days before today's, by whole local days since it (see
 // RowToRecentMap); `out` is cleared first. "Today" comes from the clock seam.
 void SelectRecentConversations(RecentConversationMap& out);

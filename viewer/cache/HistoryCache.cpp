@@ -288,8 +288,12 @@ void HistoryCache::AddConversation(int conversationId) {
 
 void HistoryCache::DoAddConversation(int conversationId) {
     if (memberTexts_.count(conversationId)) return;
-    const std::vector<std::wstring> members = MemberNames(conversationId);
-    if (!members.empty()) memberTexts_[conversationId] = MakeMemberList(members);
+    std::vector<std::wstring> members = MemberNames(conversationId);
+    if (members.empty()) return;
+    std::vector<std::wstring> others = members;
+    std::erase(others, ownName_);
+    // One other member: the display name, as every other path shows it.
+    memberTexts_[conversationId] = others.size() == 1 ? names_.DisplayName(others.front()) : MakeMemberList(members);
 }
 
 // --- bookmarks ----------------------------------------------------------------
@@ -472,7 +476,8 @@ void HistoryCache::FillMemberTexts() {
             shown = members;
         }
         if (shown.size() == 1) {
-            memberTexts_[id] = shown.front();
+            // The name the on-demand text, the users tree and the sender line show.
+            memberTexts_[id] = names_.DisplayName(shown.front());
         } else if (shown.size() >= 2) {
             std::wstring display;
             SelectConversationDisplayNameById(id, display);

@@ -81,7 +81,8 @@ public:
 
     // A newly mirrored message, direction already set.
     void AddMessage(const MessageRecord& record);
-    // The header text of a conversation not yet known.
+    // The header text of a conversation not yet known: the display name of
+    // its one other member, else the list of its members.
     void AddConversation(int conversationId);
 
     // Bookmarks: the list around a message.

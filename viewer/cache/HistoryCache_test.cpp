@@ -230,15 +230,18 @@ TEST_F(HistoryCacheTest, ShowsPagesOldestFirstAndReadsThemOnce) {
     cache_->RemoveListener(&listener);
     cache_->RemoveListener(nullptr);
 
-    // The same selection again reads only the newest times. (Not for
-    // alice: her newest message is deleted, and the newest-time statement
-    // counts it, so her entry never covers it.)
+    // The same selection again reads only the newest times, also for alice,
+    // whose newest message is deleted.
     const std::wstring group = L"#me/$alice;d'art";
-    cache_->LoadForUsers({group});
-    QueryCounter counter;
-    cache_->LoadForUsers({group});
-    EXPECT_EQ(counter.queries.size(), 3u) << testing::PrintToString(counter.queries);  // in a transaction
-    EXPECT_EQ(grid_->rows->size(), 20u);
+    for (const std::wstring& users : {group, std::wstring(L"alice")}) {
+        cache_->LoadForUsers({users});
+        const std::size_t rows = grid_->rows->size();
+        QueryCounter counter;
+        cache_->LoadForUsers({users});
+        EXPECT_EQ(counter.queries.size(), 3u) << testing::PrintToString(counter.queries);  // in a transaction
+        EXPECT_EQ(grid_->rows->size(), rows);
+    }
+    EXPECT_EQ(grid_->rows->size(), 58u) << "alice's rows read before, none again";
     Paint();
 }
 
@@ -493,10 +496,35 @@ TEST_F(HistoryCacheTest, ForgottenConversationsAndMessagesDoNotComeBack) {
     Paint();
 }
 
+TEST_F(HistoryCacheTest, AOneToOneBandShowsTheDisplayNameAfterAFillAndForANewMessage) {
+    cache_->LoadForUsers({L"alice"});
+    ASSERT_NE(grid_->rows, nullptr);
+    std::vector<std::wstring> bands;
+    for (const auto& row : *grid_->rows)
+        if (const auto* start = dynamic_cast<const DG_StartChatRow*>(row.get())) bands.push_back(start->conversationText);
+    ASSERT_FALSE(bands.empty());
+    EXPECT_EQ(bands, std::vector<std::wstring>(bands.size(), L"D:alice"));
+
+    // A new day's first message opens a band of its own.
+    cache_->AddMessage(NewMessage(10, 1062, kNow - kHour));
+    const auto* start = dynamic_cast<const DG_StartChatRow*>(grid_->rows->back().get());
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->messageId, 1062);
+    EXPECT_EQ(start->conversationText, L"D:alice");
+    Paint();
+
+    // A one-to-one conversation the messenger reports afterwards.
+    cache_->ClearCache();
+    cache_->AddConversation(14);
+    std::wstring text;
+    EXPECT_TRUE(cache_->GetMemberText(14, text));
+    EXPECT_EQ(text, L"D:carol");
+}
+
 TEST_F(HistoryCacheTest, HeaderTextsAndRows) {
     std::wstring text = L"unchanged";
     EXPECT_TRUE(cache_->GetMemberText(10, text));
-    EXPECT_EQ(text, L"alice") << "one other member: the identity as stored";
+    EXPECT_EQ(text, L"D:alice") << "one other member: the display name, as computed on demand";
     EXPECT_TRUE(cache_->GetMemberText(12, text));
     EXPECT_EQ(text, L"Art d'Eco\n(D:alice,D:bob,D:carol)");
     EXPECT_EQ(cache_->MakeMemberList({L"me"}), L")");

@@ -17,7 +17,8 @@ public:
     virtual void Clear() = 0;
     // Adds the date of a new message at `level` (0 year, 1 month, 2 day,
     // 3 the message's conversation under its day) below `parent`, unless an
-    // item for it is there already; returns that item. `conversationId` is
+    // item for it is there already; returns that item. A new year, month or
+    // day takes its place among its siblings, newest first. `conversationId` is
     // the message's own conversation, which level 3 shows.
     virtual Item AddDate(std::int64_t time, int conversationId, const std::vector<int>& ids, Item parent,
                          int level) = 0;

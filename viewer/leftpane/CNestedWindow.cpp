@@ -144,6 +144,16 @@ void CNestedWindow::SelectUsers(const std::vector<std::wstring>& keys) {
     OnUsersSelected();
 }
 
+void CNestedWindow::RestoreUsers(const std::vector<std::wstring>& keys) {
+    m_usersTree.ClearSelection();
+    if (keys.size() > 1 && m_usersTree.IsWholeGroup(keys)) {
+        m_usersTree.SelectGroupByKey(keys.front());
+    } else {
+        for (const std::wstring& key : keys) m_usersTree.SelectUserByKey(key);
+    }
+    OnUsersSelected();
+}
+
 void CNestedWindow::SelectDefaultUsers() {
     m_usersTree.ClearSelection();
     m_usersTree.SelectRecentUsers();
@@ -161,7 +171,7 @@ void CNestedWindow::ReloadUserList() {
     FillUserList();
     std::vector<std::wstring> keys;
     for (const UserPair& pair : kept) keys.push_back(pair.first + L":" + pair.second);
-    if (!keys.empty()) SelectUsers(keys);
+    if (!keys.empty()) RestoreUsers(keys);
     m_usersTree.RestoreExpanded();
     m_usersTree.RestoreScrollPositions();
 }

@@ -77,6 +77,10 @@ private:
     void OnCreate();
     void FillUserList();
     void OnUsersSelected();
+    // After a rebuild: the selection the keys were taken from, where its
+    // items still are (a whole group as that group, else each item); keys
+    // whose item went are left out, and what remains is published.
+    void RestoreUsers(const std::vector<std::wstring>& keys);
     void OnClearPeriodHistory();
     void OnClearUserHistory();
     void OnExportPeriod();

@@ -11,6 +11,7 @@
 #include "CalendarStatements.h"
 #include "ChatDeletion.h"
 #include "DateFormatter.h"
+#include "FakeMessenger.h"
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
@@ -115,6 +116,74 @@ TEST_F(NestedWindowTest, ReloadingTheUsersKeepsASelectionUnderRecentUsers) {
     const std::vector<HTREEITEM> selected = m_pane.UsersTree().SelectedItems();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(m_pane.UsersTree().ItemData(selected[0])->name, L"alice");
+}
+
+TEST_F(NestedWindowTest, ReloadingTheUsersKeepsASelectionWhereverItsItemsStillAre) {
+    using Path = std::vector<std::wstring>;
+    struct Case {
+        const char* what;
+        std::vector<Path> selected;
+        std::vector<UserPair> pairs;
+    };
+    const Case cases[] = {
+        {"a contact below All Contacts", {{L"All Contacts", L"Bob O'Brien"}}, {{L"All Contacts", L"bob"}}},
+        {"a contact below a messenger group", {{L"Friends", L"Alice"}}, {{L"Friends", L"alice"}}},
+        {"a whole messenger group", {{L"Friends"}}, {{L"Friends", L"alice"}, {L"Friends", L"bob"}}},
+        {"All Contacts as a whole",
+         {{L"All Contacts"}},
+         {{L"All Contacts", L"alice"}, {L"All Contacts", L"bob"}, {L"All Contacts", L"carol"},
+          {L"All Contacts", L"me"}}},
+        {"an age group",
+         {{L"Recent Users", L"Older than 1 month"}},
+         {{L"Older than 1 month", L"#me/$alice;d'art"}, {L"Older than 1 month", L"alice"},
+          {L"Older than 1 month", L"bob"}}},
+        {"contacts of two groups",
+         {{L"All Contacts", L"carol"}, {L"Friends", L"Bob O'Brien"}},
+         {{L"All Contacts", L"carol"}, {L"Friends", L"bob"}}},
+    };
+    UserListTreeView& users = m_pane.UsersTree();
+    // Each selected item as its path, to find it again after the rebuild.
+    const auto selectedPaths = [&] {
+        std::vector<Path> paths;
+        for (HTREEITEM item : users.SelectedItems()) {
+            Path path;
+            for (HTREEITEM at = item; at; at = TreeView_GetParent(Users(), at))
+                path.insert(path.begin(), users.ItemText(at));
+            paths.push_back(path);
+        }
+        return paths;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        users.ClearSelection();
+        for (const Path& path : c.selected) users.AddToSelection(Find(Users(), path));
+        SendMessageW(m_pane.Handle(), WM_USERS_SELECTED, 0, 0);
+        ASSERT_EQ(m_pane.SelectedUsers(), c.pairs);
+        ASSERT_EQ(selectedPaths(), c.selected);
+        const size_t reloads = Reloads();
+
+        m_pane.ReloadUserList();
+        EXPECT_EQ(m_pane.SelectedUsers(), c.pairs);
+        EXPECT_EQ(selectedPaths(), c.selected);
+        EXPECT_EQ(Reloads(), reloads) << "the same pairs: the grid keeps its rows";
+    }
+}
+
+TEST_F(NestedWindowTest, ReloadingTheUsersDropsASelectionWhoseItemWent) {
+    m_pane.UsersTree().AddToSelection(Find(Users(), {L"Friends", L"Bob O'Brien"}));
+    SendMessageW(m_pane.Handle(), WM_USERS_SELECTED, 0, 0);
+    ASSERT_EQ(m_pane.SelectedUsers(), (std::vector<UserPair>{{L"Friends", L"bob"}}));
+    const size_t reloads = Reloads();
+    // bob left the messenger group; he is still among all contacts.
+    ASSERT_EQ(m_world.skype->groups->items.size(), 1u);
+    m_world.skype->groups->items[0] = fakemessenger::MakeGroup(grpCustomGroup, L"g1", L"Friends", {L"alice"});
+    m_names.LoadUserGroups();
+
+    m_pane.ReloadUserList();
+    ASSERT_FALSE(Find(Users(), {L"Friends", L"Bob O'Brien"}));
+    EXPECT_TRUE(m_pane.SelectedUsers().empty());
+    EXPECT_TRUE(m_pane.UsersTree().SelectedItems().empty());
+    EXPECT_EQ(Reloads(), reloads + 1) << "no pairs: the window shows every conversation";
 }
 
 TEST_F(NestedWindowTest, ClearingAMonthDeletesThatPeriodOnlyAndKeepsTheOtherMonths) {

@@ -109,13 +109,13 @@ bool DatesTreeView::ShowsSeveral() const {
 }
 
 HTREEITEM DatesTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int image, int level,
-                                 const std::tm& date, std::vector<int> ids, bool withPlaceholder) {
+                                 const std::tm& date, std::vector<int> ids, bool withPlaceholder, HTREEITEM after) {
     auto data = std::make_unique<CalendarItem>();
     data->level = level;
     data->date = date;
     data->conversationIds = std::move(ids);
     HTREEITEM item =
-        Tree().InsertItem(parent, TVI_LAST, text, image, image, reinterpret_cast<LPARAM>(data.get()));
+        Tree().InsertItem(parent, after, text, image, image, reinterpret_cast<LPARAM>(data.get()));
     if (!item) return nullptr;
     m_items[item] = std::move(data);
     if (withPlaceholder) {
@@ -130,17 +130,30 @@ HTREEITEM DatesTreeView::AddItem(HTREEITEM parent, const std::wstring& text, int
     return item;
 }
 
-HTREEITEM DatesTreeView::AddYearItem(const std::tm& date, const std::vector<int>& ids) {
-    return AddItem(nullptr, YearText(date), 0, kCalendarYear, PeriodStart(kCalendarYear, date), ids, true);
+HTREEITEM DatesTreeView::AddYearItem(const std::tm& date, const std::vector<int>& ids, HTREEITEM after) {
+    return AddItem(nullptr, YearText(date), 0, kCalendarYear, PeriodStart(kCalendarYear, date), ids, true, after);
 }
 
-HTREEITEM DatesTreeView::AddMonthItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date) {
+HTREEITEM DatesTreeView::AddMonthItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date,
+                                      HTREEITEM after) {
     return AddItem(parent, MonthText(date), MonthImage(date.tm_mon), kCalendarMonth,
-                   PeriodStart(kCalendarMonth, date), ids, true);
+                   PeriodStart(kCalendarMonth, date), ids, true, after);
 }
 
-HTREEITEM DatesTreeView::AddDayItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date) {
-    return AddItem(parent, DayText(date), 0, kCalendarDay, PeriodStart(kCalendarDay, date), ids, ShowsSeveral());
+HTREEITEM DatesTreeView::AddDayItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date,
+                                    HTREEITEM after) {
+    return AddItem(parent, DayText(date), 0, kCalendarDay, PeriodStart(kCalendarDay, date), ids, ShowsSeveral(),
+                   after);
+}
+
+HTREEITEM DatesTreeView::PlaceOfPeriod(HTREEITEM parent, std::int64_t start) const {
+    HTREEITEM after = TVI_FIRST;
+    for (HTREEITEM child : tree_items::Children(m_window, parent)) {
+        const CalendarItem* data = ItemData(child);
+        if (!data || PeriodStartTime(data->level, data->date) <= start) break;
+        after = child;
+    }
+    return after;
 }
 
 HTREEITEM DatesTreeView::AddConversationItem(HTREEITEM parent, const std::tm& day, int conversationId, int type,
@@ -275,17 +288,19 @@ DatesTreeView::Item DatesTreeView::AddDate(std::int64_t time, int conversationId
     std::tm local{};
     if (!ToLocalTime(time, local)) return nullptr;
     switch (level) {
+    // A new period takes its place among the newest-first siblings, as a
+    // fill would have put it (today's date above yesterday's).
     case kCalendarYear:
         if (HTREEITEM found = FindChildByText(nullptr, YearText(local))) return found;
-        return AddYearItem(local, ids);
+        return AddYearItem(local, ids, PlaceOfPeriod(nullptr, PeriodStartTime(kCalendarYear, local)));
     case kCalendarMonth:
         if (!parent) return nullptr;
         if (HTREEITEM found = FindChildByText(parent, MonthText(local))) return found;
-        return AddMonthItem(parent, ids, local);
+        return AddMonthItem(parent, ids, local, PlaceOfPeriod(parent, PeriodStartTime(kCalendarMonth, local)));
     case kCalendarDay:
         if (!parent) return nullptr;
         if (HTREEITEM found = FindChildByText(parent, DayText(local))) return found;
-        return AddDayItem(parent, ids, local);
+        return AddDayItem(parent, ids, local, PlaceOfPeriod(parent, PeriodStartTime(kCalendarDay, local)));
     case kCalendarConversation: {
         if (!parent) return nullptr;
         // By id: two conversations may share a display name.

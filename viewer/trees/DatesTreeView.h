@@ -84,11 +84,17 @@ protected:
 
 private:
     winui::TreeViewControl Tree() const { return winui::TreeViewControl(m_window); }
+    // `after`: the sibling the item follows (TVI_FIRST, TVI_LAST or an item).
     HTREEITEM AddItem(HTREEITEM parent, const std::wstring& text, int image, int level, const std::tm& date,
-                      std::vector<int> ids, bool withPlaceholder);
-    HTREEITEM AddYearItem(const std::tm& date, const std::vector<int>& ids);
-    HTREEITEM AddMonthItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date);
-    HTREEITEM AddDayItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date);
+                      std::vector<int> ids, bool withPlaceholder, HTREEITEM after = TVI_LAST);
+    HTREEITEM AddYearItem(const std::tm& date, const std::vector<int>& ids, HTREEITEM after = TVI_LAST);
+    HTREEITEM AddMonthItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date,
+                           HTREEITEM after = TVI_LAST);
+    HTREEITEM AddDayItem(HTREEITEM parent, const std::vector<int>& ids, const std::tm& date,
+                         HTREEITEM after = TVI_LAST);
+    // Where a new year, month or day starting at `start` goes among the
+    // children of parent (the years when none) so they stay newest first.
+    HTREEITEM PlaceOfPeriod(HTREEITEM parent, std::int64_t start) const;
     HTREEITEM AddConversationItem(HTREEITEM parent, const std::tm& day, int conversationId, int type,
                                   const std::wstring& name);
     void DeleteItem(HTREEITEM item);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windowsx.h>
 
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -176,15 +177,55 @@ TEST_F(CalendarTreeTest, NewMessagesFindTheirItemsAndNeverDuplicateUnreadOnes) {
     m_tree.BuildChildren(march);
     EXPECT_EQ(Texts(march), (std::vector<std::wstring>{L"31", L"30", L"29", L"28"}));
 
-    // A month the tree does not show yet comes after the shown ones, with its period's start.
+    // A month the tree does not show yet takes its place newest first, as a
+    // fill shows it, with its period's start.
     const std::int64_t mayFifth = 1714903200;  // 2024-05-05 12:00 local
     HTREEITEM may = static_cast<HTREEITEM>(m_tree.AddDate(mayFifth, 10, {10}, year, 1));
-    EXPECT_EQ(Texts(year), (std::vector<std::wstring>{MonthName(3), MonthName(2), MonthName(4)}));
+    EXPECT_EQ(Texts(year), (std::vector<std::wstring>{MonthName(4), MonthName(3), MonthName(2)}));
     const CalendarItem* mayData = m_tree.ItemData(may);
     ASSERT_NE(mayData, nullptr);
     EXPECT_EQ(mayData->date.tm_mday, 1);
     EXPECT_EQ(mayData->date.tm_hour, 0);
     EXPECT_EQ(mayData->conversationIds, Ids{10});
+}
+
+TEST_F(CalendarTreeTest, NewYearsMonthsAndDaysTakeTheirPlaceNewestFirst) {
+    Show({10});
+    m_tree.BuildChildren(Month(L"2024", 2));
+    const std::vector<std::wstring> aprilDays = Texts(Month(L"2024", 3));
+    ASSERT_EQ(aprilDays.front(), L"11");
+    struct Case {
+        const char* what;
+        std::int64_t time;  // local noon
+        int level;
+        std::function<HTREEITEM()> parent;
+        std::function<std::vector<std::wstring>()> expected;
+    };
+    const Case cases[] = {
+        {"a newer year", 1736938800 /* 2025-01-15 */, 0, [] { return HTREEITEM{}; },
+         [] { return std::vector<std::wstring>{L"2025", L"2024"}; }},
+        {"an older year", 1689418800 /* 2023-07-15 */, 0, [] { return HTREEITEM{}; },
+         [] { return std::vector<std::wstring>{L"2025", L"2024", L"2023"}; }},
+        {"a newer month", 1718445600 /* 2024-06-15 */, 1, [this] { return Root(L"2024"); },
+         [] { return std::vector<std::wstring>{MonthName(5), MonthName(3), MonthName(2)}; }},
+        {"a month between", 1715767200 /* 2024-05-15 */, 1, [this] { return Root(L"2024"); },
+         [] { return std::vector<std::wstring>{MonthName(5), MonthName(4), MonthName(3), MonthName(2)}; }},
+        {"a newer day", 1713607200 /* 2024-04-20 */, 2, [this] { return Month(L"2024", 3); },
+         [&aprilDays] {
+             std::vector<std::wstring> days{L"20"};
+             days.insert(days.end(), aprilDays.begin(), aprilDays.end());
+             return days;
+         }},
+        {"an older day", 1710500400 /* 2024-03-15 */, 2, [this] { return Month(L"2024", 2); },
+         [] { return std::vector<std::wstring>{L"31", L"30", L"29", L"28", L"15"}; }},
+    };
+    for (const Case& c : cases) {
+        HTREEITEM parent = c.parent();
+        HTREEITEM added = static_cast<HTREEITEM>(m_tree.AddDate(c.time, 10, {10}, parent, c.level));
+        ASSERT_TRUE(added) << c.what;
+        EXPECT_EQ(TreeView_GetParent(Tree(), added), parent) << c.what;
+        EXPECT_EQ(Texts(parent), c.expected()) << c.what;
+    }
 }
 
 TEST_F(CalendarTreeTest, ANewConversationOfADayCarriesItsOwnId) {

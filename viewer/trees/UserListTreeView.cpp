@@ -323,15 +323,24 @@ void UserListTreeView::AddToSelection(HTREEITEM item) {
     TreeView_SelectItem(m_window, item);
 }
 
+HTREEITEM UserListTreeView::FindGroupByName(const std::wstring& name) const {
+    // An age group below "Recent Users" first, then "All Contacts" or a
+    // messenger group at the root.
+    HTREEITEM recent = FindRootGroup(kRecentUsersGroup);
+    if (HTREEITEM age = recent ? FindChildByName(recent, name) : nullptr) return age;
+    HTREEITEM root = FindChildByName(nullptr, name);
+    return root != recent ? root : nullptr;
+}
+
 bool UserListTreeView::SelectGroupByKey(const std::wstring& key) {
-    HTREEITEM group = FindChildByName(TreeView_GetRoot(m_window), SplitKey(key).first);
+    HTREEITEM group = FindGroupByName(SplitKey(key).first);
     AddToSelection(group);
     return group != nullptr;
 }
 
 bool UserListTreeView::SelectUserByKey(const std::wstring& key) {
     const auto [groupName, user] = SplitKey(key);
-    HTREEITEM group = FindChildByName(TreeView_GetRoot(m_window), groupName);
+    HTREEITEM group = FindGroupByName(groupName);
     HTREEITEM item = group ? FindChildByName(group, user) : nullptr;
     AddToSelection(item);
     return item != nullptr;

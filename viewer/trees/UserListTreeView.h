@@ -64,6 +64,7 @@ public:
     std::vector<HTREEITEM> SelectedItems() const;
     HTREEITEM FirstSelectedItem() const;
     void AddToSelection(HTREEITEM item);
+    // Keys are group + ":" + name, the group found by FindGroupByName.
     bool SelectGroupByKey(const std::wstring& key);
     bool SelectUserByKey(const std::wstring& key);
     void SelectRecentUsers();
@@ -79,6 +80,9 @@ public:
     std::wstring ItemText(HTREEITEM item) const;
     HTREEITEM FindRootGroup(const std::wstring& text) const;
     HTREEITEM FindChildByName(HTREEITEM parent, const std::wstring& name) const;
+    // The group a key's group part names: an age group below "Recent Users",
+    // else "All Contacts" or a messenger group; null when none.
+    HTREEITEM FindGroupByName(const std::wstring& name) const;
     size_t ItemMapSize() const { return m_items.size(); }
 
     // The texts of the open groups, and the groups to open again (by

@@ -178,9 +178,31 @@ TEST_F(UsersTreeTest, ClearingRemembersOpenGroupsAndForgetsEveryItem) {
 
 TEST_F(UsersTreeTest, KeysAndBookmarksSelectConversationsByIdentity) {
     m_tree.Fill();
-    EXPECT_TRUE(m_tree.SelectUserByKey(L"Older than 1 month:" + std::wstring(kGroupChat)));
-    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{Find({L"Recent Users", L"Older than 1 month", L"Art d'Eco"})});
-    EXPECT_FALSE(m_tree.SelectUserByKey(L"Friends:alice")) << "keys are looked up under Recent Users only";
+    // A key's group is an age group below "Recent Users", "All Contacts" or a
+    // messenger group.
+    struct KeyCase {
+        std::wstring key;
+        std::vector<std::wstring> path;  // empty: nothing is selected
+    };
+    const KeyCase keys[] = {
+        {L"Older than 1 month:" + std::wstring(kGroupChat), {L"Recent Users", L"Older than 1 month", L"Art d'Eco"}},
+        {L"All Contacts:bob", {L"All Contacts", L"Bob O'Brien"}},
+        {L"Friends:alice", {L"Friends", L"Alice"}},
+        {L"Work:bob", {}},
+        {L"Nowhere:alice", {}},
+        {L"Recent Users:alice", {}},
+    };
+    for (const KeyCase& c : keys) {
+        m_tree.ClearSelection();
+        EXPECT_EQ(m_tree.SelectUserByKey(c.key), !c.path.empty()) << testing::PrintToString(c.key);
+        const std::vector<HTREEITEM> expected = c.path.empty() ? std::vector<HTREEITEM>{}
+                                                               : std::vector<HTREEITEM>{Find(c.path)};
+        EXPECT_EQ(m_tree.SelectedItems(), expected) << testing::PrintToString(c.key);
+    }
+    m_tree.ClearSelection();
+    EXPECT_TRUE(m_tree.SelectGroupByKey(L"All Contacts:bob"));
+    EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{Find({L"All Contacts"})});
+    m_tree.ClearSelection();
 
     EXPECT_TRUE(m_tree.IsWholeGroup({L"Friends:alice", L"Friends:bob"}));
     EXPECT_FALSE(m_tree.IsWholeGroup({L"Friends:bob", L"Friends:alice"}));

@@ -12,6 +12,7 @@
 
 #include "AllowHistoryFlags.h"
 #include "CacheNames.h"
+#include "CNestedWindow.h"
 #include "CsvExporter.h"
 #include "DialogDismisser.h"
 #include "FakeMessenger.h"
@@ -23,6 +24,7 @@
 #include "SkypeInfo.h"
 #include "StopSyncEventName.h"
 #include "StoreTestSupport.h"
+#include "TreeWindowTesting.h"
 #include "UiTesting.h"
 #include "ViewerWindowResources.h"
 #include "WindowMessages.h"
@@ -223,6 +225,30 @@ TEST_F(HistoryWindowTest, GoingToABookmarkOutsideTheCachedPagesLoadsAroundIt) {
     const std::vector<HTREEITEM> selected = pane.UsersTree().SelectedItems();
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(pane.UsersTree().ItemData(selected[0])->name, L"alice");
+}
+
+TEST_F(HistoryWindowTest, RebuildingTheUsersKeepsAContactBelowAllContactsAndTheGridsRows) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().RowCount() > 0; }, 5000));
+    auto& pane = static_cast<CNestedWindow&>(m_window->LeftPane());
+    HWND users = pane.UsersTree().Handle();
+    TreeView_Expand(users, treetest::FindPath(users, {L"All Contacts"}), TVE_EXPAND);
+    HTREEITEM bob = treetest::FindPath(users, {L"All Contacts", L"Bob O'Brien"});
+    ASSERT_TRUE(bob) << treetest::DescribeTree(users);
+    treetest::ClickItem(users, bob);
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().ShownIds() == std::vector<int>{11}; }, 5000));
+    const std::vector<UserPair> pairs{{L"All Contacts", L"bob"}};
+    ASSERT_EQ(pane.SelectedUsers(), pairs);
+    const std::size_t rows = m_window->Grid().RowCount();
+
+    // As after Options' OK or a change of the messenger's groups.
+    m_window->ReloadUsers();
+    EXPECT_EQ(pane.SelectedUsers(), pairs);
+    const std::vector<HTREEITEM> selected = pane.UsersTree().SelectedItems();
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], treetest::FindPath(users, {L"All Contacts", L"Bob O'Brien"}));
+    EXPECT_EQ(m_window->Grid().ShownIds(), std::vector<int>{11});
+    EXPECT_EQ(m_window->Grid().RowCount(), rows);
 }
 
 // A bookmark deep in a long conversation shows the page up to it between two
