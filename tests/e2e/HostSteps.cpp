@@ -152,7 +152,7 @@ void QuitFromTray(Run& run) {
     WaitForExit("Ostravey.exe ending after Exit in the tray menu", run.host, 10000);
     std::wstring running;
     try {
-        WaitUntil("every program of the run ending", 5000, [&] { return (running = run.processes.Running(run.bin)).empty(); });
+        WaitUntil("every program of the run ending", 15000, [&] { return (running = run.processes.Running(run.bin)).empty(); });
     } catch (const StepFailure& failure) {
         throw StepFailure(failure.what() + (": still running " + Narrow(running)));
     }

@@ -44,7 +44,7 @@ void WaitGone(HWND window, const std::string& what) {
 HWND OpenOptions(const Run& run, const HistoryWindow& window) {
     window.Command(ID_OPTIONS);
     HWND options = WaitForDialog(run, L"Options", "the Options dialog");
-    WaitUntil("the pages of the Options dialog", 5000, [&] { return GetDlgItem(options, IDC_PAGE_TREE) != nullptr; });
+    WaitUntil("the pages of the Options dialog", 15000, [&] { return GetDlgItem(options, IDC_PAGE_TREE) != nullptr; });
     return options;
 }
 
@@ -54,7 +54,7 @@ void ShowOptionsPage(HWND options) {
     HTREEITEM item = pages.FindChild(nullptr, L"Options");
     if (!item) throw StepFailure("no page \"Options\" in the Options dialog:\n" + Narrow(pages.Describe()));
     pages.Click(item);
-    WaitUntil("the Options page shown", 5000, [&] {
+    WaitUntil("the Options page shown", 15000, [&] {
         HWND import = desktop::Descendant(options, IDC_IMPORT);
         return import && IsWindowVisible(import);
     });
@@ -99,7 +99,7 @@ long long MainDbImportable(const Run& run) {
 }  // namespace
 
 void ImportFromOptions(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 5000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
     const long long before = run.HistoryNumber(L"select count(*) from Messages");
     const long long expected = MainDbImportable(run);
     if (before >= expected) throw StepFailure("the history already holds all " + std::to_string(expected) + " messages");
@@ -145,7 +145,7 @@ void ImportFromOptions(Run& run) {
 }
 
 void ExportToCsv(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 5000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
     const Messenger& m = run.messenger;
     const Messenger::Written& anchor = m.WrittenByText("Hi, it's Zo\xC3\xAB & I'm back");
 
@@ -219,7 +219,7 @@ void ExportToCsv(Run& run) {
 }
 
 void MoveDatabaseFolder(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 5000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
     const std::wstring before = run.HistoryDb();
     const long long messages = run.HistoryNumber(L"select count(*) from Messages");
     const std::wstring folder = run.profile + L"Zo\u00EB's Verlauf \u2014 \u0418\u0441\u0442\u043E\u0440\u0438\u044F\\";

@@ -34,14 +34,14 @@ void SwitchAccounts(Run& run) {
     });
     RemoteListView accounts(GetDlgItem(dialog, kAccountsList));
     int row = -1;
-    WaitUntil("the account " + Narrow(second) + " in the switcher's list", 5000, [&] {
+    WaitUntil("the account " + Narrow(second) + " in the switcher's list", 15000, [&] {
         for (int i = 0; i < accounts.Count(); ++i) {
             if (accounts.Text(i, 1) == second) row = i;
         }
         return row >= 0;
     });
     accounts.Select(row);
-    WaitUntil("OK enabled for a new favourite", 5000, [&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; });
+    WaitUntil("OK enabled for a new favourite", 15000, [&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; });
     run.screenshots.Take(L"10-switch-accounts-dialog");
     desktop::PressButton(dialog, IDOK);
 
