@@ -20,8 +20,7 @@ HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int 
 
 // What the file's first 100 bytes and its size say; nothing when they agree
 // with a whole SQLite database (or the file is missing or empty).
-std::optional<HistoryFileVerdict> CheckHeader(const std::wstring& path) {
-    const SqliteHeaderFacts facts = ReadSqliteHeader(path);
+std::optional<HistoryFileVerdict> CheckHeader(const SqliteHeaderFacts& facts) {
     switch (facts.state) {
         case SqliteHeaderState::Missing:
         case SqliteHeaderState::Empty:
@@ -127,8 +126,9 @@ bool IsDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 
 
 HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth,
                                     int busyRetries) {
-    if (auto verdict = CheckHeader(path)) return *verdict;
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return {};  // made anew on open
+    const SqliteHeaderFacts facts = ReadSqliteHeader(path);
+    if (facts.state == SqliteHeaderState::Missing) return {};  // made anew on open
+    if (auto verdict = CheckHeader(facts)) return *verdict;
     CheckConnection connection(sqlite, path, busyRetries);
     if (!connection.Open()) return Verdict(HistoryFileProblem::Unreadable, L"it does not open as a database");
     std::wstring tables;
