@@ -6,6 +6,7 @@
 
 #include "DbCriticalSection.h"
 #include "HistoryConnection.h"
+#include "OnScopeExit.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "SqliteFileHeader.h"
@@ -170,13 +171,12 @@ HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, Hi
     // held for a check that reads a large file.
     const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
     SqliteFunctions functions;
-    HMODULE module =
+    const HMODULE module =
         IsAbsolutePath(folder) ? LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
-    if (!module || ResolveSqliteFunctions(module, functions)) {
+    OnScopeExit release([module] {
         if (module) FreeLibrary(module);
+    });
+    if (!module || ResolveSqliteFunctions(module, functions))
         return Verdict(HistoryFileProblem::NoLibrary, L"sqlite3.dll could not be loaded from " + file);
-    }
-    const HistoryFileVerdict verdict = CheckHistoryFile(functions, path, depth, busyRetries);
-    FreeLibrary(module);
-    return verdict;
+    return CheckHistoryFile(functions, path, depth, busyRetries);
 }
