@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr wchar_t kNotDatabase[] = L"it is not a database file";
+
 HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int version = 0) {
     return {problem, std::move(reason), version};
 }
@@ -28,7 +30,7 @@ std::optional<HistoryFileVerdict> CheckHeader(const SqliteHeaderFacts& facts) {
         case SqliteHeaderState::Whole:
             return std::nullopt;
         case SqliteHeaderState::NotDatabase:
-            return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
+            return Verdict(HistoryFileProblem::NotDatabase, kNotDatabase);
         case SqliteHeaderState::Truncated:
             return Verdict(HistoryFileProblem::Truncated, L"part of it is missing: it holds " +
                                                               std::to_wstring(facts.size) + L" of its " +
@@ -111,9 +113,9 @@ std::optional<HistoryFileVerdict> FromCode(int code, const CheckConnection& conn
         case SQLITE_LOCKED:
             return Verdict(HistoryFileProblem::InUse, L"another program has it locked");
         case SQLITE_NOTADB:
-            return Verdict(HistoryFileProblem::NotDatabase, L"it is not a database file");
+            return Verdict(HistoryFileProblem::NotDatabase, kNotDatabase);
         case SQLITE_CORRUPT:
-            return Verdict(HistoryFileProblem::Damaged, L"it is damaged (" + connection.ErrorMessage() + L")");
+            return Verdict(HistoryFileProblem::Damaged, DamageReason(code, connection.ErrorMessage()));
         default:
             return Verdict(HistoryFileProblem::Unreadable,
                            L"it cannot be read (" + connection.ErrorMessage() + L", code " + std::to_wstring(code) +
@@ -124,6 +126,12 @@ std::optional<HistoryFileVerdict> FromCode(int code, const CheckConnection& conn
 }  // namespace
 
 bool IsDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; }
+
+std::wstring DamageReason(int code, const std::wstring& message) {
+    if (!IsDamageCode(code)) return {};
+    if ((code & 0xff) == SQLITE_NOTADB) return kNotDatabase;
+    return L"it is damaged (" + message + L")";
+}
 
 HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth,
                                     int busyRetries) {

@@ -53,3 +53,7 @@ HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, Hi
 // True for the result codes by which SQLite says a file is damaged or no
 // database (extended codes included).
 bool IsDamageCode(int code);
+
+// Completes "... is damaged: " for a result code IsDamageCode accepts, with
+// SQLite's message for it; empty for any other code.
+std::wstring DamageReason(int code, const std::wstring& message);

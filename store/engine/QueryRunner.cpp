@@ -76,11 +76,10 @@ int Steps(const SqliteFunctions& sqlite, sqlite3_stmt* statement, const std::wst
 
 // Why the history connection's file counts as damaged after `code`; empty
 // when the code says nothing of the kind.
-std::wstring DamageReason(const SqliteFunctions& sqlite, sqlite3* connection, int code) {
+std::wstring ConnectionDamage(const SqliteFunctions& sqlite, sqlite3* connection, int code) {
     if (!IsDamageCode(code)) return {};
-    if ((code & 0xff) == SQLITE_NOTADB) return L"it is not a database file";
     const char* message = sqlite.errmsg(connection);
-    return L"it is damaged (" + Utf8ToUtf16(message ? message : "database disk image is malformed") + L")";
+    return DamageReason(code, Utf8ToUtf16(message ? message : "database disk image is malformed"));
 }
 
 int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure, std::wstring& damage) {
@@ -107,7 +106,7 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
             prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
         }
         if (prepared != SQLITE_OK) {
-            damage = DamageReason(sqlite, db.connection, prepared);
+            damage = ConnectionDamage(sqlite, db.connection, prepared);
             WriteQueryError(prepared, query);
             return reportFailure ? prepared : 0;
         }
@@ -116,7 +115,7 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
         FinalizeOnExit finalize(sqlite, statement);
         const int result = Steps(sqlite, statement, query, callback, context, compiled < kSchemaRetries);
         if (result == kCompileAgain) continue;
-        damage = DamageReason(sqlite, db.connection, result);
+        damage = ConnectionDamage(sqlite, db.connection, result);
         return result;
     }
 }
