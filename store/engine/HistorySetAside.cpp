@@ -86,14 +86,7 @@ bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder
         PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
         CloseHistoryDb();
         kept = KeepAside(path, error);
-        if (!kept.empty()) {
-            OpenHistoryDb(path, folder);
-            fresh = IsHistoryDbOpen();
-            if (fresh) {
-                UpgradeHistoryDb(folder);
-                EnsureMessageIndexes(folder);
-            }
-        }
+        if (!kept.empty()) fresh = OpenUpgradedHistoryDb(path, folder);
     }
     if (kept.empty()) {
         PluginTraceW(L"The damaged history database could not be set aside: error %lu", error);

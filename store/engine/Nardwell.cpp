@@ -36,14 +36,6 @@ void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const 
                           false});
 }
 
-bool OpenAndUpgrade(const std::wstring& dbPath, const std::wstring& folder) {
-    OpenHistoryDb(dbPath, folder);
-    if (!IsHistoryDbOpen()) return false;
-    UpgradeHistoryDb(folder);
-    EnsureMessageIndexes(folder);
-    return true;
-}
-
 void TellOpenFailed(const std::wstring& dbPath, const HistoryFileVerdict& verdict) {
     const std::wstring reason = verdict.reason.empty() ? L"SQLite could not open it" : verdict.reason;
     TellUserAboutHistory(
@@ -78,7 +70,7 @@ void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) 
                               false});
         return;
     }
-    if (OpenAndUpgrade(dbPath, folder)) return;
+    if (OpenUpgradedHistoryDb(dbPath, folder)) return;
     // A folder of that name, no access, no space: tried again, told once.
     if (verdict.problem != HistoryFileProblem::NoLibrary) g_openPending = true;
     TellOpenFailed(dbPath, verdict);
@@ -120,7 +112,7 @@ bool RetryPendingHistoryOpen() {
         OpenReadOnly(dbPath, folder, verdict);
         return IsHistoryDbOpen();
     }
-    if (OpenAndUpgrade(dbPath, folder)) {
+    if (OpenUpgradedHistoryDb(dbPath, folder)) {
         PluginTraceW(L"History database \"%ls\" opened once it was free", dbPath.c_str());
         return true;
     }

@@ -145,3 +145,11 @@ void EnsureMessageIndexes(const std::wstring& folder) {
     else
         RunBehindSplash(folder, create);
 }
+
+bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder) {
+    OpenHistoryDb(path, folder);
+    if (!IsHistoryDbOpen()) return false;
+    UpgradeHistoryDb(folder);
+    EnsureMessageIndexes(folder);
+    return true;
+}

@@ -20,3 +20,7 @@ void UpgradeHistoryDb(const std::wstring& folder);
 // Makes the message indexes (MessageIndexes.h) on every open, behind the
 // splash picture when one is missing and a large history builds it.
 void EnsureMessageIndexes(const std::wstring& folder);
+
+// Opens the history at `path` with the library of `folder`, then upgrades it
+// and makes its indexes as above; true when it is open.
+bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder);
