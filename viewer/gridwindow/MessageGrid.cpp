@@ -250,6 +250,9 @@ void MessageGrid::ShowScrollBarOnce(bool shown) {
 
 void MessageGrid::RecalcLayout() {
     // The rows may move: the viewer would sit over another row's text.
+    // A new list, dropped rows and a published selection all lay out here;
+    // only what lays nothing out (a reload starting, a list handed over
+    // while filtering) closes the viewer itself.
     HideViewer();
     m_view.RecalcLayout();
     if (m_view.TakeUnitGrew()) m_view.RecalcLayout();
@@ -342,7 +345,6 @@ void MessageGrid::SetRows(RowList* rows, const std::vector<int>& ids) {
 }
 
 void MessageGrid::ResetRows() {
-    HideViewer();
     m_view.Drop();
     m_filtered.clear();
     m_filtering = false;
@@ -383,13 +385,11 @@ void MessageGrid::OnReloaded() {
 
 void MessageGrid::OnSelectTime(std::int64_t time) {
     MakeCurrent(FindRowByTime(time));
-    HideViewer();
     Refresh();
 }
 
 void MessageGrid::OnSelectItem(int messageId) {
     MakeCurrent(FindRowById(messageId));
-    HideViewer();
     Refresh();
 }
 
