@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "DbCriticalSection.h"
 #include "FileIdentity.h"
 #include "HistoryConnection.h"
@@ -49,14 +51,19 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
         error = RenameWaiting(path, kept);
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // appeared meanwhile
         if (error != ERROR_SUCCESS) return {};
+        std::vector<const wchar_t*> moved;
         for (const wchar_t* companion : kCompanions) {
             if (!Exists(path + companion)) continue;
             error = RenameWaiting(path + companion, kept + companion);
             if (error != ERROR_SUCCESS) {
-                // The pair belongs together: the database goes back to its journal.
+                // The set belongs together: the database and the companions
+                // that moved go back beside the one that could not.
+                for (const wchar_t* back : moved)
+                    MoveFileExW((kept + back).c_str(), (path + back).c_str(), MOVEFILE_WRITE_THROUGH);
                 MoveFileExW(kept.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
                 return {};
             }
+            moved.push_back(companion);
         }
         return kept;
     }

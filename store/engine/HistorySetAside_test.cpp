@@ -10,11 +10,13 @@
 #include "HistoryDb.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
+#include "RecordedPauses.h"
 #include "RowCallbacks.h"
 #include "SeamFakes.h"
 #include "StderrCapture.h"
 #include "StorePaths.h"
 #include "TempDir.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -127,6 +129,37 @@ TEST(KeptDamagedPath, NamesTheFileBesideTheDatabase) {
     EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\tovralin.db", 1), L"C:\\a.b\\tovralin.damaged.db");
     EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\tovralin.db", 3), L"C:\\a.b\\tovralin.damaged-3.db");
     EXPECT_EQ(KeptDamagedPath(L"C:\\a.b\\history", 2), L"C:\\a.b\\history.damaged-2");
+}
+
+// A companion file that cannot follow the database (another program keeps it
+// open) leaves the whole set where it was: a journal parted from its database
+// could no longer be rolled back into it.
+TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::RecordedPauses pauses;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    const std::wstring kept = dir.File(L"tovralin.damaged.db");
+    testsupport::WriteFileBytes(path, "not a database");
+    testsupport::WriteFileBytes(path + L"-journal", "journal");
+    testsupport::WriteFileBytes(path + L"-wal", "wal");
+    {
+        // Open without delete sharing: it cannot be renamed meanwhile.
+        UniqueHandle held(CreateFileW((path + L"-wal").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file"));
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "not a database");
+    EXPECT_EQ(testsupport::ReadFileBytes(path + L"-journal"), "journal");
+    EXPECT_EQ(testsupport::ReadFileBytes(path + L"-wal"), "wal");
+    for (const wchar_t* name : {L"", L"-journal", L"-wal"})
+        EXPECT_FALSE(testsupport::FileExists(kept + name)) << testing::PrintToString(std::wstring(name));
+    EXPECT_FALSE(IsHistoryDbOpen());
+    const auto told = boxes.Calls();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);
 }
 
 // A word from elsewhere that the file is damaged: only a file that fails the
