@@ -85,20 +85,16 @@ private:
 
     int RunOnce(const wchar_t* sql, std::wstring& value) {
         sqlite3_stmt* statement = nullptr;
-        int code = m_sqlite.prepare16(m_db, sql, -1, &statement, nullptr);
-        if (code != SQLITE_OK) return code;
-        code = m_sqlite.step(statement);
-        if (code == SQLITE_ROW) {
+        const int prepared = m_sqlite.prepare16(m_db, sql, -1, &statement, nullptr);
+        if (prepared != SQLITE_OK) return prepared;
+        OnScopeExit finalize([&] { m_sqlite.finalize(statement); });
+        const int stepped = m_sqlite.step(statement);
+        if (stepped == SQLITE_ROW) {
             const void* text = m_sqlite.column_text16(statement, 0);
             value = text ? static_cast<const wchar_t*>(text) : L"";
-            code = SQLITE_OK;
-        } else if (code == SQLITE_DONE) {
-            code = SQLITE_OK;
-        } else {
-            code = m_sqlite.reset(statement);
+            return SQLITE_OK;
         }
-        m_sqlite.finalize(statement);
-        return code;
+        return stepped == SQLITE_DONE ? SQLITE_OK : m_sqlite.reset(statement);
     }
 
     const SqliteFunctions& m_sqlite;
