@@ -16,8 +16,9 @@ constexpr DWORD kRetryOpenMs = 2000;
 HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened)
     : m_storeOpened(std::move(storeOpened)),
       m_signal(history_damage_signal::Open()),
-      m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    if (m_signal && m_stop)
+      m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+    if (m_signal && m_stop && m_wake)
         m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr)));
     if (!m_thread) PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
 }
@@ -28,21 +29,25 @@ HistoryDamageWatch::~HistoryDamageWatch() {
     winui::WaitPumping({m_thread.Get()}, INFINITE);
 }
 
+void HistoryDamageWatch::StoreLoaded() {
+    if (m_wake) SetEvent(m_wake.Get());
+}
+
 unsigned __stdcall HistoryDamageWatch::ThreadMain(void* self) {
     static_cast<HistoryDamageWatch*>(self)->Run();
     return 0;
 }
 
 void HistoryDamageWatch::Run() {
-    const HANDLE handles[] = {m_stop.Get(), m_signal.Get()};
+    const HANDLE handles[] = {m_stop.Get(), m_signal.Get(), m_wake.Get()};
     for (;;) {
         const DWORD woken =
-            WaitForMultipleObjects(2, handles, FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
+            WaitForMultipleObjects(3, handles, FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
         if (woken == WAIT_OBJECT_0 + 1) {
             SetAsideOpenHistoryIfDamaged();
         } else if (woken == WAIT_TIMEOUT) {
             if (RetryPendingHistoryOpen() && m_storeOpened) m_storeOpened();
-        } else {
+        } else if (woken != WAIT_OBJECT_0 + 2) {
             break;
         }
     }

@@ -14,6 +14,9 @@ public:
     // storeOpened runs on the watch's thread once a retried open succeeded.
     explicit HistoryDamageWatch(std::function<void()> storeOpened = {});
     ~HistoryDamageWatch();
+    // The store has just tried to open its file: a wait begun before then
+    // knew of no pending open, so the watch looks again.
+    void StoreLoaded();
     HistoryDamageWatch(const HistoryDamageWatch&) = delete;
     HistoryDamageWatch& operator=(const HistoryDamageWatch&) = delete;
 
@@ -24,6 +27,7 @@ private:
     std::function<void()> m_storeOpened;
     UniqueHandle m_signal;
     UniqueHandle m_stop;
+    UniqueHandle m_wake;
     // Signalled when the thread ends, also when the process's end took it
     // (the plug-in object may go while the process ends).
     UniqueHandle m_thread;

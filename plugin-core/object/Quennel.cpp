@@ -99,6 +99,7 @@ void Quennel::SetPaths() {
                      static_cast<unsigned long>(error.Error()));
     }
     m_storeOpen = true;
+    if (m_damageWatch) m_damageWatch->StoreLoaded();  // an open left pending is retried
     KV_TRACE_POINT("Quennel::StoreOpened");
 }
 

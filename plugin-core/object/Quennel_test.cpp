@@ -103,6 +103,36 @@ TEST_F(QuennelTest, AnAccountWhoseConversationsCannotBeReadStillOpensTheStore) {
     CoUninitialize();
 }
 
+// Another program holds the history while the object is made: the user is
+// told once, and the store opens by itself once the file is free, the
+// window reloading on the main thread.
+TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
+    testsupport::FakeMessageBoxes boxes;
+    auto lock = std::make_unique<testsupport::HistoryDbLock>(Settings() + L"tovralin.db",
+                                                             testsupport::HistoryDbLock::Kind::Exclusive);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        EXPECT_FALSE(StoreAnswers());
+        auto told = [&] {
+            for (const auto& box : boxes.Calls())
+                if (box.text.find(L" is in use by another program.") != std::wstring::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(PumpUntil(told)) << "the user was not told the history is in use";
+        lock.reset();
+        ASSERT_TRUE(PumpUntil(StoreAnswers)) << "the store did not open once the file was free";
+        const auto reloaded = [&] {
+            for (const auto& call : m_port.Calls())
+                if (call.what == "reload names") return call.thread == GetCurrentThreadId();
+            return false;
+        };
+        EXPECT_TRUE(PumpUntil(reloaded)) << "the window was not reloaded on the main thread";
+    }
+    CoUninitialize();
+}
+
 TEST_F(QuennelTest, AnAccountThatWillNotMirrorMessagesLeavesNothingBehind) {
     m_account->startSincResult = E_FAIL;
     std::unique_ptr<Quennel> object;
