@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Desktop.h"
+#include "HistoryDb.h"
 #include "HistoryWindow.h"
 #include "StepFailure.h"
 #include "Tray.h"
@@ -110,17 +109,8 @@ void DamagedHistory(Run& run) {
     QuitFromTray(run);
     const std::wstring history = run.HistoryDb();
     const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged.db";
-    std::string bytes;
-    {
-        std::ifstream in(std::filesystem::path(history), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (bytes.size() < 8192) throw StepFailure("the history holds only " + std::to_string(bytes.size()) + " bytes");
-    bytes.resize(bytes.size() / 2);
-    {
-        std::ofstream out(std::filesystem::path(history), std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
+    testsupport::DamageHistoryDb(history, testsupport::HistoryDamage::Truncated);
+    const std::string bytes = ReadFile(history);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
     HWND box = nullptr;
@@ -136,12 +126,7 @@ void DamagedHistory(Run& run) {
     desktop::PressButton(box, IDOK);
     if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
 
-    std::string keptBytes;
-    {
-        std::ifstream in(std::filesystem::path(kept), std::ios::binary);
-        keptBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    if (keptBytes != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
+    if (ReadFile(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
     WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
 }

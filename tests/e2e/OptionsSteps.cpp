@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "Desktop.h"
 #include "HistoryWindow.h"
@@ -63,11 +61,6 @@ void ShowOptionsPage(HWND options) {
 void PressPageButton(HWND options, int id) {
     HWND button = desktop::Descendant(options, id);
     PostMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 std::string CsvQuoted(const std::string& text) {
