@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -75,11 +76,8 @@ extern "C" __declspec(dllexport) void StartPlugin() {
     const std::wstring mode = Variable(L"KELVARIN_STUB_MODE");
     if (mode == L"late-tray") {
         Report("loading");
-        HANDLE gate = OpenEventW(SYNCHRONIZE, FALSE, Variable(L"KELVARIN_STUB_GATE").c_str());
-        if (gate) {
-            WaitForSingleObject(gate, 60000);
-            CloseHandle(gate);
-        }
+        const UniqueHandle gate(OpenEventW(SYNCHRONIZE, FALSE, Variable(L"KELVARIN_STUB_GATE").c_str()));
+        if (gate) WaitForSingleObject(gate.Get(), 60000);
         RunTray();
         return;
     }
