@@ -33,13 +33,7 @@ bool Quennel::Init() {
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
     HearHistoryNotices();
     // Before the mirror runs: it may find the history damaged at once.
-    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] {
-        m_poster.Post([this] {
-            if (!m_events) return;
-            m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
-            m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
-        });
-    });
+    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] { m_poster.Post([this] { ReloadHistoryWindow(); }); });
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();
@@ -107,13 +101,16 @@ void Quennel::HearHistoryNotices() {
     SetHistoryNoticeSink([this](const HistoryNotice& notice) {
         // Any thread, perhaps inside the store's lock: the box waits for the main thread.
         m_poster.Post([this, notice] {
-            if (notice.historyReplaced && m_events) {
-                m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
-                m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
-            }
+            if (notice.historyReplaced) ReloadHistoryWindow();
             m_notices.Show(notice.text);
         });
     });
+}
+
+void Quennel::ReloadHistoryWindow() {
+    if (!m_events) return;
+    m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
+    m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
 }
 
 void Quennel::OnDbLoaded(void* self, bool force) {
@@ -134,10 +131,7 @@ void Quennel::OnLogon() {
     if (m_shutDown || !m_account) return;
     if (m_events) m_events->SetUserHandle(CurrentUserHandle());
     SetPaths();
-    if (m_events) {
-        m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
-        m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
-    }
+    ReloadHistoryWindow();
 }
 
 void Quennel::OnAccountUnavailable() {

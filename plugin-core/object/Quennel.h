@@ -64,6 +64,8 @@ private:
     // The store's notices reach the main thread, one box at a time; a fresh
     // history makes the window reload.
     void HearHistoryNotices();
+    // The window shows the store's names and conversations afresh (main thread).
+    void ReloadHistoryWindow();
 
     winlib::ComPtr<ISkype> m_account;
     QuennelEnvironment m_environment;
