@@ -96,7 +96,7 @@ void LiveMirror(Run& run) {
 
 void SecondStart(Run& run) {
     HANDLE second = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
-    const DWORD code = WaitForExit("the second Ostravey.exe ending at once", second, 15000);
+    const DWORD code = WaitForExit("the second Ostravey.exe ending at once", second, kUiMs);
     if (code != 0) throw StepFailure("the second Ostravey.exe ended with " + std::to_string(code));
     if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("the first Ostravey.exe ended too");
     if (!TrayWindow()) throw StepFailure("the tray window went away after the second start");
@@ -137,7 +137,7 @@ void QuitFromTray(Run& run) {
     WaitForExit("Ostravey.exe ending after Exit in the tray menu", run.host, 10000);
     std::wstring running;
     try {
-        WaitUntil("every program of the run ending", 15000, [&] { return (running = run.processes.Running(run.bin)).empty(); });
+        WaitUntil("every program of the run ending", kUiMs, [&] { return (running = run.processes.Running(run.bin)).empty(); });
     } catch (const StepFailure& failure) {
         throw StepFailure(failure.what() + (": still running " + Narrow(running)));
     }

@@ -42,7 +42,7 @@ void WaitGone(HWND window, const std::string& what) {
 HWND OpenOptions(const Run& run, const HistoryWindow& window) {
     window.Command(ID_OPTIONS);
     HWND options = WaitForDialog(run, L"Options", "the Options dialog");
-    WaitUntil("the pages of the Options dialog", 15000, [&] { return GetDlgItem(options, IDC_PAGE_TREE) != nullptr; });
+    WaitUntil("the pages of the Options dialog", kUiMs, [&] { return GetDlgItem(options, IDC_PAGE_TREE) != nullptr; });
     return options;
 }
 
@@ -52,7 +52,7 @@ void ShowOptionsPage(HWND options) {
     HTREEITEM item = pages.FindChild(nullptr, L"Options");
     if (!item) throw StepFailure("no page \"Options\" in the Options dialog:\n" + Narrow(pages.Describe()));
     pages.Click(item);
-    WaitUntil("the Options page shown", 15000, [&] {
+    WaitUntil("the Options page shown", kUiMs, [&] {
         HWND import = desktop::Descendant(options, IDC_IMPORT);
         return import && IsWindowVisible(import);
     });
@@ -92,7 +92,7 @@ long long MainDbImportable(const Run& run) {
 }  // namespace
 
 void ImportFromOptions(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), kUiMs);
     const long long before = run.HistoryNumber(L"select count(*) from Messages");
     const long long expected = MainDbImportable(run);
     if (before >= expected) throw StepFailure("the history already holds all " + std::to_string(expected) + " messages");
@@ -138,7 +138,7 @@ void ImportFromOptions(Run& run) {
 }
 
 void ExportToCsv(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), kUiMs);
     const Messenger& m = run.messenger;
     const Messenger::Written& anchor = m.WrittenByText("Hi, it's Zo\xC3\xAB & I'm back");
 
@@ -154,7 +154,7 @@ void ExportToCsv(Run& run) {
     }
     std::sort(months.rbegin(), months.rend());
     PickCalendarDay(window, anchor.timestamp, months);
-    window.WaitForGrid("the grid on the exported day", 15000,
+    window.WaitForGrid("the grid on the exported day", kUiMs,
                        [&](const grid_report::GridReport& r) { return r.currentId == anchor.id; });
     PostMessageW(window.Calendar().Handle(), WM_COMMAND, MAKEWPARAM(kExportCsv, 0), 0);
 
@@ -212,7 +212,7 @@ void ExportToCsv(Run& run) {
 }
 
 void MoveDatabaseFolder(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(Host(run), 15000);
+    const HistoryWindow window = HistoryWindow::Wait(Host(run), kUiMs);
     const std::wstring before = run.HistoryDb();
     const long long messages = run.HistoryNumber(L"select count(*) from Messages");
     const std::wstring folder = run.profile + L"Zo\u00EB's Verlauf \u2014 \u0418\u0441\u0442\u043E\u0440\u0438\u044F\\";
@@ -242,7 +242,7 @@ void MoveDatabaseFolder(Run& run) {
         return run.HistoryNumber(L"select count(*) from Messages where skype_id = " + std::to_wstring(id)) == 1;
     });
     // The window shows it too: it follows the moved history.
-    window.WaitForGrid("message " + std::to_string(id) + " in the grid after the move", 15000,
+    window.WaitForGrid("message " + std::to_string(id) + " in the grid after the move", kUiMs,
                        [&](const grid_report::GridReport& r) { return std::count(r.rowIds.begin(), r.rowIds.end(), id) == 1; });
     // The README's picture of the window: by now the start's balloon is gone.
     run.screenshots.Take(L"readme-history-window", window.Frame());

@@ -28,20 +28,20 @@ void SwitchAccounts(Run& run) {
     const std::wstring second = L"second.user";
     HANDLE switcher = run.processes.Start(run.bin + L"Flipstel.exe", run.bin);
     HWND dialog = nullptr;
-    WaitUntil("the account switcher's dialog", 15000, [&] {
+    WaitUntil("the account switcher's dialog", kUiMs, [&] {
         dialog = desktop::DialogOf(GetProcessId(switcher));
         return dialog && GetDlgItem(dialog, kAccountsList);
     });
     RemoteListView accounts(GetDlgItem(dialog, kAccountsList));
     int row = -1;
-    WaitUntil("the account " + Narrow(second) + " in the switcher's list", 15000, [&] {
+    WaitUntil("the account " + Narrow(second) + " in the switcher's list", kUiMs, [&] {
         for (int i = 0; i < accounts.Count(); ++i) {
             if (accounts.Text(i, 1) == second) row = i;
         }
         return row >= 0;
     });
     accounts.Select(row);
-    WaitUntil("OK enabled for a new favourite", 15000, [&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; });
+    WaitUntil("OK enabled for a new favourite", kUiMs, [&] { return IsWindowEnabled(GetDlgItem(dialog, IDOK)) != FALSE; });
     run.screenshots.Take(L"10-switch-accounts-dialog");
     desktop::PressButton(dialog, IDOK);
 

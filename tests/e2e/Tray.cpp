@@ -34,7 +34,7 @@ void OpenTrayMenu(Run&) {
 void CloseTrayMenu(Run&) {
     HWND menu = OpenMenu();
     if (menu) PressKey(menu, VK_ESCAPE);
-    WaitUntil("the tray menu closing on Escape", 15000, [] { return OpenMenu() == nullptr; });
+    WaitUntil("the tray menu closing on Escape", kUiMs, [] { return OpenMenu() == nullptr; });
 }
 
 void ChooseLastTrayMenuItem(Run&) {
@@ -42,7 +42,7 @@ void ChooseLastTrayMenuItem(Run&) {
     if (!menu) throw StepFailure("no tray menu to choose from");
     PressKey(menu, VK_UP);
     PressKey(menu, VK_RETURN);
-    WaitUntil("the tray menu closing after Enter", 15000, [] { return OpenMenu() == nullptr; });
+    WaitUntil("the tray menu closing after Enter", kUiMs, [] { return OpenMenu() == nullptr; });
 }
 
 }  // namespace e2e

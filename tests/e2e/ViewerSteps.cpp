@@ -158,7 +158,7 @@ void PageAroundBookmark(const Run& run, const HistoryWindow& window, const std::
               [&] { return run.HistoryNumber(L"select count(*) from Bookmarks where message_id = " + id) == 1; });
     const std::wstring title = run.HistoryValue(L"select body from Bookmarks where message_id = " + id);
     HTREEITEM bookmark = nullptr;
-    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", 15000,
+    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", kUiMs,
               [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
     window.Bookmarks().Click(bookmark);
     window.Bookmarks().PressKey(VK_RETURN);
@@ -188,7 +188,7 @@ void ExpectStatusCount(const HistoryWindow& window, const grid_report::GridRepor
     const std::wstring expected = std::to_wstring(report.rowIds.size()) + L" items in history, ";
     std::wstring shown;
     try {
-        WaitUntil("the status bar saying \"" + Narrow(expected) + "\"", 15000, [&] { return (shown = window.StatusText()) == expected; });
+        WaitUntil("the status bar saying \"" + Narrow(expected) + "\"", kUiMs, [&] { return (shown = window.StatusText()) == expected; });
     } catch (const StepFailure& failure) {
         throw StepFailure(failure.what() + (": it says \"" + Narrow(shown) + "\""));
     }
@@ -204,7 +204,7 @@ void ConfirmDeletion(const Run& run, const std::wstring& question) {
     const std::wstring asked = desktop::Text(GetDlgItem(box, IDC_REMOVE_QUESTION));
     if (asked != question) throw StepFailure("the confirmation asks \"" + Narrow(asked) + "\"");
     desktop::PressButton(box, IDOK);
-    WaitUntil("the confirmation closing on Delete", 15000, [&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    WaitUntil("the confirmation closing on Delete", kUiMs, [&] { return !IsWindow(box) || !IsWindowVisible(box); });
 }
 
 }  // namespace
@@ -245,7 +245,7 @@ void Browse(Run& run) {
 }
 
 void FindAndFilter(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), 15000);
+    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), kUiMs);
     const Messenger& m = run.messenger;
     const int wanted = static_cast<int>(m.WrittenByText("Welcome back! 100% sure? a_b and O'Brien").id);
     const int decoy = static_cast<int>(m.WrittenByText("1000 sure? axb and O'Brien").id);
@@ -255,7 +255,7 @@ void FindAndFilter(Run& run) {
     // apostrophe is found in its stored form too.
     window.Command(ID_FILTER_PANE);
     HWND filter = nullptr;
-    WaitUntil("the Filter pane", 15000, [&] { return (filter = window.FilterPane()) != nullptr && IsWindowVisible(filter); });
+    WaitUntil("the Filter pane", kUiMs, [&] { return (filter = window.FilterPane()) != nullptr && IsWindowVisible(filter); });
     HWND edit = GetDlgItem(filter, IDC_PANE_EDIT);
     for (wchar_t c : std::wstring(L"100% sure? a_b and O'Brien")) PostMessageW(edit, WM_CHAR, c, 1);
     grid_report::GridReport report = window.WaitForGrid(
@@ -270,7 +270,7 @@ void FindAndFilter(Run& run) {
     // The Search pane looks through the grid's rows, back from the newest.
     window.Command(ID_SEARCH_PANE);
     HWND search = nullptr;
-    WaitUntil("the Search pane", 15000, [&] { return (search = window.FindPane()) != nullptr && IsWindowVisible(search); });
+    WaitUntil("the Search pane", kUiMs, [&] { return (search = window.FindPane()) != nullptr && IsWindowVisible(search); });
     // Each search starts at the current row: the newest after the reload,
     // then the row the search before found.
     struct Case {
@@ -292,7 +292,7 @@ void FindAndFilter(Run& run) {
 }
 
 void ChangeThings(Run& run) {
-    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), 15000);
+    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), kUiMs);
     const Messenger& m = run.messenger;
     const int wanted = static_cast<int>(m.WrittenByText("Welcome back! 100% sure? a_b and O'Brien").id);
     const int decoy = static_cast<int>(m.WrittenByText("1000 sure? axb and O'Brien").id);
@@ -322,7 +322,7 @@ void ChangeThings(Run& run) {
     if (title.find(L"Welcome back! 100% sure?") == std::wstring::npos)
         throw StepFailure("the bookmark's stored text is \"" + Narrow(title) + "\"");
     HTREEITEM bookmark = nullptr;
-    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", 15000,
+    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", kUiMs,
               [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
 
     // Picking it from another conversation brings its conversation and row back.
@@ -332,7 +332,7 @@ void ChangeThings(Run& run) {
                        [&](const grid_report::GridReport& r) { return r.currentId == wanted && Contains(r.visibleIds, wanted); });
     try {
         HTREEITEM dialog = window.Users().FindAnywhere(Widen(Messenger::DialogPartnerName()));
-        WaitUntil("the bookmark's conversation selected in the users tree", 15000,
+        WaitUntil("the bookmark's conversation selected in the users tree", kUiMs,
                   [&] { return dialog && window.Users().IsSelected(dialog); });
     } catch (const StepFailure& failure) {
         throw StepFailure(failure.what() + ("; the users tree:\n" + Narrow(window.Users().Describe())));

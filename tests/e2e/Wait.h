@@ -6,6 +6,10 @@
 
 namespace e2e {
 
+// How long a window, or a state the programs reach after an action, may take
+// to show under load.
+constexpr DWORD kUiMs = 15000;
+
 // Waits until `done` is true, asking it again every few milliseconds while
 // serving this thread's messages; throws StepFailure naming `what` when it is
 // still false after `milliseconds`.
