@@ -148,19 +148,34 @@ grid_report::GridReport OpenMarker(const HistoryWindow& window, const std::vecto
     return report;
 }
 
+// Bookmarks the grid's current message `id` through the grid's command and
+// waits for it in the store and in the bookmarks tree: its tree item, its
+// stored text in `title`.
+HTREEITEM AddBookmark(const Run& run, const HistoryWindow& window, int id, std::wstring& title) {
+    PostMessageW(window.Grid(), WM_COMMAND, MAKEWPARAM(ID_ADD_BOOKMARK, 0), 0);
+    const std::wstring where = L" from Bookmarks where message_id = " + std::to_wstring(id);
+    try {
+        WaitUntil("the bookmark of message " + std::to_string(id) + " in the store", 10000,
+                  [&] { return run.HistoryNumber(L"select count(*)" + where) == 1; });
+    } catch (const StepFailure& failure) {
+        std::string stored;
+        for (long long bookmarked : run.HistoryNumbers(L"select message_id from Bookmarks"))
+            stored += " " + std::to_string(bookmarked);
+        throw StepFailure(failure.what() + ("; bookmarked:" + stored + "; the grid shows " + DescribeReport(window.ReadGrid())));
+    }
+    title = run.HistoryValue(L"select body" + where);
+    HTREEITEM bookmark = nullptr;
+    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", kUiMs,
+              [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
+    return bookmark;
+}
+
 // Bookmarks the current message and goes to it with Enter in the bookmarks
 // tree: the page up to it between marker rows; the markers then bring the
 // rest of the conversation, newer and older, until both go.
 void PageAroundBookmark(const Run& run, const HistoryWindow& window, const std::vector<int>& stored, int bookmarked) {
-    PostMessageW(window.Grid(), WM_COMMAND, MAKEWPARAM(ID_ADD_BOOKMARK, 0), 0);
-    const std::wstring id = std::to_wstring(bookmarked);
-    WaitUntil("the bookmark of message " + std::to_string(bookmarked) + " in the store", 10000,
-              [&] { return run.HistoryNumber(L"select count(*) from Bookmarks where message_id = " + id) == 1; });
-    const std::wstring title = run.HistoryValue(L"select body from Bookmarks where message_id = " + id);
-    HTREEITEM bookmark = nullptr;
-    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", kUiMs,
-              [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
-    window.Bookmarks().Click(bookmark);
+    std::wstring title;
+    window.Bookmarks().Click(AddBookmark(run, window, bookmarked, title));
     window.Bookmarks().PressKey(VK_RETURN);
     grid_report::GridReport report = window.WaitForGrid(
         "the bookmarked message " + std::to_string(bookmarked) + " between marker rows", kGridMs,
@@ -308,22 +323,10 @@ void ChangeThings(Run& run) {
     desktop::PressButton(search, IDC_FIND_PREVIOUS);
     window.WaitForGrid("the row to bookmark selected", kGridMs,
                        [&](const grid_report::GridReport& r) { return r.selectedIds == std::vector<int>{wanted}; });
-    PostMessageW(window.Grid(), WM_COMMAND, MAKEWPARAM(ID_ADD_BOOKMARK, 0), 0);
-    const std::wstring bookmarkSql = L"select count(*) from Bookmarks where message_id = " + std::to_wstring(wanted);
-    try {
-        WaitUntil("the bookmark of message " + std::to_string(wanted) + " in the store", 10000,
-                  [&] { return run.HistoryNumber(bookmarkSql) == 1; });
-    } catch (const StepFailure& failure) {
-        std::string stored;
-        for (long long id : run.HistoryNumbers(L"select message_id from Bookmarks")) stored += " " + std::to_string(id);
-        throw StepFailure(failure.what() + ("; bookmarked:" + stored + "; the grid shows " + DescribeReport(window.ReadGrid())));
-    }
-    const std::wstring title = run.HistoryValue(L"select body from Bookmarks where message_id = " + std::to_wstring(wanted));
+    std::wstring title;
+    const HTREEITEM bookmark = AddBookmark(run, window, wanted, title);
     if (title.find(L"Welcome back! 100% sure?") == std::wstring::npos)
         throw StepFailure("the bookmark's stored text is \"" + Narrow(title) + "\"");
-    HTREEITEM bookmark = nullptr;
-    WaitUntil("the bookmark \"" + Narrow(title) + "\" in the bookmarks tree", kUiMs,
-              [&] { return (bookmark = window.Bookmarks().FindChild(nullptr, title)) != nullptr; });
 
     // Picking it from another conversation brings its conversation and row back.
     PickUser(run, window, L"Li Wei", Messenger::kLongId);
