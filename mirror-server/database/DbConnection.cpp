@@ -53,11 +53,7 @@ HRESULT DbConnection::Connect(int openFlags) {
             break;
         }
         DebugTrace("\nERROR TO TRY CONNECT : %d\n", code);
-        if (code != SQLITE_CANTOPEN) break;
-        if (!pauses.PauseBeforeRetry()) {
-            m_gaveUpOnBusy = true;
-            break;
-        }
+        if (!PauseBeforeRetry(code == SQLITE_CANTOPEN, pauses)) break;
     }
     m_connected = false;
     return E_FAIL;
@@ -93,8 +89,7 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
         rows.resize(rowsBefore);
         char* message = nullptr;
         const int code = sqlite3_exec(m_db, statement.c_str(), RowsCollector, &rows, &message);
-        m_lastFailureBusy = IsBusyCode(code);
-        m_damageSeen = m_damageSeen || IsDamagedFileCode(code);
+        NoteResult(code);
         if (code == SQLITE_OK) {
             m_lastError.clear();
             result = 0;
@@ -103,9 +98,7 @@ int DbConnection::Select(const std::vector<std::string>& columns, const std::vec
         TakeError(message);
         // Only a lock held by the messenger passes with time; a missing
         // column or table fails the same way on every attempt.
-        const bool busy = IsBusyCode(code);
-        if (!busy || !pauses.PauseBeforeRetry()) {
-            m_gaveUpOnBusy = m_gaveUpOnBusy || busy;
+        if (!PauseBeforeRetry(IsBusyCode(code), pauses)) {
             rows.resize(rowsBefore);
             DebugTrace("SQL error: %s\n", m_lastError.c_str());
             break;

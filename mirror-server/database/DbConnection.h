@@ -13,6 +13,8 @@
 #include "QueryText.h"
 #include "RowCollectors.h"
 
+class BusyPauses;
+
 // A value bound to a statement parameter: NULL, an integer, a real or a
 // UTF-8 text.
 using SqlValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
@@ -97,6 +99,14 @@ public:
 private:
     void TakeError(char*& message);
     void RunCleanup(const std::string& cleanup);
+    // Notes a statement's result: whether it failed busy, whether it found
+    // the file damaged.
+    void NoteResult(int code);
+    // After a failed attempt: true to try again, once the pause before the
+    // next try has passed; false when the failure is not worth a new try,
+    // or when the bound ran out (then the connection gave up on a busy
+    // database).
+    bool PauseBeforeRetry(bool worthRetrying, BusyPauses& pauses);
 
     std::string m_path;
     sqlite3* m_db = nullptr;

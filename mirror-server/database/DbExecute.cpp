@@ -50,8 +50,7 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
     for (int attempt = 1;; ++attempt) {
         char* message = nullptr;
         const int result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
-        m_lastFailureBusy = IsBusyCode(result);
-        m_damageSeen = m_damageSeen || IsDamagedFileCode(result);
+        NoteResult(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
@@ -62,12 +61,20 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
         // next attempt must start from the state before the script.
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
         RunCleanup(cleanup);
-        if (!IsBusyCode(result)) return result;
-        if (!pauses.PauseBeforeRetry()) {
-            m_gaveUpOnBusy = true;
-            return result;
-        }
+        if (!PauseBeforeRetry(IsBusyCode(result), pauses)) return result;
     }
+}
+
+void DbConnection::NoteResult(int code) {
+    m_lastFailureBusy = IsBusyCode(code);
+    m_damageSeen = m_damageSeen || IsDamagedFileCode(code);
+}
+
+bool DbConnection::PauseBeforeRetry(bool worthRetrying, BusyPauses& pauses) {
+    if (!worthRetrying) return false;
+    if (pauses.PauseBeforeRetry()) return true;
+    m_gaveUpOnBusy = true;
+    return false;
 }
 
 void DbConnection::RunCleanup(const std::string& cleanup) {
@@ -118,8 +125,7 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
                 }
             }
         }
-        m_lastFailureBusy = IsBusyCode(result);
-        m_damageSeen = m_damageSeen || IsDamagedFileCode(result);
+        NoteResult(result);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
@@ -127,11 +133,7 @@ int DbConnection::Run(std::string_view statement, std::span<const SqlValue> valu
         m_lastError = result == SQLITE_MISUSE ? "one statement expected" : sqlite3_errmsg(m_db);
         DebugTrace("SQL error: %s\n", m_lastError.c_str());
         prepared.reset();
-        if (!IsBusyCode(result)) break;
-        if (!pauses.PauseBeforeRetry()) {
-            m_gaveUpOnBusy = true;
-            break;
-        }
+        if (!PauseBeforeRetry(IsBusyCode(result), pauses)) break;
     }
     if (rows) rows->resize(rowsBefore);
     return result;
