@@ -395,26 +395,41 @@ TEST(HistoryMirror, Scenarios) {
     for (const Scenario& scenario : scenarios) RunScenario(scenario);
 }
 
+namespace {
+
+// The standard rows and message 12, and a message table of its own that
+// copies from that main.db.
+struct OneMessageMirror {
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    CDBTableMessage table;
+    DbConnection mainConnection{world.MainDbPathUtf8()};
+
+    OneMessageMirror() {
+        world.AddStandardRows();
+        world.AddMessage(12, T);
+    }
+    bool Sync() { return table.SincData(mainConnection); }
+};
+
+}  // namespace
+
 // After the database folder moved, the next synchronisation follows it once
 // told to read the settings again.
 TEST(HistoryMirror, ResetPathReadsTheDatabaseFolderAgain) {
-    testsupport::RecordedPauses pauses;
-    MirrorWorld world;
-    world.AddStandardRows();
-    world.AddMessage(12, T);
-    CDBTableMessage table;
-    DbConnection mainConnection(world.MainDbPathUtf8());
-    ASSERT_TRUE(table.SincData(mainConnection));
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
 
     testsupport::TempDir moved;
     CreateStoreHistoryDb(moved.File(L"tovralin.db"));
     world.WriteDbSetting(moved.Path());
     world.AddMessage(13, T + 1);
-    ASSERT_TRUE(table.SincData(mainConnection));
+    ASSERT_TRUE(run.Sync());
     EXPECT_EQ(testsupport::QueryHistoryValue(moved.File(L"tovralin.db"), L"select count(*) from Messages"), L"0");
 
-    table.ResetPath();
-    ASSERT_TRUE(table.SincData(mainConnection));
+    run.table.ResetPath();
+    ASSERT_TRUE(run.Sync());
     EXPECT_EQ(testsupport::QueryHistoryValue(moved.File(L"tovralin.db"), L"select group_concat(skype_id) from Messages"),
               L"12,13");
 }
@@ -448,31 +463,27 @@ TEST(HistoryMirror, GetRowsSynchronisesOnceAndFindsNothing) {
 class DamagedHistoryMirror : public testing::TestWithParam<testsupport::HistoryDamage> {};
 
 TEST_P(DamagedHistoryMirror, IsLeftAloneUntilAFreshOneTakesItsPlace) {
-    testsupport::RecordedPauses pauses;
-    MirrorWorld world;
-    world.AddStandardRows();
-    world.AddMessage(12, T);
-    CDBTableMessage table;
-    DbConnection mainConnection(world.MainDbPathUtf8());
-    ASSERT_TRUE(table.SincData(mainConnection));
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
     UniqueHandle signal = history_damage_signal::Open();
     ASSERT_TRUE(signal);
 
     testsupport::DamageHistoryDb(world.HistoryPath(), GetParam());
     world.AddMessage(13, T + 1);
-    EXPECT_FALSE(table.SincData(mainConnection));
+    EXPECT_FALSE(run.Sync());
     EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_OBJECT_0) << "the plug-in was told";
     const std::string damaged = testsupport::ReadFileBytes(world.HistoryPath());
 
     world.AddMessage(14, T + 2);
-    EXPECT_FALSE(table.SincData(mainConnection));
+    EXPECT_FALSE(run.Sync());
     EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), damaged) << "written into after the damage was found";
     EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "told once";
 
     // What the plug-in's store does: the file aside, a fresh history in its place.
     ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), (world.HistoryPath() + L".kept").c_str()));
     CreateStoreHistoryDb(world.HistoryPath());
-    EXPECT_TRUE(table.SincData(mainConnection));
+    EXPECT_TRUE(run.Sync());
     EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13, 14}));
     EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath() + L".kept"), damaged);
 }
@@ -486,14 +497,9 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryMirror,
 
 // A history made by a newer Kelvarin is not written into.
 TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {
-    testsupport::RecordedPauses pauses;
-    MirrorWorld world;
-    world.AddStandardRows();
-    world.AddMessage(12, T);
-    world.HistorySql(L"update info set dbversion = 19");
-    const std::string before = testsupport::ReadFileBytes(world.HistoryPath());
-    CDBTableMessage table;
-    DbConnection mainConnection(world.MainDbPathUtf8());
-    EXPECT_FALSE(table.SincData(mainConnection));
-    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), before);
+    OneMessageMirror run;
+    run.world.HistorySql(L"update info set dbversion = 19");
+    const std::string before = testsupport::ReadFileBytes(run.world.HistoryPath());
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(testsupport::ReadFileBytes(run.world.HistoryPath()), before);
 }
