@@ -122,10 +122,9 @@ HRESULT SelectUsers(const std::vector<std::string>& columns, const std::vector<s
     if (!out) return E_POINTER;
     *out = nullptr;
     return winlib::Guarded([&] {
-        DbConnection connection(EncodeUtf8(mainDbPath));
         DbRows rows;
-        if (connection.Select(columns, tables, conditions, rows, true) != 0)
-            return ReportMainDbReadFailure(mainDbPath, connection.LastError());
+        const HRESULT hr = SelectFromMainDb(columns, tables, conditions, mainDbPath, rows);
+        if (FAILED(hr)) return hr;
         return UsersFromRows(rows, mainDbPath, cache, server_tables::kContacts, out);
     });
 }

@@ -40,7 +40,7 @@ HRESULT UsersFromHandles(CDBCache2* cache, const std::vector<std::string>& handl
 // One contact per row of a select whose rows start with the contact
 // columns id, skypename, fullname, displayname; table "[main].[Contacts]".
 // The condition texts are the server's own. A select that fails fails the
-// call (ReportMainDbReadFailure).
+// call (SelectFromMainDb).
 HRESULT SelectUsers(const std::vector<std::string>& columns, const std::vector<std::string>& tables,
                     const std::vector<std::string>& conditions, std::wstring_view mainDbPath, CDBCache2* cache,
                     IUserCollection** out);

@@ -15,14 +15,6 @@
 
 namespace {
 
-// A file that cannot be read fails the call, with SQLite's reason: an empty
-// collection would tell the caller the account has nothing.
-HRESULT RunSelect(const RowSelect& select, const std::wstring& mainDbPath, DbRows& rows) {
-    DbConnection connection(EncodeUtf8(mainDbPath));
-    if (connection.Select(select.columns, select.tables, select.conditions, rows, true) == 0) return S_OK;
-    return ReportMainDbReadFailure(mainDbPath, connection.LastError());
-}
-
 // Creates the collection, one object per non-empty row, and hands it out.
 template <class CollectionClass, class ItemClass, class Interface, class Load>
 HRESULT Build(const RowSelect& select, const std::wstring& mainDbPath, CDBCache2* cache, const wchar_t* table,
@@ -32,7 +24,7 @@ HRESULT Build(const RowSelect& select, const std::wstring& mainDbPath, CDBCache2
     return winlib::Guarded([&] {
         winlib::ObjectPtr<CollectionClass> collection;
         DbRows rows;
-        HRESULT hr = RunSelect(select, mainDbPath, rows);
+        HRESULT hr = SelectFromMainDb(select.columns, select.tables, select.conditions, mainDbPath, rows);
         if (FAILED(hr)) return hr;
         hr = winlib::CreateObject<CollectionClass>(collection);
         if (FAILED(hr)) return hr;
