@@ -12,7 +12,6 @@
 #include "ISpecificEvent.h"
 #include "OnScopeExit.h"
 #include "Seams.h"
-#include "SqliteFileHeader.h"
 #include "ServerLocks.h"
 #include "Utf8Conversion.h"
 #include "Utf8SqlText.h"
@@ -133,12 +132,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     m_historyGaveUpOnBusy = false;
     if (!UseHistoryPath(mainDbPath)) return false;
     if (IsKnownDamaged()) return false;
-    const SqliteHeaderState header = ReadSqliteHeader(Utf8ToUtf16(m_historyPath)).state;
-    if (header == SqliteHeaderState::NotDatabase || header == SqliteHeaderState::Truncated) {
-        // Found before a single write: SQLite would read only the pages it needs.
-        GiveUpOnDamagedHistory(nullptr);
-        return false;
-    }
+    // A file that is no database, or shorter than its header says, fails the
+    // first statement (SQLite checks both when it reads the first page):
+    // found below before a single write.
     DbConnection history(m_historyPath);
     // Set however the copy ends: a later synchronisation is due when it is.
     const OnScopeExit noteBusy([&] { m_historyGaveUpOnBusy = history.GaveUpOnBusy(); });
@@ -158,7 +154,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
     if (history.DamageSeen()) {
-        GiveUpOnDamagedHistory(&history);
+        GiveUpOnDamagedHistory(history);
         return false;
     }
 
@@ -188,7 +184,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
-        GiveUpOnDamagedHistory(&history);
+        GiveUpOnDamagedHistory(history);
         return false;
     }
     ReportNewMessages(history);
@@ -239,9 +235,9 @@ bool CDBTableMessage::IsKnownDamaged() {
     return false;
 }
 
-void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection* history) {
+void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
     DebugTrace("The history database %s is damaged: nothing more is copied into it\n", m_historyPath.c_str());
-    if (history) history->Close();  // the plug-in renames the file, which an open handle would stop
+    history.Close();  // the plug-in renames the file, which an open handle would stop
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
     history_damage_signal::Raise();

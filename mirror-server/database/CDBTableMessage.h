@@ -65,9 +65,8 @@ private:
     // The history file is the one found damaged before, which nothing may
     // be written into; the plug-in sets it aside and puts a fresh one there.
     bool IsKnownDamaged();
-    // Closes the connection (if any), remembers the file and tells the
-    // plug-in.
-    void GiveUpOnDamagedHistory(DbConnection* history);
+    // Closes the connection, remembers the file and tells the plug-in.
+    void GiveUpOnDamagedHistory(DbConnection& history);
 
     mutable std::mutex m_mutex;  // held over a whole copy
     std::string m_historyPath;
