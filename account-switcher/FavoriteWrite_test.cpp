@@ -3,35 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "FavoriteProfile.h"
+#include "RedirectedRegistry.h"
 
 namespace {
 
-// Redirects HKEY_CURRENT_USER of this process to a fresh key while it lives.
-class RedirectedUserKey {
-public:
-    RedirectedUserKey() {
-        m_name = L"Software\\KelvarinTest\\switcher-" + std::to_wstring(GetCurrentProcessId());
-        RegCreateKeyExW(HKEY_CURRENT_USER, m_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                        nullptr, &m_key, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, m_key);
-    }
-    ~RedirectedUserKey() {
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        RegCloseKey(m_key);
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_name.c_str());
-    }
-    RedirectedUserKey(const RedirectedUserKey&) = delete;
-    RedirectedUserKey& operator=(const RedirectedUserKey&) = delete;
-    bool Ready() const { return m_key != nullptr; }
-
-private:
-    std::wstring m_name;
-    HKEY m_key = nullptr;
-};
-
 TEST(FavoriteWriteTest, WrittenNamesReadBackExactly) {
-    RedirectedUserKey user;
-    ASSERT_TRUE(user.Ready());
+    RedirectedRegistry registry;
+    ASSERT_TRUE(registry.Redirected());
     for (const std::wstring& name : {std::wstring(L"alice"), std::wstring(L"\x0444\x0451\x0434\x043E\x0440"),
                                      std::wstring(L"O'Brien \"x\""), std::wstring()}) {
         ASSERT_TRUE(favorite_profile::WriteFavoriteProfile(name));
@@ -51,7 +29,8 @@ TEST(FavoriteWriteTest, WrittenNamesReadBackExactly) {
 }
 
 TEST(FavoriteWriteTest, ANameTooLongToReadBackIsNotWritten) {
-    RedirectedUserKey user;
+    RedirectedRegistry registry;
+    ASSERT_TRUE(registry.Redirected());
     ASSERT_TRUE(favorite_profile::WriteFavoriteProfile(L"kept"));
     EXPECT_FALSE(favorite_profile::WriteFavoriteProfile(std::wstring(favorite_profile::kMaxChars - 1, L'x')));
     std::wstring read;

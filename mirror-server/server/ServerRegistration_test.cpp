@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RedirectedRegistry.h"
 #include "RelvabindLib.h"
 #include "ServerRegistration.h"
 
@@ -30,43 +31,6 @@ public:
     OwnedKey(const OwnedKey&) = delete;
     OwnedKey& operator=(const OwnedKey&) = delete;
     HKEY handle = nullptr;
-};
-
-// HKCU\Software\KelvarinTest-<pid> with the subkeys "user" and "classes",
-// which stand in for HKCU and HKCR while the object lives; deleted after.
-class RedirectedRegistry {
-public:
-    RedirectedRegistry() : m_name(L"Software\\KelvarinTest-" + std::to_wstring(GetCurrentProcessId())) {
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_name.c_str());
-        Create(HKEY_CURRENT_USER, m_name.c_str(), m_base);
-        Create(m_base.handle, L"user", m_user);
-        Create(m_base.handle, L"classes", m_classes);
-        m_redirected = m_user.handle && m_classes.handle &&
-                       RegOverridePredefKey(HKEY_CURRENT_USER, m_user.handle) == ERROR_SUCCESS &&
-                       RegOverridePredefKey(HKEY_CLASSES_ROOT, m_classes.handle) == ERROR_SUCCESS;
-    }
-    ~RedirectedRegistry() {
-        RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
-        m_user.Close();
-        m_classes.Close();
-        m_base.Close();
-        RegDeleteTreeW(HKEY_CURRENT_USER, m_name.c_str());
-    }
-    RedirectedRegistry(const RedirectedRegistry&) = delete;
-    RedirectedRegistry& operator=(const RedirectedRegistry&) = delete;
-
-    bool Redirected() const { return m_redirected; }
-    HKEY User() const { return m_user.handle; }
-    HKEY Classes() const { return m_classes.handle; }
-
-private:
-    static void Create(HKEY parent, const wchar_t* name, OwnedKey& key) {
-        RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.handle, nullptr);
-    }
-    std::wstring m_name;
-    OwnedKey m_base, m_user, m_classes;
-    bool m_redirected = false;
 };
 
 // Every key below root that holds a value or that is not one of the shared
