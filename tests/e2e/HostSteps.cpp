@@ -7,6 +7,7 @@
 #include "HistoryDb.h"
 #include "HistoryWindow.h"
 #include "StepFailure.h"
+#include "TempDir.h"
 #include "Tray.h"
 #include "Wait.h"
 #include "WindowMessages.h"
@@ -110,7 +111,7 @@ void DamagedHistory(Run& run) {
     const std::wstring history = run.HistoryDb();
     const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged.db";
     testsupport::DamageHistoryDb(history, testsupport::HistoryDamage::Truncated);
-    const std::string bytes = ReadFile(history);
+    const std::string bytes = testsupport::ReadFileBytes(history);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
     HWND box = nullptr;
@@ -126,7 +127,7 @@ void DamagedHistory(Run& run) {
     desktop::PressButton(box, IDOK);
     if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
 
-    if (ReadFile(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
+    if (testsupport::ReadFileBytes(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
     WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
 }

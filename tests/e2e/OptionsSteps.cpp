@@ -12,6 +12,7 @@
 #include "OptionsResources.h"
 #include "RemoteTreeView.h"
 #include "StepFailure.h"
+#include "TempDir.h"
 #include "ViewerSupport.h"
 #include "ViewerWindowResources.h"
 #include "Wait.h"
@@ -203,7 +204,7 @@ void ExportToCsv(Run& run) {
         expected += separator + CsvQuoted(w.text) + "\r\n";
     }
     if (deleted != 1) throw StepFailure("the exported day holds " + std::to_string(deleted) + " deleted messages, not 1");
-    const std::string actual = ReadFile(file);
+    const std::string actual = testsupport::ReadFileBytes(file);
     if (actual != expected)
         throw StepFailure("the exported file (proposed name \"" + Narrow(proposed) + "\") holds\n" + actual +
                           "\ninstead of\n" + expected);

@@ -1,8 +1,6 @@
 #include "Run.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "HistoryDb.h"
 #include "StepFailure.h"
@@ -87,11 +85,6 @@ std::vector<long long> Run::HistoryNumbers(const std::wstring& sql) const {
         throw StepFailure("cannot read the history database: " + failure);
     }
     return numbers;
-}
-
-std::string ReadFile(const std::wstring& path) {
-    std::ifstream file(std::filesystem::path(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace e2e

@@ -38,7 +38,4 @@ struct Run {
     std::vector<long long> HistoryNumbers(const std::wstring& sql) const;
 };
 
-// A file's whole content, empty when it cannot be read.
-std::string ReadFile(const std::wstring& path);
-
 }  // namespace e2e
