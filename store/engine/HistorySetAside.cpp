@@ -40,6 +40,14 @@ DWORD RenameWaiting(const std::wstring& from, const std::wstring& to) {
     }
 }
 
+// Undoes one rename of a set that could not move whole. Should that fail
+// too, the log says where the file stays: nothing else would.
+void MoveBack(const std::wstring& kept, const std::wstring& path) {
+    const DWORD error = RenameWaiting(kept, path);
+    if (error != ERROR_SUCCESS)
+        PluginTraceW(L"\"%ls\" could not be moved back to \"%ls\": error %lu", kept.c_str(), path.c_str(), error);
+}
+
 // Moves the file and its companions to the first free kept name; the kept
 // path, or empty with `error` set (everything then stays where it was).
 std::wstring KeepAside(const std::wstring& path, DWORD& error) {
@@ -58,9 +66,8 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
             if (error != ERROR_SUCCESS) {
                 // The set belongs together: the database and the companions
                 // that moved go back beside the one that could not.
-                for (const wchar_t* back : moved)
-                    MoveFileExW((kept + back).c_str(), (path + back).c_str(), MOVEFILE_WRITE_THROUGH);
-                MoveFileExW(kept.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH);
+                for (const wchar_t* back : moved) MoveBack(kept + back, path + back);
+                MoveBack(kept, path);
                 return {};
             }
             moved.push_back(companion);
