@@ -71,6 +71,26 @@ build_sqlite() {
   rm -rf "$work"
 }
 
+# SQLite's recovery interface, which reads what is still readable of a
+# damaged database, is built into sqlite3.dll beside the amalgamation. Its
+# sources go to a folder of their own, so a cache made before is only added to.
+copy_sqlite_recover() {
+  local out=$cache/sqlite-recover
+  local files=(sqlite3recover.c sqlite3recover.h dbdata.c sqlite3ext.h)
+  local missing=0 f
+  for f in "${files[@]}"; do [ -f "$out/$f" ] || missing=1; done
+  [ $missing -eq 0 ] && return 0
+  fetch_source sqlite3
+  local src
+  src=$(ls -d "$cache"/src/sqlite3/sqlite3-*/ | head -n 1)
+  local work=$cache/sqlite-recover.partial
+  rm -rf "$work"; mkdir -p "$work"
+  cp "$src/ext/recover/sqlite3recover.c" "$src/ext/recover/sqlite3recover.h" "$src/ext/recover/dbdata.c" \
+     "$src/src/sqlite3ext.h" "$work/"
+  rm -rf "$out"
+  mv "$work" "$out"
+}
+
 copy_pugixml() {
   local out=$cache/pugixml
   [ -f "$out/pugixml.cpp" ] && return 0
@@ -82,5 +102,6 @@ copy_pugixml() {
 }
 
 build_sqlite
+copy_sqlite_recover
 copy_pugixml
 echo "setup: ready (dependencies in $cache)"

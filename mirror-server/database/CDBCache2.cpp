@@ -81,6 +81,11 @@ void CDBCache2::ResetPaths() {
     for (auto& [name, table] : m_tables) table->ResetPath();
 }
 
+// Only raises a flag, like ResetPaths.
+void CDBCache2::RequestRefill() {
+    for (auto& [name, table] : m_tables) table->RequestRefill();
+}
+
 CDBTable* CDBCache2::Table(const std::string& name) const {
     const auto found = m_tables.find(name);
     return found == m_tables.end() ? nullptr : found->second.get();

@@ -39,6 +39,8 @@ public:
                 const std::vector<CDBCondition>& conditions, ColumnValues& result);
     // Makes every table read the history database folder again.
     void ResetPaths();
+    // The next synchronisation refills a fresh history (CDBTable::RequestRefill).
+    void RequestRefill();
 
     void SetSyncMessages(bool on) { m_syncMessages = on; }
     bool SyncMessages() const { return m_syncMessages; }

@@ -40,6 +40,9 @@ public:
     virtual bool GetRows(const std::vector<std::string>& columns, const std::vector<CDBCondition>& conditions,
                          ColumnValues& result);
     virtual void ResetPath() {}
+    // A fresh history took the place of the one copied into before: the
+    // next copy brings every message of main.db that it lacks.
+    virtual void RequestRefill() {}
     // Whether the table's last synchronisation stopped short on a database
     // of its own (beyond the connection it is handed) that stayed busy past
     // the bound.

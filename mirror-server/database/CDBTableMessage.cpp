@@ -146,6 +146,8 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     }
 
     SyncFacts facts;
+    const bool refill = m_refill.load();
+    facts.refill = refill;
     facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
     facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
     std::vector<std::string> excluded;
@@ -181,6 +183,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     mainConnection.Close();
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
+    if (refill) m_refill = false;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {

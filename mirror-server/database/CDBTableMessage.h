@@ -35,6 +35,9 @@ public:
     // The next synchronisation reads the database folder from the settings
     // again (after the folder was moved).
     void ResetPath() override;
+    // Kept until a copy has run, so a copy that gave up on a busy database
+    // still refills when it is tried again.
+    void RequestRefill() override { m_refill = true; }
     // Whether the last copy stopped short because the history database
     // stayed busy past the bound (main.db's connection tells for itself).
     bool GaveUpOnBusy() const override { return m_historyGaveUpOnBusy.load(); }
@@ -71,6 +74,7 @@ private:
     mutable std::mutex m_mutex;  // held over a whole copy
     std::string m_historyPath;
     std::atomic<bool> m_forgetPath{false};
+    std::atomic<bool> m_refill{false};
     std::atomic<bool> m_historyGaveUpOnBusy{false};
     std::string m_keyColumn;
     long m_lastCopiedId = -1;

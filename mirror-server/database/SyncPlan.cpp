@@ -37,7 +37,11 @@ SyncPlan PlanSynchronisation(const SyncFacts& facts) {
         const bool historyHasMessages = facts.historyMessageIdMax && *facts.historyMessageIdMax > 0;
         const bool lateMessages =
             historyHasMessages && facts.messageIdMax && *facts.messageIdMax > *facts.historyMessageIdMax;
-        if (facts.newestKey >= *since || lateMessages) {
+        if (facts.refill) {
+            // Any id counts (messenger ids are positive); the copy skips
+            // those the history holds.
+            plan.messages = MessageCopy{*since, 0};
+        } else if (facts.newestKey >= *since || lateMessages) {
             plan.messages = MessageCopy{*since, historyHasMessages ? facts.historyMessageIdMax : std::nullopt};
         }
     }

@@ -20,6 +20,10 @@ struct SyncFacts {
     std::optional<std::int64_t> contactsMax;          // main.db's highest contact id
     std::optional<std::int64_t> historyConversationsMax;
     std::optional<std::int64_t> conversationsMax;
+    // The history is a fresh one in place of a damaged file: every message
+    // of main.db it lacks is copied, old ones too (the damaged file held
+    // them; what could be read of it was taken over already).
+    bool refill = false;
 };
 
 // A range lowest < id <= highest of messenger ids to copy.

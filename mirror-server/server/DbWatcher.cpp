@@ -10,6 +10,7 @@
 
 #include "CDBCache2.h"
 #include "DebugTrace.h"
+#include "HistoryRefillSignal.h"
 #include "OnScopeExit.h"
 #include "Seams.h"
 #include "Utf8Text.h"
@@ -75,7 +76,8 @@ DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, 
       m_cache(std::move(cache)),
       m_stopEvent(std::move(stopEvent)),
       m_stopSyncEvent(std::move(stopSyncEvent)),
-      m_watching(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      m_watching(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_refill(history_refill_signal::Open()) {
     m_directory = OpenFolder();
 }
 
@@ -92,12 +94,13 @@ DWORD NextBusyRetryPause(DWORD previousMs) {
     return std::min(previousMs * 2, DbWatcher::kLongestBusyRetryPauseMs);
 }
 
-DbWatcher::Wake DbWatcher::WaitFor(HANDLE handle, DWORD timeoutMs) const {
-    const HANDLE handles[] = {handle, m_stopEvent.Get()};
+DbWatcher::Wake DbWatcher::WaitFor(HANDLE handle, DWORD timeoutMs, HANDLE refill) const {
+    const HANDLE handles[] = {handle, m_stopEvent.Get(), refill};
     for (;;) {
-        const DWORD result = WaitForMultipleObjects(2, handles, FALSE, timeoutMs);
+        const DWORD result = WaitForMultipleObjects(refill ? 3 : 2, handles, FALSE, timeoutMs);
         if (result == WAIT_OBJECT_0) return Wake::Change;
         if (result == WAIT_OBJECT_0 + 1) return Wake::Stop;
+        if (result == WAIT_OBJECT_0 + 2) return Wake::Refill;
         if (result == WAIT_TIMEOUT) return Wake::TimedOut;
         if (result == WAIT_FAILED) return Wake::Failed;
     }
@@ -182,9 +185,14 @@ void DbWatcher::Run() {
     // Whatever changed while nobody watched is taken once watching again.
     if (!running) running = Recover(arm) && Schedule(SynchroniseUnlessStopped());
     while (running) {
-        const Wake wake = WaitFor(readDone.Get(), WaitLimit());
-        if (wake == Wake::TimedOut) {
-            // No change since a synchronisation gave up on a busy database.
+        const Wake wake = WaitFor(readDone.Get(), WaitLimit(), m_refill.Get());
+        if (wake == Wake::TimedOut || wake == Wake::Refill) {
+            // No change since a synchronisation gave up on a busy database,
+            // or a fresh history waits for its copy.
+            if (wake == Wake::Refill) {
+                DebugTrace("SINC FOR A FRESH HISTORY in %s\n", EncodeUtf8(m_mainDbPath).c_str());
+                m_cache->RequestRefill();
+            }
             running = Schedule(SynchroniseUnlessStopped());
             continue;
         }

@@ -50,8 +50,10 @@ public:
     const std::wstring& Folder() const { return m_folder; }
 
 private:
-    enum class Wake { Change, Stop, Failed, TimedOut };
-    Wake WaitFor(HANDLE handle, DWORD timeoutMs = INFINITE) const;
+    enum class Wake { Change, Stop, Failed, TimedOut, Refill };
+    // Waits for the handle or the stop event, and for the store's word that
+    // a fresh history wants filling when `refill` is given.
+    Wake WaitFor(HANDLE handle, DWORD timeoutMs = INFINITE, HANDLE refill = nullptr) const;
     // False when it gave up on a busy database.
     bool Synchronise();
     enum class Synchronised { Stopped, Done, GaveUpOnBusy };
@@ -72,6 +74,9 @@ private:
     UniqueHandle m_stopEvent;
     UniqueHandle m_stopSyncEvent;
     UniqueHandle m_watching;
+    // history_refill_signal: a fresh history is filled without waiting for
+    // the messenger's next write.
+    UniqueHandle m_refill;
     std::atomic<bool> m_busy{false};
     DWORD m_busyRetryPauseMs = 0;  // 0: no try due
     ULONGLONG m_busyRetryAt = 0;   // GetTickCount64's time of the try due

@@ -9,6 +9,9 @@
 #include "HistoryConnection.h"
 #include "HistoryFileCheck.h"
 #include "HistoryNotices.h"
+#include "HistoryRefillSignal.h"
+#include "HistorySalvage.h"
+#include "NumberText.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "SystemErrorText.h"
@@ -89,33 +92,62 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number) {
     return stem + L".damaged" + (number > 1 ? L"-" + std::to_wstring(number) : L"") + extension;
 }
 
-bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
-    const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
-    std::wstring kept;
+namespace {
+
+// What the part of a set-aside under the store's lock did.
+struct SetAside {
+    std::wstring kept;  // empty: the file stayed where it was
     DWORD error = ERROR_SUCCESS;
-    bool fresh = false;
-    {
-        // No other thread of the store reads or writes while the file changes.
-        DbLock lock;
-        PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
-        CloseHistoryDb();
-        kept = KeepAside(path, error);
-        if (!kept.empty()) fresh = OpenUpgradedHistoryDb(path, folder);
-    }
-    if (kept.empty()) {
-        PluginTraceW(L"The damaged history database could not be set aside: error %lu", error);
-        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorText(error) +
+    bool fresh = false;  // a fresh history is open in its place
+};
+
+SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
+    SetAside done;
+    // No other thread of the store reads or writes while the file changes.
+    DbLock lock;
+    PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
+    CloseHistoryDb();
+    done.kept = KeepAside(path, done.error);
+    if (!done.kept.empty()) done.fresh = OpenUpgradedHistoryDb(path, folder);
+    return done;
+}
+
+std::wstring TakenOverText(std::int64_t messages) {
+    if (messages == 1) return L"1 message that could still be read in it was taken over into the new history.";
+    return Int64ToText(messages) + L" messages that could still be read in it were taken over into the new history.";
+}
+
+// Outside the store's lock: what can be read in the kept file goes into
+// the fresh history, the mirror is asked to add main.db's newer messages at
+// once, and the user is told.
+bool Conclude(const std::wstring& path, const std::wstring& folder, const std::wstring& reason, const SetAside& done) {
+    const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
+    if (done.kept.empty()) {
+        PluginTraceW(L"The damaged history database could not be set aside: error %lu", done.error);
+        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorText(done.error) +
                                   L"), so nothing is written into it: the history stays closed until Kelvarin "
                                   L"starts again.",
                               true});
         return false;
     }
-    PluginTraceW(L"Damaged history database kept as \"%ls\"", kept.c_str());
-    TellUserAboutHistory({said + L"\n\nIt is kept unchanged as " + kept +
+    PluginTraceW(L"Damaged history database kept as \"%ls\"", done.kept.c_str());
+    std::wstring takenOver;
+    if (done.fresh) {
+        takenOver = L" " + TakenOverText(SalvageWithLibraryOf(folder, done.kept, path).messages);
+        history_refill_signal::Raise();
+    }
+    TellUserAboutHistory({said + L"\n\nIt is kept unchanged as " + done.kept +
                               L". A new history was started in its place: new messages are kept there, and "
-                              L"Options > Import copies the messenger's history into it again.",
+                              L"Options > Import copies the messenger's history into it again." +
+                              takenOver,
                           true});
-    return fresh;
+    return done.fresh;
+}
+
+}  // namespace
+
+bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
+    return Conclude(path, folder, reason, SetAsideLocked(path, folder, reason));
 }
 
 bool SetAsideOpenHistoryIfDamaged() {
@@ -131,12 +163,17 @@ bool SetAsideOpenHistoryIfDamaged() {
     if (IdentifyFile(path, checked) != ERROR_SUCCESS) return false;
     const HistoryFileVerdict verdict = CheckHistoryFileWithStoreLibrary(path, HistoryCheckDepth::Thorough);
     if (!verdict.Damaged()) return false;
-    DbLock lock;
-    // Only the file just checked is set aside: a query may have found the
-    // damage meanwhile and put a fresh history there, or the store moved.
-    FileIdentity now;
-    const HistoryConnection& db = TheHistoryConnection();
-    if (!db.connection || db.databasePath != path || IdentifyFile(path, now) != ERROR_SUCCESS || !(now == checked))
-        return false;
-    return SetAsideDamagedHistory(path, folder, verdict.reason);
+    SetAside done;
+    {
+        DbLock lock;
+        // Only the file just checked is set aside: a query may have found the
+        // damage meanwhile and put a fresh history there, or the store moved.
+        FileIdentity now;
+        const HistoryConnection& db = TheHistoryConnection();
+        if (!db.connection || db.databasePath != path || IdentifyFile(path, now) != ERROR_SUCCESS ||
+            !(now == checked))
+            return false;
+        done = SetAsideLocked(path, folder, verdict.reason);
+    }
+    return Conclude(path, folder, verdict.reason, done);
 }

@@ -33,6 +33,9 @@ struct DamageCase {
     FoundBy foundBy;
     // A file of the first kept name is there already (from an earlier day).
     bool keptNameTaken;
+    // The messages still readable in it: the cut leaves the one page of
+    // messages whole; text and a scribbled page leave none.
+    int readable;
 };
 
 std::string CaseName(const testing::TestParamInfo<DamageCase>& info) {
@@ -105,9 +108,12 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     if (c.keptNameTaken) {
         EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File(L"tovralin.damaged.db")), earlier);
     }
-    // A fresh history in its place takes new messages.
+    EXPECT_NE(boxes[0].text.find(L" " + std::to_wstring(c.readable) + L" messages that could still be read in it"),
+              std::wstring::npos)
+        << testing::PrintToString(boxes[0].text);
+    // A fresh history in its place holds what could be read and takes new messages.
     ASSERT_TRUE(IsHistoryDbOpen());
-    EXPECT_EQ(StoreMessageCount(), 0);
+    EXPECT_EQ(StoreMessageCount(), c.readable);
     EXPECT_EQ(RunQuery(L"insert into Messages (skype_id, body) values (7, 'new')", nullptr, nullptr), 0);
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(Database(), L"select dbversion from info"), L"18");
@@ -117,12 +123,12 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
-                         testing::Values(DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, false},
-                                         DamageCase{HistoryDamage::Truncated, FoundBy::OpenCheck, false},
-                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::OpenStatement, false},
-                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::FirstRead, false},
-                                         DamageCase{HistoryDamage::Text, FoundBy::FirstRead, false},
-                                         DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, true}),
+                         testing::Values(DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, false, 0},
+                                         DamageCase{HistoryDamage::Truncated, FoundBy::OpenCheck, false, 3},
+                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::OpenStatement, false, 0},
+                                         DamageCase{HistoryDamage::ScribbledPage, FoundBy::FirstRead, false, 0},
+                                         DamageCase{HistoryDamage::Text, FoundBy::FirstRead, false, 0},
+                                         DamageCase{HistoryDamage::Text, FoundBy::OpenCheck, true, 0}),
                          CaseName);
 
 TEST(KeptDamagedPath, NamesTheFileBesideTheDatabase) {

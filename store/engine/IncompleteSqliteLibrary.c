@@ -18,4 +18,5 @@ KV_STUB(sqlite3_exec)
 KV_STUB(sqlite3_free)
 KV_STUB(sqlite3_column_int)
 KV_STUB(sqlite3_column_double)
+KV_STUB(sqlite3_open_v2)
 /* sqlite3_column_int64 is left out on purpose. */

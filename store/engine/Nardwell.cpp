@@ -9,6 +9,7 @@
 #include "HistoryConnection.h"
 #include "HistoryFileCheck.h"
 #include "HistoryNotices.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
 #include "SchemaUpgrade.h"
 #include "SkypeConversations.h"
@@ -114,6 +115,8 @@ bool RetryPendingHistoryOpen() {
     }
     if (OpenUpgradedHistoryDb(dbPath, folder)) {
         PluginTraceW(L"History database \"%ls\" opened once it was free", dbPath.c_str());
+        // The mirror could not copy meanwhile (or the file is new): at once.
+        history_refill_signal::Raise();
         return true;
     }
     g_openPending = true;

@@ -37,6 +37,14 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
         KV_SQLITE_ENTRY(column_int, "sqlite3_column_int"),
         KV_SQLITE_ENTRY(column_double, "sqlite3_column_double"),
         KV_SQLITE_ENTRY(column_int64, "sqlite3_column_int64"),
+        KV_SQLITE_ENTRY(open_v2, "sqlite3_open_v2"),
+    };
+    static const Entry recoveryEntries[] = {
+        KV_SQLITE_ENTRY(recover_init, "sqlite3_recover_init"),
+        KV_SQLITE_ENTRY(recover_config, "sqlite3_recover_config"),
+        KV_SQLITE_ENTRY(recover_run, "sqlite3_recover_run"),
+        KV_SQLITE_ENTRY(recover_errmsg, "sqlite3_recover_errmsg"),
+        KV_SQLITE_ENTRY(recover_finish, "sqlite3_recover_finish"),
     };
 #undef KV_SQLITE_ENTRY
     for (const Entry& entry : entries) {
@@ -45,6 +53,9 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
             return entry.name;
         }
     }
-    out = resolved;
+    SqliteFunctions withRecovery = resolved;
+    bool recovery = true;
+    for (const Entry& entry : recoveryEntries) recovery = recovery && entry.resolve(module, entry.name, withRecovery);
+    out = recovery ? withRecovery : resolved;
     return nullptr;
 }

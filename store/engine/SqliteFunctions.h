@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <sqlite3.h>
+#include <sqlite3recover.h>
 
 // The SQLite entry points the history store uses, resolved by name from the
 // sqlite3.dll it loaded at run time (the plug-in does not link SQLite).
@@ -21,9 +22,20 @@ struct SqliteFunctions {
     decltype(&sqlite3_column_int) column_int = nullptr;
     decltype(&sqlite3_column_double) column_double = nullptr;
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
+    decltype(&sqlite3_open_v2) open_v2 = nullptr;
+
+    // SQLite's recovery interface; all null when the library lacks it (the
+    // store then salvages a damaged history without it).
+    decltype(&sqlite3_recover_init) recover_init = nullptr;
+    decltype(&sqlite3_recover_config) recover_config = nullptr;
+    decltype(&sqlite3_recover_run) recover_run = nullptr;
+    decltype(&sqlite3_recover_errmsg) recover_errmsg = nullptr;
+    decltype(&sqlite3_recover_finish) recover_finish = nullptr;
+    bool HasRecovery() const { return recover_finish != nullptr; }
 };
 
-// Resolves all entry points from the module. On success returns nullptr and
+// Resolves all entry points from the module (the recovery interface only
+// when the module has all of it). On success returns nullptr and
 // fills `out`; when one is missing returns its export name and leaves `out`
 // empty, so no caller can reach a half-resolved table.
 const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out);

@@ -173,6 +173,45 @@ void DamageHistoryDb(const std::wstring& path, HistoryDamage damage) {
     if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
 }
 
+long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
+    const int root =
+        std::stoi(QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'"));
+    const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
+    std::string bytes;
+    {
+        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    auto page = [&](size_t number) {
+        if (number == 0 || number * pageSize > bytes.size()) throw std::runtime_error("history fixture: no such page");
+        return reinterpret_cast<unsigned char*>(bytes.data()) + (number - 1) * pageSize;
+    };
+    auto be = [](const unsigned char* p, int n) {
+        size_t value = 0;
+        for (int i = 0; i < n; ++i) value = (value << 8) | p[i];
+        return value;
+    };
+    // An interior table page: its first cell is the left child's page number
+    // and, as a varint, the highest row id below it.
+    const unsigned char* interior = page(static_cast<size_t>(root));
+    if (interior[0] != 0x05) throw std::runtime_error("history fixture: Messages fits one page; add messages");
+    const unsigned char* cell = interior + be(interior + 12, 2);
+    const size_t leaf = be(cell, 4);
+    long long highest = 0;
+    const unsigned char* varint = cell + 4;
+    for (int i = 0; i < 9; ++i) {
+        highest = (highest << (i == 8 ? 8 : 7)) | (i == 8 ? varint[i] : (varint[i] & 0x7F));
+        if (i < 8 && !(varint[i] & 0x80)) break;
+    }
+    unsigned char* target = page(leaf);
+    if (target[0] != 0x0D) throw std::runtime_error("history fixture: the Messages table is deeper than two levels");
+    for (size_t i = 0; i < pageSize; ++i) target[i] = static_cast<unsigned char>(0xA5 ^ (i * 7));
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
+    return highest;
+}
+
 const char* HistoryDamageName(HistoryDamage damage) {
     switch (damage) {
         case HistoryDamage::Text: return "Text";

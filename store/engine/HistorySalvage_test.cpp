@@ -1,0 +1,206 @@
+#include "HistorySalvage.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "EngineTestSupport.h"
+#include "HistoryConnection.h"
+#include "HistoryDb.h"
+#include "HistoryRefillSignal.h"
+#include "Nardwell.h"
+#include "SeamFakes.h"
+#include "StorePaths.h"
+#include "TempDir.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+using testsupport::HistoryRows;
+using testsupport::QueryHistoryDb;
+
+// What salvage must carry over, row ids of the history left out.
+const wchar_t* const kMessageRows =
+    L"select skype_id, body, conv_id, sender_id, skype_timestamp, type, skype_date, isdeleted from Messages "
+    L"order by skype_id";
+const wchar_t* const kOtherRows[] = {
+    L"select skype_id, displayname, name, isauthorized from Users order by skype_id",
+    L"select skype_id, identity, displayname, type, date from Conversations order by skype_id",
+    L"select user_id, convo_id from ConversationsToUsers order by 1, 2",
+    L"select message_id, body from Bookmarks order by message_id",
+    L"select name, is_allowed from UsersAllowHistory order by name",
+};
+
+// The store's library, with or without SQLite's recovery interface.
+class Library {
+public:
+    explicit Library(bool recovery)
+        : m_module(LoadLibraryW((enginetest::BinFolder() + L"sqlite3.dll").c_str())) {
+        if (!m_module || ResolveSqliteFunctions(m_module, m_functions)) throw std::runtime_error("no sqlite3.dll");
+        if (!recovery) {
+            SqliteFunctions without = m_functions;
+            without.recover_init = nullptr;
+            without.recover_config = nullptr;
+            without.recover_run = nullptr;
+            without.recover_errmsg = nullptr;
+            without.recover_finish = nullptr;
+            m_functions = without;
+        }
+    }
+    ~Library() { FreeLibrary(m_module); }
+    const SqliteFunctions& Functions() const { return m_functions; }
+
+private:
+    HMODULE m_module;
+    SqliteFunctions m_functions;
+};
+
+// A history of a few pages of messages (some deleted), with users,
+// conversations and members, bookmarks and permissions; then the first leaf
+// of its messages is scribbled over.
+class SalvageTest : public testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        testsupport::CreateHistoryDb(Kept(), 18);
+        std::wstring sql =
+            L"begin;"
+            L"insert into Users (skype_id, displayname, name, isauthorized) values (11, 'Ann', 'ann', 1), "
+            L"(12, 'Bob', 'bob', 0);"
+            L"insert into Conversations (skype_id, identity, displayname, type, date) values (21, 'ann', 'Ann', 1, "
+            L"100), (22, 'grp', 'Group', 2, 200);"
+            L"insert into ConversationsToUsers (user_id, convo_id) values (11, 21), (11, 22), (12, 22);"
+            L"insert into Bookmarks (message_id, body) values (1001, 'lost message'), (1250, 'late');"
+            L"insert into UsersAllowHistory (name, is_allowed) values ('grp', 0), ('ann', 1);";
+        for (int i = 1; i <= 300; ++i) {
+            const std::wstring n = std::to_wstring(i);
+            sql += L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp, skype_date, type, "
+                   L"isdeleted) values (" + std::to_wstring(1000 + i) + L", 'message " + n +
+                   L" of a conversation that goes on for a while', " + (i % 2 ? L"21" : L"22") + L", 11, " +
+                   std::to_wstring(1600000000 + i * 60) + L", 1599955200, 1, " + (i % 50 == 7 ? L"1" : L"null") +
+                   L");";
+        }
+        testsupport::ExecuteHistorySql(Kept(), sql + L"commit;");
+        m_others = QueryOthers(Kept());
+        const long long lost = testsupport::ScribbleFirstMessagesLeaf(Kept());
+        ASSERT_GT(lost, 0);
+        ASSERT_LT(lost, 300);
+        m_lost = lost;
+        m_damaged = testsupport::ReadFileBytes(Kept());
+        // The readable ones, as they were before the damage.
+        m_readable = ExpectedMessages(1000 + lost);
+    }
+
+    static std::vector<HistoryRows> QueryOthers(const std::wstring& path) {
+        std::vector<HistoryRows> rows;
+        for (const wchar_t* sql : kOtherRows) rows.push_back(QueryHistoryDb(path, sql));
+        return rows;
+    }
+
+    // The fixture's messages above a messenger id, as kMessageRows reads them.
+    HistoryRows ExpectedMessages(long long aboveSkypeId) const {
+        HistoryRows rows;
+        for (int i = 1; i <= 300; ++i) {
+            if (1000 + i <= aboveSkypeId) continue;
+            rows.push_back({std::to_wstring(1000 + i),
+                            L"message " + std::to_wstring(i) + L" of a conversation that goes on for a while",
+                            i % 2 ? L"21" : L"22", L"11", std::to_wstring(1600000000 + i * 60), L"1",
+                            L"1599955200", i % 50 == 7 ? L"1" : L"<null>"});
+        }
+        return rows;
+    }
+
+    std::wstring Kept() const { return m_dir.File(L"tovralin.damaged.db"); }
+    std::wstring Fresh() const { return m_dir.File(L"tovralin.db"); }
+
+    testsupport::TempDir m_dir;
+    long long m_lost = 0;
+    std::string m_damaged;
+    std::vector<HistoryRows> m_others;
+    HistoryRows m_readable;
+};
+
+std::string WayName(const testing::TestParamInfo<bool>& info) {
+    return info.param ? "ThroughSqlitesRecovery" : "TableByTable";
+}
+
+TEST_P(SalvageTest, TakesOverEveryReadableRowAndLeavesTheKeptFileAsItWas) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    EXPECT_EQ(outcome.recovered, GetParam());
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()));
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+    // Bookmarks, permissions, users and conversations, whole (the bookmark of
+    // a lost message too: its row is readable).
+    EXPECT_EQ(QueryOthers(Fresh()), m_others);
+    EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
+    EXPECT_FALSE(testsupport::FileExists(Kept() + L"-journal"));
+}
+
+// The mirror may have copied into the fresh history first: what it holds
+// stays as it is, and nothing is there twice.
+TEST_P(SalvageTest, LeavesRowsTheFreshHistoryHoldsAsTheyAre) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const std::wstring mirrored = std::to_wstring(1000 + m_lost + 1);
+    testsupport::ExecuteHistorySql(
+        Fresh(), L"insert into Messages (skype_id, body) values (" + mirrored + L", 'mirrored');"
+                 L"insert into Users (skype_id, displayname, name, isauthorized) values (11, 'Ann', 'ann', 1);"
+                 L"insert into Conversations (skype_id, identity, displayname, type, date) values (22, 'grp', "
+                 L"'Group', 2, 200);"
+                 L"insert into ConversationsToUsers (user_id, convo_id) values (11, 22);"
+                 L"insert into Bookmarks (message_id, body) values (1250, 'late');"
+                 L"insert into UsersAllowHistory (name, is_allowed) values ('grp', 0);");
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) - 1);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select body from Messages where skype_id = " + mirrored),
+              L"mirrored");
+    EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"),
+              std::to_wstring(m_readable.size()));
+    EXPECT_EQ(testsupport::QueryHistoryValue(
+                  Fresh(), L"select count(*) from (select skype_id from Messages group by skype_id having count(*) > 1)"),
+              L"0");
+    EXPECT_EQ(QueryOthers(Fresh()), m_others);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, SalvageTest, testing::Bool(), WayName);
+
+// Through the store: the open's statements find the damage, the kept file's
+// readable messages are in the fresh history, the box says how many, and the
+// mirror is asked to refill at once.
+TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksForARefill) {
+    testsupport::FakeMessageBoxes boxes;
+    CheckSqliteLibrary(enginetest::BinFolder());
+    // The damaged file where the store looks for its history.
+    ASSERT_TRUE(MoveFileW(Kept().c_str(), Fresh().c_str()));
+    SetDbPath(Fresh());
+    const UniqueHandle refill = history_refill_signal::Open();
+    ASSERT_TRUE(refill);
+
+    LoadNardwell(nullptr);
+
+    EXPECT_EQ(WaitForSingleObject(refill.Get(), 0), WAIT_OBJECT_0);
+    const auto told = boxes.Calls();
+    ASSERT_EQ(told.size(), 1u);
+    const std::wstring count = std::to_wstring(m_readable.size());
+    EXPECT_NE(told[0].text.find(L". " + count + L" messages that could still be read in it were taken over into the "
+                                                L"new history."),
+              std::wstring::npos)
+        << testing::PrintToString(told[0].text);
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+    EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
+}
+
+TEST(ImmutableFileUri, WritesDriveAndNetworkPathsWithTheirSpecialCharactersEscaped) {
+    EXPECT_EQ(ImmutableFileUri(L"C:\\a b\\tovralin.damaged.db"), "file:///C:/a b/tovralin.damaged.db?immutable=1");
+    EXPECT_EQ(ImmutableFileUri(L"\\\\server\\share\\h.db"), "file:////server/share/h.db?immutable=1");
+    EXPECT_EQ(ImmutableFileUri(L"C:\\100%\\#1?.db"), "file:///C:/100%25/%231%3F.db?immutable=1");
+}
+
+}  // namespace
