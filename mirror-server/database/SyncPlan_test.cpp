@@ -80,6 +80,20 @@ TEST(SyncPlan, WhichMessagesAreCopied) {
              f.firstKeyInNewestSecond = (kNewestSecond + 10) * 1000;
          },
          Copy((kNewestSecond + 10) * 1000, 12)},
+        {"a refill of a fresh history takes every id it lacks, older ones too",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond + 10;
+             f.historyMessageIdMax = 12;
+             f.firstKeyInNewestSecond = (kNewestSecond + 10) * 1000;
+             f.refill = true;
+         },
+         Copy((kNewestSecond + 10) * 1000, 0)},
+        {"an unreadable fresh history copies nothing",
+         [](SyncFacts& f) {
+             f.historyNewestSecond.reset();
+             f.refill = true;
+         },
+         std::nullopt},
         {"an empty history has no id bound",
          [](SyncFacts& f) { f.historyMessageIdMax.reset(); }, Copy(kNewestMs - kWindowMs)},
     };

@@ -9,6 +9,7 @@
 #include "EventDispids.h"
 #include "EventRecorder.h"
 #include "HistoryDb.h"
+#include "HistoryRefillSignal.h"
 #include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "Skype.h"
@@ -175,6 +176,24 @@ TEST_F(WatcherTest, RestartReadsTheDatabaseFolderAgain) {
     ASSERT_TRUE(Eventually([&] { return !account.HistoryMessageIds().empty(); }))
         << "nothing copied into the moved history " << testing::PrintToString(moved);
     EXPECT_EQ(account.HistoryMessageIds().back(), 4);
+}
+
+// The store put a fresh history in place of a damaged one, into which the
+// mirror had copied messages 1 to 3 and which held nothing else it could read
+// but message 3: main.db's older messages are copied at the store's word,
+// without a write to main.db.
+TEST_F(WatcherTest, AFreshHistoryIsRefilledAtTheStoresWordWithoutAWriteToMainDb) {
+    ASSERT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3}));
+    ASSERT_TRUE(MoveFileW(account.HistoryPath().c_str(), (account.HistoryPath() + L".damaged").c_str()));
+    testsupport::CreateHistoryDb(account.HistoryPath(), 18);
+    testsupport::ExecuteHistorySql(account.HistoryPath(),
+                                   L"insert into Messages (skype_id, body, skype_timestamp) values (3, 'hi', " +
+                                       std::to_wstring(Account::kNewest - 97) + L")");
+
+    history_refill_signal::Raise();
+
+    EXPECT_TRUE(Eventually([&] { return account.HistoryMessageIds() == std::vector<std::int64_t>{1, 2, 3}; }))
+        << testing::PrintToString(account.HistoryMessageIds());
 }
 
 TEST_F(WatcherTest, SincInProgressIsTrueOnlyDuringAWatcherSynchronisation) {
