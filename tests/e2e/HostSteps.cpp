@@ -1,7 +1,10 @@
 #include "HostSteps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
+#include <set>
 
 #include "Desktop.h"
 #include "HistoryDb.h"
@@ -105,12 +108,47 @@ void SecondStart(Run& run) {
     HistoryWindow::Wait(GetProcessId(run.host), 20000);
 }
 
+namespace {
+
+// Messenger ids from the first column of fixed SQL on a closed database.
+std::set<long long> Ids(const std::wstring& path, const std::wstring& sql) {
+    std::set<long long> ids;
+    for (const auto& row : testsupport::QueryHistoryDb(path, sql)) ids.insert(std::stoll(row.at(0)));
+    return ids;
+}
+
+std::string Listed(const std::vector<long long>& ids) {
+    std::string text;
+    for (size_t i = 0; i < ids.size() && i < 10; ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
+    return ids.size() > 10 ? text + ", ... (" + std::to_string(ids.size()) + ")" : text;
+}
+
+}  // namespace
+
 void DamagedHistory(Run& run) {
-    // The host stops; the history is cut to half its length while it is away.
+    // The host stops. While it is away the messenger prunes its older
+    // messages and a page of the history's messages is scribbled over.
     QuitFromTray(run);
     const std::wstring history = run.HistoryDb();
     const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged.db";
-    testsupport::DamageHistoryDb(history, testsupport::HistoryDamage::Truncated);
+    const std::wstring mainDb = run.messenger.MainDbPath(Messenger::kOwner);
+    const auto before = testsupport::QueryHistoryDb(history, L"select id, skype_id from Messages where skype_id is not null");
+    const long long lost = testsupport::ScribbleFirstMessagesLeaf(history);
+    std::set<long long> readable;
+    for (const auto& row : before)
+        if (std::stoll(row.at(0)) > lost) readable.insert(std::stoll(row.at(1)));
+    // Half of what the history could still read is gone from main.db: only
+    // the kept file holds it now.
+    const long long pruneUpTo = *std::next(readable.begin(), static_cast<std::ptrdiff_t>(readable.size() / 2));
+    testsupport::ExecuteHistorySql(mainDb, L"delete from Messages where id <= " + Decimal(pruneUpTo));
+    // What the mirror copies of main.db: messages with a body, of a known
+    // conversation the user did not exclude.
+    std::set<long long> expected = Ids(
+        mainDb, L"select m.id from Messages m join Conversations c on c.id = m.convo_id where m.body_xml is not null "
+                L"and length(m.body_xml) > 0");
+    const auto excluded = testsupport::QueryHistoryDb(history, L"select name from UsersAllowHistory where is_allowed = 0");
+    if (!excluded.empty()) throw StepFailure("the step expects no excluded conversation by now");
+    expected.insert(readable.begin(), readable.end());
     const std::string bytes = testsupport::ReadFileBytes(history);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
@@ -121,13 +159,34 @@ void DamagedHistory(Run& run) {
     });
     const std::wstring said = desktop::StaticTexts(box);
     run.screenshots.Take(L"12-damaged-history-message");
-    for (const std::wstring& part : {L"The history database " + history + L" is damaged", L"kept unchanged as " + kept})
+    for (const std::wstring& part : {L"The history database " + history + L" is damaged", L"kept unchanged as " + kept,
+                                     L" " + Decimal(static_cast<long long>(readable.size())) +
+                                         L" messages that could still be read in it were taken over"})
         if (said.find(part) == std::wstring::npos)
             throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
     desktop::PressButton(box, IDOK);
     if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
-
     if (testsupport::ReadFileBytes(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
+
+    // Salvaged and refilled without a new message: every message readable in
+    // the kept file and every message of main.db, each once.
+    std::vector<long long> held, missing, twice;
+    try {
+        WaitUntil("the salvaged and refilled history", kMirrorMs, [&] {
+            held = run.HistoryNumbers(L"select skype_id from Messages where skype_id is not null order by skype_id");
+            missing.clear();
+            std::set_difference(expected.begin(), expected.end(), held.begin(), held.end(),
+                                std::back_inserter(missing));
+            return missing.empty();
+        });
+    } catch (const StepFailure& failure) {
+        throw StepFailure(failure.what() + (": missing " + Listed(missing)));
+    }
+    for (size_t i = 1; i < held.size(); ++i)
+        if (held[i] == held[i - 1]) twice.push_back(held[i]);
+    if (!twice.empty()) throw StepFailure("messages held twice: " + Listed(twice));
+    std::printf("  %zu messages taken over from the kept file, %zu held in all\n", readable.size(), held.size());
+
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
     WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
 }

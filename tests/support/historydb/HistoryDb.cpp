@@ -191,20 +191,25 @@ long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
         for (int i = 0; i < n; ++i) value = (value << 8) | p[i];
         return value;
     };
-    // An interior table page: its first cell is the left child's page number
-    // and, as a varint, the highest row id below it.
-    const unsigned char* interior = page(static_cast<size_t>(root));
-    if (interior[0] != 0x05) throw std::runtime_error("history fixture: Messages fits one page; add messages");
-    const unsigned char* cell = interior + be(interior + 12, 2);
-    const size_t leaf = be(cell, 4);
+    // Down the left edge: an interior table page's first cell holds its left
+    // child's page number and, as a varint, the highest row id below it.
+    size_t number = static_cast<size_t>(root);
     long long highest = 0;
-    const unsigned char* varint = cell + 4;
-    for (int i = 0; i < 9; ++i) {
-        highest = (highest << (i == 8 ? 8 : 7)) | (i == 8 ? varint[i] : (varint[i] & 0x7F));
-        if (i < 8 && !(varint[i] & 0x80)) break;
+    if (page(number)[0] != 0x05) throw std::runtime_error("history fixture: Messages fits one page; add messages");
+    while (page(number)[0] == 0x05) {
+        const unsigned char* interior = page(number);
+        const unsigned char* cell = interior + be(interior + 12, 2);
+        number = be(cell, 4);
+        const unsigned char* varint = cell + 4;
+        highest = 0;
+        for (int i = 0; i < 9; ++i) {
+            highest = (highest << (i == 8 ? 8 : 7)) | (i == 8 ? varint[i] : (varint[i] & 0x7F));
+            if (i < 8 && !(varint[i] & 0x80)) break;
+        }
     }
+    const size_t leaf = number;
     unsigned char* target = page(leaf);
-    if (target[0] != 0x0D) throw std::runtime_error("history fixture: the Messages table is deeper than two levels");
+    if (target[0] != 0x0D) throw std::runtime_error("history fixture: no leaf page at the Messages table's left edge");
     for (size_t i = 0; i < pageSize; ++i) target[i] = static_cast<unsigned char>(0xA5 ^ (i * 7));
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -37,8 +37,8 @@ void DamageHistoryDb(const std::wstring& path, HistoryDamage damage);
 const char* HistoryDamageName(HistoryDamage damage);
 
 // Scribbles over the first leaf page of the Messages table of the closed
-// history at `path` (the table's root must be an interior page: a few pages
-// of messages), leaving every other page whole. Returns the highest row id
+// history at `path` (the table must span a few pages), leaving every other
+// page whole. Returns the highest row id
 // that leaf held: the rows up to it cannot be read any more, the others can.
 long long ScribbleFirstMessagesLeaf(const std::wstring& path);
 
