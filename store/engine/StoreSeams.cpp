@@ -7,6 +7,7 @@ namespace {
 std::mutex g_lock;
 QueryObserver g_observer;
 QueryObserver g_endObserver;
+OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
 }  // namespace
 
@@ -36,6 +37,20 @@ void ObserveQueryEnd(const std::wstring& query) {
 void SetQueryEndObserver(QueryObserver observer) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_endObserver = std::move(observer);
+}
+
+void ObserveHistoryOpen(const std::wstring& path) {
+    OpenObserver observer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        observer = g_openObserver;
+    }
+    if (observer) observer(path);
+}
+
+void SetHistoryOpenObserver(OpenObserver observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_openObserver = std::move(observer);
 }
 
 void ObserveLockWait() {
