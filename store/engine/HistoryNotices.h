@@ -11,6 +11,9 @@ struct HistoryNotice {
     // The store now reads another file (a fresh history): windows showing
     // the old one reload.
     bool historyReplaced = false;
+    // Says the store could not open its file and tries again: the notice's
+    // box closes once the store has opened.
+    bool endsWhenOpened = false;
 };
 
 using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
