@@ -167,7 +167,9 @@ TEST(HostWithPluginTest, AHistoryHeldWithoutSharingAtStartIsToldAtOnceAndItsBoxG
 
     held.Reset();
     EXPECT_TRUE(WaitForText(account.Log(), "opened once it was free", kGenerous)) << "the history never opened";
-    if (box) EXPECT_TRUE(WaitUntil(kGenerous, [&] { return !IsWindow(box); })) << "the box stayed after the history opened";
+    if (box) {
+        EXPECT_TRUE(WaitUntil(kGenerous, [&] { return !IsWindow(box); })) << "the box stayed after the history opened";
+    }
     EndHost(host);
 }
 

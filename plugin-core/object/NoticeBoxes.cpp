@@ -1,13 +1,46 @@
 #include "NoticeBoxes.h"
 
-#include <algorithm>
+#include <process.h>
 
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "PumpingWait.h"
 #include "Seams.h"
+#include "Trace.h"
+
+struct NoticeBoxes::State {
+    struct Notice {
+        std::wstring text;
+        UINT icon;
+    };
+
+    void Run();
+    // The thread's window hook: notes the box's window as it is made.
+    static LRESULT CALLBACK WatchBoxCreation(int code, WPARAM wParam, LPARAM lParam);
+    void NoteBoxWindow(HWND box);
+    // Under the lock: the box that is up closes, now or once it exists.
+    void CloseShowingLocked();
+
+    UniqueHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    mutable std::mutex lock;  // guards everything below
+    std::deque<Notice> waiting;
+    std::wstring showing;
+    bool busy = false;
+    bool closeShowing = false;  // withdrawn before its window existed
+    HWND box = nullptr;         // the window of the box that is up, once made
+    bool stopping = false;
+};
 
 namespace {
 
-// The boxes' thread's own object, for its window hook.
-thread_local NoticeBoxes* t_owner = nullptr;
+// The thread's own state for its window hook, in system thread storage:
+// nothing of it needs undoing when the process's end takes the thread.
+DWORD StateSlot() {
+    static const DWORD slot = TlsAlloc();
+    return slot;
+}
 
 class ThreadHook {
 public:
@@ -28,87 +61,117 @@ void AnswerOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLIC
 
 }  // namespace
 
-NoticeBoxes::NoticeBoxes() : m_thread([this] { Run(); }) {}
-
-NoticeBoxes::~NoticeBoxes() {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_stopping = true;
-        m_waiting.clear();
-        if (m_box)
-            AnswerOk(m_box);
-        else
-            m_closeShowing = m_busy;
-    }
-    m_wake.notify_all();
-    // The last owner may be a handler running on the boxes' own thread.
-    if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();
+void NoticeBoxes::State::CloseShowingLocked() {
+    if (!busy) return;
+    if (box)
+        AnswerOk(box);
     else
-        m_thread.join();
+        closeShowing = true;  // answered as soon as its window is made
 }
 
-void NoticeBoxes::Show(const std::wstring& text, UINT icon) {
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        if (m_stopping || (m_busy && text == m_showing)) return;
-        if (std::any_of(m_waiting.begin(), m_waiting.end(), [&](const Notice& n) { return n.text == text; })) return;
-        m_waiting.push_back({text, icon});
-    }
-    m_wake.notify_one();
+void NoticeBoxes::State::NoteBoxWindow(HWND window) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (!busy || box) return;
+    box = window;
+    if (closeShowing) AnswerOk(window);  // dispatched once the box's loop runs
 }
 
-void NoticeBoxes::Withdraw(const std::wstring& text) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(), [&](const Notice& n) { return n.text == text; }),
-                    m_waiting.end());
-    if (!m_busy || m_showing != text) return;
-    if (m_box)
-        AnswerOk(m_box);
-    else
-        m_closeShowing = true;  // answered as soon as its window is made
-}
-
-bool NoticeBoxes::Idle() const {
-    std::lock_guard<std::mutex> guard(m_lock);
-    return !m_busy && m_waiting.empty();
-}
-
-void NoticeBoxes::NoteBoxWindow(HWND box) {
-    std::lock_guard<std::mutex> guard(m_lock);
-    if (!m_busy || m_box) return;
-    m_box = box;
-    if (m_closeShowing) AnswerOk(box);  // dispatched once the box's loop runs
-}
-
-LRESULT CALLBACK NoticeBoxes::WatchBoxCreation(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_CREATEWND && t_owner) {
+LRESULT CALLBACK NoticeBoxes::State::WatchBoxCreation(int code, WPARAM wParam, LPARAM lParam) {
+    auto* state = static_cast<State*>(TlsGetValue(StateSlot()));
+    if (code == HCBT_CREATEWND && state) {
         const auto* creation = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
         if (creation && creation->lpcs && !(creation->lpcs->style & WS_CHILD))
-            t_owner->NoteBoxWindow(reinterpret_cast<HWND>(wParam));
+            state->NoteBoxWindow(reinterpret_cast<HWND>(wParam));
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-void NoticeBoxes::Run() {
-    t_owner = this;
-    const ThreadHook hook(WH_CBT, &NoticeBoxes::WatchBoxCreation);
-    std::unique_lock<std::mutex> lock(m_lock);
+void NoticeBoxes::State::Run() {
+    TlsSetValue(StateSlot(), this);
+    const ThreadHook hook(WH_CBT, &WatchBoxCreation);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
-        if (m_stopping) break;
-        const Notice notice = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        m_showing = notice.text;
-        m_busy = true;
-        m_closeShowing = false;
-        m_box = nullptr;
-        lock.unlock();
+        Notice notice{};
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (stopping) break;
+            if (!waiting.empty()) {
+                notice = std::move(waiting.front());
+                waiting.pop_front();
+                showing = notice.text;
+                busy = true;
+                closeShowing = false;
+                box = nullptr;
+            }
+        }
+        if (notice.text.empty()) {
+            WaitForSingleObject(wake.Get(), INFINITE);
+            continue;
+        }
         seams::ShowMessageBox(nullptr, notice.text, L"Kelvarin", MB_OK | notice.icon);
-        lock.lock();
-        m_showing.clear();
-        m_busy = false;
-        m_box = nullptr;
+        std::lock_guard<std::mutex> guard(lock);
+        showing.clear();
+        busy = false;
+        box = nullptr;
     }
-    t_owner = nullptr;
+    TlsSetValue(StateSlot(), nullptr);
+}
+
+unsigned __stdcall NoticeBoxes::ThreadMain(void* state) {
+    // The thread's own reference, taken over from the starter.
+    std::unique_ptr<std::shared_ptr<State>> owned(static_cast<std::shared_ptr<State>*>(state));
+    (*owned)->Run();
+    return 0;
+}
+
+NoticeBoxes::NoticeBoxes() : m_state(std::make_shared<State>()) {
+    auto reference = std::make_unique<std::shared_ptr<State>>(m_state);
+    unsigned id = 0;
+    m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, reference.get(), 0, &id)));
+    if (m_thread) {
+        reference.release();  // the thread's now
+        m_threadId = id;
+    } else {
+        PluginTraceW(L"The notice boxes' thread did not start: error %lu", GetLastError());
+    }
+}
+
+NoticeBoxes::~NoticeBoxes() {
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        m_state->stopping = true;
+        m_state->waiting.clear();
+        m_state->CloseShowingLocked();
+    }
+    SetEvent(m_state->wake.Get());
+    // Let go from inside a box (a handler on the thread itself): the thread
+    // ends by itself once the box returns, holding its own reference.
+    if (!m_thread || m_threadId == GetCurrentThreadId()) return;
+    winui::WaitPumping({m_thread.Get()}, INFINITE);
+}
+
+void NoticeBoxes::Show(const std::wstring& text, UINT icon) {
+    if (text.empty()) return;
+    {
+        std::lock_guard<std::mutex> guard(m_state->lock);
+        if (m_state->stopping || (m_state->busy && text == m_state->showing)) return;
+        const auto& waiting = m_state->waiting;
+        if (std::any_of(waiting.begin(), waiting.end(), [&](const State::Notice& n) { return n.text == text; }))
+            return;
+        m_state->waiting.push_back({text, icon});
+    }
+    SetEvent(m_state->wake.Get());
+}
+
+void NoticeBoxes::Withdraw(const std::wstring& text) {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    auto& waiting = m_state->waiting;
+    waiting.erase(
+        std::remove_if(waiting.begin(), waiting.end(), [&](const State::Notice& n) { return n.text == text; }),
+        waiting.end());
+    if (m_state->showing == text) m_state->CloseShowingLocked();
+}
+
+bool NoticeBoxes::Idle() const {
+    std::lock_guard<std::mutex> guard(m_state->lock);
+    return !m_state->busy && m_state->waiting.empty();
 }

@@ -1,11 +1,10 @@
 #pragma once
 #include <windows.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
+
+#include "UniqueHandle.h"
 
 // Shows notices one message box at a time on a thread of its own, so no
 // box's modal loop runs inside the frames of whoever raised the notice: the
@@ -14,11 +13,13 @@
 // Withdraw may be called from any thread and never wait for a box. A notice
 // showing or waiting is not queued again; once its box has closed, the same
 // notice is shown again. Meant to be owned by something that lives as long
-// as the process (the tray).
+// as the process (the tray). The thread waits only on kernel events, so the
+// process's end may take it at any moment.
 class NoticeBoxes {
 public:
     NoticeBoxes();
-    // Closes the box that is up, drops those waiting and waits for the thread.
+    // Closes the box that is up, drops those waiting and waits for the
+    // thread (serving the caller's messages).
     ~NoticeBoxes();
     NoticeBoxes(const NoticeBoxes&) = delete;
     NoticeBoxes& operator=(const NoticeBoxes&) = delete;
@@ -32,22 +33,12 @@ public:
     bool Idle() const;
 
 private:
-    struct Notice {
-        std::wstring text;
-        UINT icon;
-    };
-    void Run();
-    // Called by the thread's hook as the box's window is made.
-    void NoteBoxWindow(HWND box);
-    static LRESULT CALLBACK WatchBoxCreation(int code, WPARAM wParam, LPARAM lParam);
+    struct State;
+    static unsigned __stdcall ThreadMain(void* state);
 
-    mutable std::mutex m_lock;  // guards everything below but the thread
-    std::condition_variable m_wake;
-    std::deque<Notice> m_waiting;
-    std::wstring m_showing;
-    bool m_busy = false;
-    bool m_closeShowing = false;  // withdrawn before its window existed
-    HWND m_box = nullptr;         // the window of the box that is up, once made
-    bool m_stopping = false;
-    std::thread m_thread;
+    // Shared with the thread, which may outlive this object when its last
+    // owner lets go of it from inside a box.
+    std::shared_ptr<State> m_state;
+    UniqueHandle m_thread;
+    DWORD m_threadId = 0;
 };
