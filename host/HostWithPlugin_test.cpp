@@ -26,10 +26,18 @@ constexpr DWORD kGenerous = 120000;
 // a folder of its own, which the tests' hosts take as %APPDATA%.
 class MadeUpAccount {
 public:
-    MadeUpAccount() {
+    // others: further online accounts after it in name order, each found
+    // and watched while the host binds its server.
+    explicit MadeUpAccount(int others = 0) {
         for (const wchar_t* folder : {L"AppData", L"AppData\\Skype", L"AppData\\Skype\\demo.user",
                                       L"AppData\\Skype\\demo.user\\Kelvarin"})
             CreateDirectoryW((m_dir.Path() + folder).c_str(), nullptr);
+        for (int other = 1; other <= others; ++other) {
+            const std::string name = "peer" + std::to_string(100 + other);
+            const std::wstring folder = m_dir.Path() + L"AppData\\Skype\\" + std::wstring(name.begin(), name.end());
+            CreateDirectoryW(folder.c_str(), nullptr);
+            testsupport::MainDb::Create(folder + L"\\main.db").AddAccount({.id = 1, .skypename = name});
+        }
         {
             auto db = testsupport::MainDb::Create(MainDbPath());
             db.AddAccount({.id = 1, .skypename = "demo.user", .displayname = "Demo User"});
@@ -105,13 +113,23 @@ TEST(HostWithPluginTest, ASecondStartOpensTheHistoryOfTheFirstAndClosingTheTrayE
     });
 }
 
+// The history's message count, or empty while the host holds it locked.
+std::wstring StoredMessages(const MadeUpAccount& account) {
+    try {
+        return testsupport::QueryHistoryValue(account.HistoryPath(), L"select count(*) from Messages");
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // A double click, or an autostart racing a click: the second start asks
-// for the window while the first still attaches its account. The window
-// opens without a log-on box, and the account mirrors meanwhile with no
-// box answered.
+// for the window while the first still attaches its account (the accounts
+// it finds make that take a while, serving messages). The window opens
+// without a log-on box, and the account mirrors meanwhile with no box
+// answered.
 TEST(HostWithPluginTest, ASecondStartHalfASecondAfterTheFirstOpensTheWindowWithoutABox) {
     ASSERT_FALSE(HostMutexExists()) << "another host is running in this Wine prefix";
-    MadeUpAccount account;
+    MadeUpAccount account(20);
     ChildProcess first(HostProgram(), account.Path());
     ASSERT_TRUE(first.Started());
     Sleep(500);  // the race itself: the second start comes half a second after the first
@@ -136,9 +154,8 @@ TEST(HostWithPluginTest, ASecondStartHalfASecondAfterTheFirstOpensTheWindowWitho
     EXPECT_EQ(box, nullptr) << "a box came up: " << testing::PrintToString(box ? BoxText(box) : L"");
     EXPECT_NE(window, nullptr) << "the window asked for did not open";
     if (!box) {
-        EXPECT_TRUE(WaitUntil(kGenerous, [&] {
-            return testsupport::QueryHistoryValue(account.HistoryPath(), L"select count(*) from Messages") == L"2";
-        })) << "the message written meanwhile was not mirrored";
+        EXPECT_TRUE(WaitUntil(kGenerous, [&] { return StoredMessages(account) == L"2"; }))
+            << "the message written meanwhile was not mirrored";
         EXPECT_EQ(BoxOf(first), nullptr) << "a box came up while the account mirrored";
     }
     EndHost(first);
