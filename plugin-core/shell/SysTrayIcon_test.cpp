@@ -270,8 +270,11 @@ TEST_F(TrayTest, AnOpenRequestWhileTheAccountIsAttachedWaitsForTheOutcome) {
     m_tray->SetAttachmentSettling(true);
     Send(kOpenWindowMessage);
     m_tray->SetAttachmentSettling(false);
-    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Calls().empty(); })) << "not attached, and never told";
+    // Every box asked for so far has been shown once the boxes are idle.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Calls().empty() && m_tray->Notices()->Idle(); }))
+        << "not attached, and never told";
     EXPECT_EQ(m_boxes.Calls()[0].text, kLogon);
+    EXPECT_EQ(m_boxes.Calls().size(), 1u) << "told to log on while the account was being attached";
 }
 
 // Serves the thread's messages until WM_QUIT comes (true) or the time is up.
