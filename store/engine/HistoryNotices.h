@@ -1,16 +1,20 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the store has to tell the user about its database file (damaged and
 // set aside, in use by another program, made by a newer Kelvarin). The
-// plug-in hands these to its main thread, which shows them one box at a
-// time; until it installs a sink each is shown at once.
+// plug-in hands these to its notice boxes, which show them one at a time on
+// a thread of their own; until it installs a sink each is shown at once.
 struct HistoryNotice {
     std::wstring text;
     // The store now reads another file (a fresh history): windows showing
     // the old one reload.
     bool historyReplaced = false;
+    // Says the store could not open its file and tries again: the notice's
+    // box closes once the store has opened.
+    bool endsWhenOpened = false;
 };
 
 using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
@@ -19,3 +23,20 @@ using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
 void SetHistoryNoticeSink(HistoryNoticeSink sink);
 
 void TellUserAboutHistory(const HistoryNotice& notice);
+
+// While one lives on a thread, what that thread tells is held back and told
+// in order when the outermost one ends: for code that holds one of the
+// store's locks meanwhile, since neither a sink nor a box runs under a lock.
+// Declare it before the lock's guard, so the guard is left first.
+class HeldHistoryNotices {
+public:
+    HeldHistoryNotices();
+    ~HeldHistoryNotices();
+    HeldHistoryNotices(const HeldHistoryNotices&) = delete;
+    HeldHistoryNotices& operator=(const HeldHistoryNotices&) = delete;
+
+private:
+    friend void TellUserAboutHistory(const HistoryNotice& notice);
+    bool m_outermost;
+    std::vector<HistoryNotice> m_held;
+};
