@@ -83,6 +83,7 @@ bool TextToBool(const std::wstring& text) {
 }
 
 double TextToDouble(const std::wstring& text) { return LeadingDouble(text).value_or(0.0); }
+std::optional<double> LeadingFiniteDouble(const std::wstring& text) { return LeadingDouble(text); }
 
 std::wstring NarrowToWide(const std::string& text) {
     std::size_t length = std::mbstowcs(nullptr, text.c_str(), 0);

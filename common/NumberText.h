@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Number and text conversions of the plug-in. Everything here uses the
@@ -29,6 +30,9 @@ int TextToInt(const std::wstring& text);
 bool TextToBool(const std::wstring& text);
 // The decimal number at the start of the text; 0 when there is none.
 double TextToDouble(const std::wstring& text);
+// The same, told apart from no number: none when the text does not start
+// with a finite decimal number ("nan", "inf", "1e999", "x").
+std::optional<double> LeadingFiniteDouble(const std::wstring& text);
 
 // Multibyte text in the C runtime's current locale to UTF-16; empty when the
 // text holds a sequence that locale cannot convert.

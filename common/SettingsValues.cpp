@@ -53,14 +53,7 @@ COLORREF ParseColour(const std::wstring& text, COLORREF fallback) {
 std::wstring FormatFraction(double value) { return DoubleToWString(value); }
 
 double ParseFraction(const std::wstring& text, double fallback) {
-    // TextToDouble answers 0 for "no number"; tell that apart from "0".
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) ++i;
-    bool startsWithNumber =
-        i < text.size() && ((text[i] >= L'0' && text[i] <= L'9') ||
-                            (text[i] == L'.' && i + 1 < text.size() && text[i + 1] >= L'0' && text[i + 1] <= L'9'));
-    return startsWithNumber ? TextToDouble(text) : fallback;
+    return LeadingFiniteDouble(text).value_or(fallback);
 }
 
 bool IsShare(double value) { return std::isfinite(value) && value >= 0.0 && value <= 1.0; }

@@ -27,7 +27,8 @@ std::wstring FormatColour(COLORREF colour);
 COLORREF ParseColour(const std::wstring& text, COLORREF fallback);
 
 // Fraction: decimal with up to six significant digits, such as 0.6. The
-// fallback comes back when the text does not start with a number.
+// fallback comes back when the text does not start with a finite number
+// ("nan", "inf" and "1e999" included).
 std::wstring FormatFraction(double value);
 double ParseFraction(const std::wstring& text, double fallback);
 // A share of a whole: a finite value from 0 to 1.

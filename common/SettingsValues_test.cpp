@@ -86,6 +86,9 @@ TEST(SettingsFraction, SixSignificantDigitsInTheClassicLocale) {
     EXPECT_DOUBLE_EQ(ParseFraction(L"abc", 9.0), 9.0);
     EXPECT_DOUBLE_EQ(ParseFraction(L"", 9.0), 9.0);
     EXPECT_DOUBLE_EQ(ParseFraction(L"0,6", 9.0), 0.0) << "a decimal comma ends the number";
+    // No finite number: a share of nothing must not read as 0.
+    for (const wchar_t* notFinite : {L"nan", L"-nan", L"inf", L"-inf", L"infinity", L"1e999", L"-1e999"})
+        EXPECT_DOUBLE_EQ(ParseFraction(notFinite, 9.0), 9.0) << testing::PrintToString(std::wstring(notFinite));
 
     for (double share : {0.0, 0.25, 1.0}) EXPECT_TRUE(IsShare(share)) << share;
     for (double share : {-0.1, 1.0001, 1e308, -1e308, HUGE_VAL, static_cast<double>(NAN)}) EXPECT_FALSE(IsShare(share)) << share;

@@ -90,6 +90,9 @@ bool Pellimor::HasCurrent() {
 }
 
 void Pellimor::LookForNewAccounts() {
+    // A client may let the root go inside an announcement below: the root
+    // lives until the look has ended, and may go then, on this thread.
+    const winlib::ComPtr<IPellimor> self(this);
     for (const winlib::ComPtr<ISkype>& account : TakeIn(DiscoverAccounts())) {
         winlib::BStr handle;
         account->get_CurrentUserHandle(handle.Out());

@@ -1,6 +1,7 @@
 #include "HistoryConnection.h"
 
 #include "DbCriticalSection.h"
+#include "StoreSeams.h"
 #include "Trace.h"
 #include "Utf8Conversion.h"
 
@@ -63,6 +64,7 @@ int LoadSqliteLibrary(const std::wstring& folder) {
 }
 
 int OpenHistoryDb(const std::wstring& path, const std::wstring& folder) {
+    seams::ObserveHistoryOpen(path);
     DbLock lock;
     HistoryConnection& db = TheHistoryConnection();
     if (db.connection) return 0;

@@ -5,10 +5,14 @@
 #include <mutex>
 
 #include "Seams.h"
+#include "Trace.h"
 
 namespace {
 std::mutex g_lock;
 HistoryNoticeSink g_sink;
+// The outermost holder of this thread, if any (a plain pointer: nothing
+// for the thread's end to destroy).
+thread_local HeldHistoryNotices* t_holder = nullptr;
 }  // namespace
 
 void SetHistoryNoticeSink(HistoryNoticeSink sink) {
@@ -17,6 +21,10 @@ void SetHistoryNoticeSink(HistoryNoticeSink sink) {
 }
 
 void TellUserAboutHistory(const HistoryNotice& notice) {
+    if (t_holder) {
+        t_holder->m_held.push_back(notice);
+        return;
+    }
     HistoryNoticeSink sink;
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -26,4 +34,19 @@ void TellUserAboutHistory(const HistoryNotice& notice) {
         sink(notice);
     else
         seams::ShowMessageBox(nullptr, notice.text, L"Kelvarin", MB_OK | MB_ICONWARNING);
+}
+
+HeldHistoryNotices::HeldHistoryNotices() : m_outermost(t_holder == nullptr) {
+    if (m_outermost) t_holder = this;
+}
+
+HeldHistoryNotices::~HeldHistoryNotices() {
+    if (!m_outermost) return;
+    t_holder = nullptr;
+    // A destructor lets nothing out: a notice that cannot be told is logged.
+    try {
+        for (const HistoryNotice& notice : m_held) TellUserAboutHistory(notice);
+    } catch (...) {
+        PluginTraceRaw("A notice about the history database could not be told");
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 // What the store has to tell the user about its database file (damaged and
 // set aside, in use by another program, made by a newer Kelvarin). The
@@ -19,3 +20,20 @@ using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
 void SetHistoryNoticeSink(HistoryNoticeSink sink);
 
 void TellUserAboutHistory(const HistoryNotice& notice);
+
+// While one lives on a thread, what that thread tells is held back and told
+// in order when the outermost one ends: for code that holds one of the
+// store's locks meanwhile, since neither a sink nor a box runs under a lock.
+// Declare it before the lock's guard, so the guard is left first.
+class HeldHistoryNotices {
+public:
+    HeldHistoryNotices();
+    ~HeldHistoryNotices();
+    HeldHistoryNotices(const HeldHistoryNotices&) = delete;
+    HeldHistoryNotices& operator=(const HeldHistoryNotices&) = delete;
+
+private:
+    friend void TellUserAboutHistory(const HistoryNotice& notice);
+    bool m_outermost;
+    std::vector<HistoryNotice> m_held;
+};

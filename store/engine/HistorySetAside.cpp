@@ -131,6 +131,7 @@ bool SetAsideOpenHistoryIfDamaged() {
     if (IdentifyFile(path, checked) != ERROR_SUCCESS) return false;
     const HistoryFileVerdict verdict = CheckHistoryFileWithStoreLibrary(path, HistoryCheckDepth::Thorough);
     if (!verdict.Damaged()) return false;
+    HeldHistoryNotices told;  // told once the lock is left
     DbLock lock;
     // Only the file just checked is set aside: a query may have found the
     // damage meanwhile and put a fresh history there, or the store moved.

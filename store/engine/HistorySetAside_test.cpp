@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <future>
 #include <string>
+#include <vector>
 
+#include "DbCriticalSection.h"
 #include "EngineTestSupport.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
+#include "HistoryNotices.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
@@ -188,6 +192,30 @@ TEST(SetAsideOpenHistoryIfDamaged, SetsAsideOnlyADamagedFile) {
     EXPECT_EQ(StoreMessageCount(), 0);
     EXPECT_EQ(boxes.Calls().size(), 1u);
     UnLoadNardwell();
+}
+
+// The word from elsewhere comes on the store's watch thread: the user is
+// told once the connection's lock is left, so the box waits for nobody.
+TEST(SetAsideOpenHistoryIfDamaged, TellsWithTheConnectionsLockLeft) {
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::DamageHistoryDb(path, HistoryDamage::ScribbledPage);
+    OpenHistoryDb(path, enginetest::BinFolder());
+    std::vector<bool> lockFree;
+    SetHistoryNoticeSink([&](const HistoryNotice&) {
+        lockFree.push_back(std::async(std::launch::async, [] {
+                               if (!DbCriticalSection().try_lock()) return false;
+                               DbCriticalSection().unlock();
+                               return true;
+                           }).get());
+    });
+
+    EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    SetHistoryNoticeSink({});
+    UnLoadNardwell();
+    EXPECT_EQ(lockFree, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "ConversationDisplayNames.h"
 #include "DbCriticalSection.h"
@@ -13,14 +14,38 @@
 #include "SchemaUpgrade.h"
 #include "SkypeConversations.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "Trace.h"
 
 namespace {
 
 // The store could not open its file (another program holds it, or it could
 // not be opened at all) and tries again on RetryPendingHistoryOpen; the user
-// was told once.
+// was told once. Written only under StoreOpenLock.
 std::atomic<bool> g_openPending{false};
+
+// Held across each load, unload and retried open as a whole, so a retry on
+// the watch thread can neither open the file after an unload (a sign-out)
+// nor open the file a move has left. Taken before DbCriticalSection, never
+// while holding it; the messenger account is called only once it is left,
+// and what the user is told waits until then (HeldHistoryNotices).
+class StoreOpenLock {
+public:
+    StoreOpenLock() {
+        if (Mutex().try_lock()) return;
+        seams::ObserveLockWait();
+        Mutex().lock();
+    }
+    ~StoreOpenLock() { Mutex().unlock(); }
+    StoreOpenLock(const StoreOpenLock&) = delete;
+    StoreOpenLock& operator=(const StoreOpenLock&) = delete;
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+};
 
 void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const HistoryFileVerdict& verdict) {
     {
@@ -86,14 +111,19 @@ void LoadNardwell(ISkype* account) {
 
 void LoadNardwellWithConversations(MessengerConversations* account) {
     TracePoint("LoadNardwell", 140);
-    const std::wstring dbPath = GetDbPath();
-    PluginTraceW(L"Database path: %ls", dbPath.c_str());
-    OpenCheckedHistory(dbPath, GetSqliteFolder());
+    {
+        HeldHistoryNotices told;
+        const StoreOpenLock lock;
+        const std::wstring dbPath = GetDbPath();
+        PluginTraceW(L"Database path: %ls", dbPath.c_str());
+        OpenCheckedHistory(dbPath, GetSqliteFolder());
+    }
     RefreshConversationDisplayNames(account);
 }
 
 void UnLoadNardwell() {
     TracePoint("UnLoadNardwell", 169);
+    const StoreOpenLock lock;
     g_openPending = false;
     CloseHistoryDb();
 }
@@ -101,6 +131,8 @@ void UnLoadNardwell() {
 bool IsHistoryOpenPending() { return g_openPending; }
 
 bool RetryPendingHistoryOpen() {
+    HeldHistoryNotices told;
+    const StoreOpenLock lock;
     if (!g_openPending) return false;
     const std::wstring dbPath = GetDbPath();
     const std::wstring folder = GetSqliteFolder();

@@ -25,5 +25,8 @@ void UnLoadNardwell();
 // program, or not openable) and will try again.
 bool IsHistoryOpenPending();
 // Tries that open again without waiting for a lock: true once the store is
-// open (and upgraded); the user is not told again.
+// open (and upgraded); the user is not told again. It, LoadNardwell's open
+// and UnLoadNardwell each run whole, one at a time, whatever their threads
+// (the retry runs on the store's watch thread): a retry never opens the file
+// after an unload, nor one a move has left.
 bool RetryPendingHistoryOpen();

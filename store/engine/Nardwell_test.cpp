@@ -4,20 +4,28 @@
 #include <windows.h>
 #include <comdef.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
+#include "DbCriticalSection.h"
 #include "EngineTestSupport.h"
 #include "FakeMessenger.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
+#include "HistoryNotices.h"
 #include "MessengerConversations.h"
+#include "OnScopeExit.h"
 #include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "SqlText.h"
 #include "StderrCapture.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 
 namespace {
@@ -250,6 +258,148 @@ TEST_F(LoadNardwellTest, AFolderInThePlaceOfTheFileIsToldAndTriedAgain) {
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(path, L"select dbversion from info"), L"18");
     EXPECT_EQ(m_boxes.Calls().size(), 1u);
+}
+
+// Signals of a race with another thread: holds the first open of the
+// history file made on a thread other than the test's at its start, until
+// the test lets it go; notes a thread that waits for one of the store's
+// locks, and the end of the other thread's work.
+class RaceSignals {
+public:
+    RaceSignals() : m_testThread(GetCurrentThreadId()) {
+        seams::SetHistoryOpenObserver([this](const std::wstring&) {
+            if (GetCurrentThreadId() == m_testThread) return;
+            std::unique_lock<std::mutex> guard(m_lock);
+            if (m_parked) return;
+            m_parked = true;
+            m_changed.notify_all();
+            m_changed.wait_for(guard, kBound, [&] { return m_released; });
+        });
+        seams::SetLockWaitObserver([this] { Note(m_lockWaited); });
+    }
+    ~RaceSignals() {
+        seams::SetHistoryOpenObserver(nullptr);
+        seams::SetLockWaitObserver(nullptr);
+    }
+    RaceSignals(const RaceSignals&) = delete;
+    RaceSignals& operator=(const RaceSignals&) = delete;
+
+    bool WaitParked() { return WaitFor([&] { return m_parked; }); }
+    void Release() { Note(m_released); }
+    void NoteDone() { Note(m_done); }
+    // The other thread's work has either ended or begun to wait for a lock.
+    bool WaitDoneOrWaiting() { return WaitFor([&] { return m_done || m_lockWaited; }); }
+    bool LockWaited() {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lockWaited;
+    }
+
+private:
+    static constexpr std::chrono::seconds kBound{30};
+    void Note(bool& flag) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            flag = true;
+        }
+        m_changed.notify_all();
+    }
+    template <class Condition>
+    bool WaitFor(Condition condition) {
+        std::unique_lock<std::mutex> guard(m_lock);
+        return m_changed.wait_for(guard, kBound, condition);
+    }
+
+    const DWORD m_testThread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_parked = false;
+    bool m_released = false;
+    bool m_done = false;
+    bool m_lockWaited = false;
+};
+
+// The watch thread retries an open left pending just as the user signs out
+// (the store is unloaded) or Options moves the history (unloaded, then
+// loaded at the new place). The retry is held at its open, the unload runs
+// meanwhile: the store must not be open after the sign-out, nor open on the
+// file the move left.
+TEST_F(LoadNardwellTest, ARetriedOpenNeverOutlivesASignOutOrAMove) {
+    testsupport::RecordedPauses pauses;
+    TempDir movedTo;
+    struct Case {
+        const char* what;
+        std::wstring loadedAfter;  // empty: nothing loaded after the unload
+    };
+    const Case cases[] = {{"a sign-out", L""}, {"a move by Options", movedTo.File(L"tovralin.db")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDbPath(Database());
+        {
+            testsupport::HistoryDbLock held(Database(), testsupport::HistoryDbLock::Kind::Exclusive);
+            LoadNardwell(nullptr);
+        }
+        ASSERT_TRUE(IsHistoryOpenPending());
+
+        RaceSignals parked;
+        std::thread retry([] { RetryPendingHistoryOpen(); });
+        std::thread unload;
+        const auto joinAll = [&] {
+            parked.Release();
+            if (retry.joinable()) retry.join();
+            if (unload.joinable()) unload.join();
+        };
+        const OnScopeExit joined(joinAll);
+        ASSERT_TRUE(parked.WaitParked()) << "the retry never came to its open";
+        unload = std::thread([&] {
+            UnLoadNardwell();
+            parked.NoteDone();
+        });
+        ASSERT_TRUE(parked.WaitDoneOrWaiting()) << "the unload neither ended nor waited";
+        joinAll();
+
+        if (c.loadedAfter.empty()) {
+            EXPECT_FALSE(IsHistoryDbOpen()) << "open after the unload";
+        } else {
+            SetDbPath(c.loadedAfter);
+            LoadNardwell(nullptr);
+            ASSERT_TRUE(IsHistoryDbOpen());
+            DbLock lock;
+            EXPECT_EQ(TheHistoryConnection().databasePath, c.loadedAfter) << "open on the file the move left";
+        }
+        EXPECT_FALSE(IsHistoryOpenPending());
+        UnLoadNardwell();
+    }
+}
+
+// What the load tells the user (here that another program holds the file)
+// reaches the sink once the store's locks are left: a box shown meanwhile
+// would keep a sign-out's unload, or the watch's retry, waiting for the
+// user.
+TEST_F(LoadNardwellTest, WhatALoadTellsIsToldWithNoStoreLockHeld) {
+    testsupport::RecordedPauses pauses;
+    testsupport::HistoryDbLock held(Database(), testsupport::HistoryDbLock::Kind::Exclusive);
+    RaceSignals race;
+    std::thread unload;
+    int told = 0;
+    bool unloadWaited = true;
+    SetHistoryNoticeSink([&](const HistoryNotice&) {
+        if (++told > 1) return;
+        unload = std::thread([&] {
+            UnLoadNardwell();
+            race.NoteDone();
+        });
+        EXPECT_TRUE(race.WaitDoneOrWaiting()) << "the unload neither ended nor waited";
+        unloadWaited = race.LockWaited();
+    });
+    const OnScopeExit noSink([&] {
+        SetHistoryNoticeSink({});
+        if (unload.joinable()) unload.join();
+    });
+
+    LoadNardwell(nullptr);
+
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(unloadWaited) << "told while holding a lock of the store";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace seams {
 namespace {
 std::mutex g_lock;
 QueryObserver g_observer;
+OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
 }  // namespace
 
@@ -21,6 +22,20 @@ void ObserveQuery(const std::wstring& query) {
 void SetQueryObserver(QueryObserver observer) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_observer = std::move(observer);
+}
+
+void ObserveHistoryOpen(const std::wstring& path) {
+    OpenObserver observer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        observer = g_openObserver;
+    }
+    if (observer) observer(path);
+}
+
+void SetHistoryOpenObserver(OpenObserver observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_openObserver = std::move(observer);
 }
 
 void ObserveLockWait() {

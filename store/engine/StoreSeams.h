@@ -5,8 +5,8 @@
 // The retry pauses' seam (seams::RetryPause) is shared with the server.
 #include "Seams.h"
 
-// Where tests look at every statement the history store runs, and at threads
-// that wait for the history connection.
+// Where tests look at every statement the history store runs, at each open
+// of its file, and at threads that wait for one of the store's locks.
 namespace seams {
 
 using QueryObserver = std::function<void(const std::wstring& query)>;
@@ -17,8 +17,16 @@ void ObserveQuery(const std::wstring& query);
 // An empty observer stops the looking.
 void SetQueryObserver(QueryObserver observer);
 
-// Called on a thread that is about to wait for the history connection's
-// lock because another thread holds it.
+// Called on the thread that is about to open the history file at `path`
+// (a first open, a retried one, a fresh history, a reopen), before it takes
+// the connection's lock.
+using OpenObserver = std::function<void(const std::wstring& path)>;
+void ObserveHistoryOpen(const std::wstring& path);
+void SetHistoryOpenObserver(OpenObserver observer);
+
+// Called on a thread that is about to wait for one of the store's locks
+// (the connection's, or the one around opening and closing) because another
+// thread holds it.
 using LockWaitObserver = std::function<void()>;
 void ObserveLockWait();
 void SetLockWaitObserver(LockWaitObserver observer);

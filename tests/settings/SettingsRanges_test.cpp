@@ -4,8 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ColorAttributes.h"
+#include "HistoryWindowParams.h"
 #include "LeftPaneSettings.h"
 #include "MemoryIniFile.h"
 
@@ -13,22 +15,31 @@ namespace {
 
 using testsupport::MemoryIniFile;
 
-// Everything the message view's styles and the left pane read from one file.
+// Everything the message view's styles, the left pane and the history
+// window read from one file; the window opens 800 pixels wide on one screen.
 struct Loaded {
     ColorAttributes styles;
     LeftPaneState leftPane;
+    HistoryWindowParams window;
 };
+
+const RECT kInitialWindow{100, 50, 900, 650};
+const std::vector<RECT> kScreen{{0, 0, 1920, 1040}};
 
 Loaded LoadAll(IIniFile& ini) {
     Loaded loaded;
     loaded.styles.Load(ini);
     loaded.leftPane = LoadLeftPaneState(ini);
+    loaded.window = LoadHistoryWindowParams(ini, kInitialWindow, kScreen);
     return loaded;
 }
 
 void SaveAll(Loaded& loaded, IIniFile& ini) {
     loaded.styles.Save(ini);
     SaveLeftPaneState(ini, loaded.leftPane);
+    SaveHistoryWindowParams(
+        ini, HistoryWindowState{loaded.window.vertSplitterPos, false, loaded.window.bottomPane, loaded.window.rect},
+        kInitialWindow, kScreen);
 }
 
 using Reader = std::function<double(const Loaded&)>;
@@ -43,6 +54,7 @@ Reader Share(double panel_layout::Shares::*share) {
     return [=](const Loaded& l) { return l.leftPane.shares.*share; };
 }
 const Reader kMask = [](const Loaded& l) { return static_cast<double>(l.leftPane.collapsedMask); };
+const Reader kSplitter = [](const Loaded& l) { return static_cast<double>(l.window.vertSplitterPos); };
 
 TEST(SettingsRanges, EachValueIsTakenOnlyWithinItsRangeAndOnlySaneValuesAreWrittenBack) {
     using panel_layout::Shares;
@@ -78,12 +90,27 @@ TEST(SettingsRanges, EachValueIsTakenOnlyWithinItsRangeAndOnlySaneValuesAreWritt
         {L"NestedWindowParam", L"TopPartSize", L"-0.5", Share(&Shares::users), 0.6, L"0.6"},
         {L"NestedWindowParam", L"MiddlePartSize", L"-1e308", Share(&Shares::calendar), 0.4, L"0.4"},
         {L"NestedWindowParam", L"BottomPartSize", L"1.5", Share(&Shares::bookmarks), 0.1, L"0.1"},
+        {L"NestedWindowParam", L"TopPartSize", L"0", Share(&Shares::users), 0, L"0"},
+        {L"NestedWindowParam", L"TopPartSize", L"2", Share(&Shares::users), 0.6, L"0.6"},
+        // ... and so is anything that is no finite number, rather than 0.
+        {L"NestedWindowParam", L"TopPartSize", L"nan", Share(&Shares::users), 0.6, L"0.6"},
+        {L"NestedWindowParam", L"TopPartSize", L"inf", Share(&Shares::users), 0.6, L"0.6"},
+        {L"NestedWindowParam", L"MiddlePartSize", L"-inf", Share(&Shares::calendar), 0.4, L"0.4"},
+        {L"NestedWindowParam", L"MiddlePartSize", L"half", Share(&Shares::calendar), 0.4, L"0.4"},
+        {L"NestedWindowParam", L"BottomPartSize", L"1e999", Share(&Shares::bookmarks), 0.1, L"0.1"},
         // The collapsed panels: the three panels' bits, else none collapsed.
         {L"NestedWindowParam", L"PanesState", L"5", kMask, 5, L"5"},
         {L"NestedWindowParam", L"PanesState", L"7", kMask, 7, L"7"},
         {L"NestedWindowParam", L"PanesState", L"2147483647", kMask, 0, L"0"},
         {L"NestedWindowParam", L"PanesState", L"8", kMask, 0, L"0"},
         {L"NestedWindowParam", L"PanesState", L"-1", kMask, 0, L"0"},
+        // The vertical splitter leaves the message grid at least 157 of the
+        // window's 800 pixels, else it sits where it sits by default.
+        {L"HistoryWindowParams", L"VertSplitterPos", L"300", kSplitter, 300, L"300"},
+        {L"HistoryWindowParams", L"VertSplitterPos", L"643", kSplitter, 643, L"643"},
+        {L"HistoryWindowParams", L"VertSplitterPos", L"644", kSplitter, 210, L"210"},
+        {L"HistoryWindowParams", L"VertSplitterPos", L"2147483647", kSplitter, 210, L"210"},
+        {L"HistoryWindowParams", L"VertSplitterPos", L"-1", kSplitter, 210, L"210"},
     };
     for (const Case& c : cases) {
         const std::wstring what = std::wstring(c.section) + L" " + c.key + L"=" + c.stored;
@@ -104,6 +131,7 @@ TEST(SettingsRanges, ValuesOutOfRangeInMemoryAreNotWritten) {
     loaded.styles.At(4).font.lfWeight = INT_MAX;
     loaded.leftPane.shares = {1e308, -1.0, NAN};
     loaded.leftPane.collapsedMask = INT_MAX;
+    loaded.window.vertSplitterPos = INT_MAX;
     MemoryIniFile saved;
     SaveAll(loaded, saved);
     EXPECT_EQ(saved.Value(L"Incoming messageFontParam", L"Height"), L"-13");
@@ -112,6 +140,7 @@ TEST(SettingsRanges, ValuesOutOfRangeInMemoryAreNotWritten) {
     EXPECT_EQ(saved.Value(L"NestedWindowParam", L"MiddlePartSize"), L"0.4");
     EXPECT_EQ(saved.Value(L"NestedWindowParam", L"BottomPartSize"), L"0.1");
     EXPECT_EQ(saved.Value(L"NestedWindowParam", L"PanesState"), L"0");
+    EXPECT_EQ(saved.Value(L"HistoryWindowParams", L"VertSplitterPos"), L"210");
 }
 
 }  // namespace

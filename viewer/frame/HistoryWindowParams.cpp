@@ -15,6 +15,13 @@ int ReadInteger(IIniFile& ini, const wchar_t* key, long long fallback) {
     return settings::ParseInteger(ini.GetString(keys::Section, key, settings::FormatInteger(sure)));
 }
 
+// A bar this far from the left edge leaves the grid its width in a window
+// of this rectangle.
+int SaneSplitterPosition(int position, const RECT& window) {
+    const long long room = static_cast<long long>(window.right) - window.left - kSplitterMinimumPane;
+    return position >= 0 && position <= room ? position : kVertSplitterDefault;
+}
+
 winui::StoredPlace PlaceOf(const RECT& r) {
     return {r.left, r.top, static_cast<long long>(r.right) - r.left, static_cast<long long>(r.bottom) - r.top};
 }
@@ -23,7 +30,7 @@ winui::StoredPlace PlaceOf(const RECT& r) {
 
 HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial, const std::vector<RECT>& workAreas) {
     HistoryWindowParams params;
-    params.vertSplitterPos = ReadInteger(ini, keys::VertSplitterPos, 210);
+    const int splitter = ReadInteger(ini, keys::VertSplitterPos, kVertSplitterDefault);
     params.horizBookmarkSplitterPos = ReadInteger(ini, keys::HorizBookmarkSplitterPos, 340);
     params.bottomPane = ReadInteger(ini, keys::StateBottomPane, 0);
     winui::StoredPlace place;
@@ -32,17 +39,19 @@ HistoryWindowParams LoadHistoryWindowParams(IIniFile& ini, const RECT& initial, 
     place.width = ReadInteger(ini, keys::Width, initial.right - place.left);
     place.height = ReadInteger(ini, keys::Height, initial.bottom - place.top);
     params.rect = winui::PlaceOnWorkAreas(place, workAreas, kHistoryWindowMinimum);
+    params.vertSplitterPos = SaneSplitterPosition(splitter, params.rect);
     return params;
 }
 
 void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial,
                              const std::vector<RECT>& workAreas) {
-    ini.WriteString(keys::Section, keys::VertSplitterPos, settings::FormatInteger(state.vertSplitterPos));
-    ini.WriteString(keys::Section, keys::IsShowBookmarkPane, settings::FormatFlag(state.bookmarkPaneShown));
-    ini.WriteString(keys::Section, keys::StateBottomPane, settings::FormatInteger(state.bottomPane));
     RECT r = state.windowRect;
     if (r.right < 0 || r.bottom < 0) r = initial;
     r = winui::PlaceOnWorkAreas(PlaceOf(r), workAreas, kHistoryWindowMinimum);
+    ini.WriteString(keys::Section, keys::VertSplitterPos,
+                    settings::FormatInteger(SaneSplitterPosition(state.vertSplitterPos, r)));
+    ini.WriteString(keys::Section, keys::IsShowBookmarkPane, settings::FormatFlag(state.bookmarkPaneShown));
+    ini.WriteString(keys::Section, keys::StateBottomPane, settings::FormatInteger(state.bottomPane));
     ini.WriteString(keys::Section, keys::PositionX, settings::FormatInteger(r.left < 0 ? 0 : r.left));
     ini.WriteString(keys::Section, keys::PositionY, settings::FormatInteger(r.top < 0 ? 0 : r.top));
     ini.WriteString(keys::Section, keys::Width, settings::FormatInteger(r.right - r.left));

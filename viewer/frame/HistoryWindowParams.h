@@ -7,11 +7,18 @@
 
 // The smallest the history window can be made.
 inline constexpr SIZE kHistoryWindowMinimum{400, 500};
+// Neither pane of the window's vertical splitter (the left pane, the
+// message grid) is made narrower than this.
+inline constexpr int kSplitterMinimumPane = 157;
+inline constexpr int kVertSplitterDefault = 210;
 
 // The history window's own settings, section [HistoryWindowParams] of the
 // application settings file.
 struct HistoryWindowParams {
-    int vertSplitterPos = 210;
+    // Where it leaves the message grid at least kSplitterMinimumPane of the
+    // window's width; anything else (2147483647, a negative offset) is the
+    // default.
+    int vertSplitterPos = kVertSplitterDefault;
     // Read and kept, though nothing uses it.
     int horizBookmarkSplitterPos = 340;
     // 0 no lower pane, 1 the Search pane, 2 the Filter pane.
@@ -33,7 +40,8 @@ struct HistoryWindowState {
     // edge negative) is replaced by `initial`.
     RECT windowRect{};
 };
-// The rectangle is placed on the work areas as a loaded one is, so only a
-// place the next load keeps is written.
+// The rectangle is placed on the work areas as a loaded one is, and the
+// splitter's position checked against it as a loaded one is, so only what
+// the next load keeps is written.
 void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial,
                              const std::vector<RECT>& workAreas);

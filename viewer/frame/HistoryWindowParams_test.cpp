@@ -70,6 +70,7 @@ TEST(HistoryWindowParams, SavingMinimisedAndOffScreenWindows) {
         const wchar_t* y;
         const wchar_t* width;
         const wchar_t* height;
+        const wchar_t* splitter = L"250";
     };
     const Case cases[] = {
         {"normal", {30, 40, 830, 740}, L"30", L"40", L"800", L"700"},
@@ -80,7 +81,8 @@ TEST(HistoryWindowParams, SavingMinimisedAndOffScreenWindows) {
         {"negative x and y", {-8, -8, 1928, 1048}, L"0", L"0", L"1936", L"1056"},
         // Left on a screen since unplugged: saved where the next start shows it.
         {"off every screen", {2500, 100, 3300, 700}, L"1120", L"100", L"800", L"600"},
-        {"smaller than the minimum", {10, 20, 110, 120}, L"10", L"20", L"400", L"500"},
+        // 400 pixels wide: a bar at 250 would leave the grid less than 157.
+        {"smaller than the minimum", {10, 20, 110, 120}, L"10", L"20", L"400", L"500", L"210"},
     };
     for (const Case& c : cases) {
         FakeIni ini;
@@ -89,7 +91,7 @@ TEST(HistoryWindowParams, SavingMinimisedAndOffScreenWindows) {
         EXPECT_EQ(ini.Value(L"PositionY"), c.y) << c.name;
         EXPECT_EQ(ini.Value(L"Width"), c.width) << c.name;
         EXPECT_EQ(ini.Value(L"Height"), c.height) << c.name;
-        EXPECT_EQ(ini.Value(L"VertSplitterPos"), L"250") << c.name;
+        EXPECT_EQ(ini.Value(L"VertSplitterPos"), c.splitter) << c.name;
         EXPECT_EQ(ini.Value(L"IsShowBookmarkPane"), L"1") << c.name;
         EXPECT_EQ(ini.Value(L"StateBottomPane"), L"1") << c.name;
         EXPECT_EQ(ini.Value(L"HorizBookmarkSplitterPos"), L"<absent>") << c.name;

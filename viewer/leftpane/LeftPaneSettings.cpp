@@ -11,11 +11,12 @@ constexpr LeftPaneState kDefaults{};
 // Bookmarks 1); a value with any other bit set was not written by us.
 constexpr int kAllPanels = 7;
 
-// A text that does not parse reads as 0; a share outside 0 to 1 (which would
-// put a bar outside the pane) gives the default.
+// Anything but a finite number from 0 to 1 gives the default: text that is
+// no number ("nan", "inf") would otherwise read as 0 and shrink the panel to
+// its title, and a share outside 0 to 1 would put a bar outside the pane.
 double ReadShare(IIniFile& ini, const wchar_t* key, const wchar_t* defaultText, double fallback) {
     const double share =
-        settings::ParseFraction(ini.GetString(settings::NestedWindowParam::Section, key, defaultText), 0.0);
+        settings::ParseFraction(ini.GetString(settings::NestedWindowParam::Section, key, defaultText), fallback);
     return settings::IsShare(share) ? share : fallback;
 }
 

@@ -28,7 +28,7 @@ TEST(LeftPaneSettingsTest, SharesAndStateRoundTripWithDefaultsAndBadText) {
     ini.values[{L"NestedWindowParam", L"MiddlePartSize"}] = L"wide";
     ini.values[{L"NestedWindowParam", L"PanesState"}] = L"12";
     const LeftPaneState bad = LoadLeftPaneState(ini);
-    EXPECT_EQ(bad.shares.calendar, 0.0) << "text that does not parse reads as 0";
+    EXPECT_DOUBLE_EQ(bad.shares.calendar, 0.4) << "text that is no number is the default, not a share of 0";
     EXPECT_EQ(bad.collapsedMask, 0) << "a bit beyond the three panels' makes the mask the default";
 }
 

@@ -34,7 +34,6 @@ namespace {
 
 constexpr UINT kTitle = 128;        // the product name, and the frame's resource id
 constexpr UINT kWindowIcon = 152;
-constexpr int kLeftPaneMin = 157;
 constexpr int kBottomPaneHeight = 25;
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
@@ -233,7 +232,7 @@ void CHistoryWindow::CreateStatusBar() {
 
 void CHistoryWindow::CreateSplitters(const RECT& client) {
     m_vertical.Create(m_window, nullptr, kChildStyle);
-    m_vertical.SetMinPane(kLeftPaneMin);
+    m_vertical.SetMinPane(kSplitterMinimumPane);
     m_vertical.SetFullDrag(false);
     m_horizontal.Create(m_vertical.Handle(), &client, kChildStyle);
     m_horizontal.SetInteractive(false);

@@ -174,6 +174,22 @@ TEST_F(HistoryWindowTest, ClosingWhileMinimisedKeepsThePlaceItOpenedAt) {
     EXPECT_EQ(Ini(L"Height"), L"560");
 }
 
+// A stored bar beyond any window would leave the message grid only the
+// splitter's minimum: the bar sits where it sits by default, the grid shows
+// the rest, and the default is what the close saves.
+TEST_F(HistoryWindowTest, AStoredSplitterThatWouldSqueezeTheGridSitsAtItsDefault) {
+    m_ini.WriteString(L"HistoryWindowParams", L"VertSplitterPos", L"2147483647");
+    Open({L"alice"});
+    const winui::SplitterWindow& vertical = m_window->VerticalSplitter();
+    EXPECT_EQ(vertical.Position(), 210);
+    RECT client{}, grid{};
+    GetClientRect(vertical.Handle(), &client);
+    GetWindowRect(m_window->Grid().Handle(), &grid);
+    EXPECT_EQ(grid.right - grid.left, client.right - 210 - vertical.Layout().BarThickness());
+    Close();
+    EXPECT_EQ(Ini(L"VertSplitterPos"), L"210");
+}
+
 TEST_F(HistoryWindowTest, TheImportPausesTheMirrorOnlyWhileItRuns) {
     const std::wstring name = L"KelvarinStopSincWindowTest" + std::to_wstring(GetCurrentProcessId());
     stop_sync_event::SetNameForTests(name);
