@@ -8,6 +8,7 @@
 #include "BusyPauses.h"
 #include "DebugTrace.h"
 #include "OleDate.h"
+#include "UniqueHandle.h"
 #include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
@@ -27,6 +28,17 @@ bool FileExists(const std::string& utf8Path) {
     return GetFileAttributesW(DecodeUtf8(utf8Path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// Whether another program holds the file open without sharing it. SQLite's
+// own open then tries again for more than a second before it fails, in
+// every attempt of the retry loop: the whole bound would pass many times
+// over before anyone hears of it.
+bool HeldWithoutSharing(const std::string& utf8Path) {
+    const UniqueHandle file(CreateFileW(DecodeUtf8(utf8Path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+    return !file && GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
 }  // namespace
 
 DbConnection::DbConnection(std::string path) : m_path(std::move(path)) {}
@@ -37,6 +49,12 @@ HRESULT DbConnection::Connect(int openFlags) {
     if (m_connected) Close();
     BusyPauses pauses(m_busyWaitedMs);
     for (;;) {
+        if (HeldWithoutSharing(m_path)) {
+            m_lastError = "the file is in use by another program";
+            DebugTrace("\nERROR TO TRY CONNECT : %s is held without sharing\n", m_path.c_str());
+            if (!PauseBeforeRetry(true, pauses)) break;
+            continue;
+        }
         sqlite3* db = nullptr;
         const int code = sqlite3_open_v2(m_path.c_str(), &db, openFlags, nullptr);
         if (code == SQLITE_OK) {

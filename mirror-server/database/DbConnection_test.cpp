@@ -14,6 +14,7 @@
 #include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "TempDir.h"
+#include "UniqueHandle.h"
 #include "Utf8Text.h"
 
 using testsupport::CapturedDebugOutput;
@@ -90,6 +91,36 @@ private:
     sqlite3_vfs m_counting;
 };
 
+// While it lives, counts the main database files SQLite opens through its
+// default file system layer.
+class SqliteOwnOpens {
+public:
+    SqliteOwnOpens() : m_real(sqlite3_vfs_find(nullptr)), m_counting(*m_real) {
+        s_real = m_real;
+        s_count = 0;
+        m_counting.zName = "kelvarin-counting-opens";
+        m_counting.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+            if (flags & SQLITE_OPEN_MAIN_DB) ++s_count;
+            return s_real->xOpen(s_real, name, file, flags, outFlags);
+        };
+        sqlite3_vfs_register(&m_counting, 1);
+    }
+    ~SqliteOwnOpens() {
+        sqlite3_vfs_unregister(&m_counting);
+        sqlite3_vfs_register(m_real, 1);
+    }
+    SqliteOwnOpens(const SqliteOwnOpens&) = delete;
+    SqliteOwnOpens& operator=(const SqliteOwnOpens&) = delete;
+
+    int Count() const { return s_count; }
+
+private:
+    static inline sqlite3_vfs* s_real = nullptr;
+    static inline std::atomic<int> s_count{0};
+    sqlite3_vfs* m_real;
+    sqlite3_vfs m_counting;
+};
+
 }  // namespace
 
 TEST(BusyPauses, StartShortGrowToTheLongestAndEndAtTheBound) {
@@ -123,6 +154,28 @@ TEST(DbConnection, AMissingFileFailsAtOnce) {
     EXPECT_TRUE(pauses.Pauses().empty());
     EXPECT_FALSE(connection.Connected());
     EXPECT_EQ(connection.Handle(), nullptr);
+}
+
+// A file another program holds with no sharing is busy like a locked one:
+// tried again within the connection's bound. SQLite's own open of such a
+// file repeats itself for over a second before failing, so every try is a
+// look at the file instead, and the history's user hears within the bound.
+TEST(DbConnection, AFileHeldWithoutSharingIsTriedAgainWithinTheBound) {
+    SmallDb db;
+    {
+        testsupport::RecordedPauses pauses;
+        SqliteOwnOpens opens;
+        const UniqueHandle held(CreateFileW(db.path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        DbConnection connection(db.utf8);
+        EXPECT_EQ(connection.Connect(DbConnection::kOpenReadWrite), E_FAIL);
+        EXPECT_TRUE(connection.GaveUpOnBusy());
+        ExpectBoundedGrowingPauses(pauses.Pauses());
+        EXPECT_EQ(opens.Count(), 0) << "SQLite was asked to open a file held without sharing";
+    }
+    DbConnection connection(db.utf8);
+    EXPECT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK) << "the file is free again";
 }
 
 TEST(DbConnection, AnyOtherOpenErrorEndsAtOnce) {

@@ -14,6 +14,7 @@ std::unique_ptr<IPluginObject> MakeQuennel(ISkype* account) {
     parts.window = &TheHistoryWindow();
     parts.logs = &logs;
     parts.onDbLoaded = RequestRecentReload;
+    parts.notices = SysTrayIcon::CurrentNotices();
     return MakePluginObjectWithPort(account, parts);
 }
 

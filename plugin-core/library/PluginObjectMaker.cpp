@@ -38,6 +38,7 @@ std::unique_ptr<IPluginObject> MakePluginObjectWithPort(ISkype* account, const P
         }
         environment.onDbLoaded = parts.onDbLoaded;
         environment.logs = parts.logs;
+        environment.notices = parts.notices;
         auto object = Quennel::Create(account, environment);
         if (!object) return nullptr;
         // The store is open now (when the account is attached).

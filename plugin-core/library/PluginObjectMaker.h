@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "HistoryWindowCalls.h"
+#include "NoticeBoxes.h"
 #include "PluginLogs.h"
 #include "PluginObject.h"
 #include "RelvabindLib.h"
@@ -14,6 +15,8 @@ struct PluginObjectParts {
     std::function<void(bool force)> onDbLoaded;
     // The folder that holds sqlite3.dll; empty: this module's own folder.
     std::wstring moduleFolder;
+    // The boxes of the store's notices, kept by the tray; null: the object's own.
+    std::shared_ptr<NoticeBoxes> notices;
 };
 
 // The plug-in object of an attached account with a history window port of

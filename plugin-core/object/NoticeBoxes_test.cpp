@@ -3,23 +3,52 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "ProcessWindows.h"
 #include "Seams.h"
+#include "UniqueHandle.h"
 
 namespace {
 
-// A box's modal loop runs posted work, so notices arrive while one is up:
-// they follow it one at a time, once each; after it closed, the same notice
-// is shown again.
+constexpr DWORD kGenerousMs = 30000;
+
+// Looks every 10 ms, up to a generous time, until `done`.
+bool WaitUntil(const std::function<bool()>& done) {
+    const ULONGLONG end = GetTickCount64() + kGenerousMs;
+    while (!done()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+// The boxes' handler replaced for one test.
+class BoxHandler {
+public:
+    explicit BoxHandler(seams::MessageBoxHandler handler) { seams::SetMessageBoxHandler(std::move(handler)); }
+    ~BoxHandler() { seams::SetMessageBoxHandler(nullptr); }
+    BoxHandler(const BoxHandler&) = delete;
+    BoxHandler& operator=(const BoxHandler&) = delete;
+};
+
+// Notices arrive while a box is up: they follow it one at a time, once
+// each; after it closed, the same notice is shown again.
 TEST(NoticeBoxes, NoticesArrivingWhileABoxIsUpFollowItOnceEach) {
     NoticeBoxes notices;
+    std::mutex lock;
     std::vector<std::wstring> shown;
-    int depth = 0, deepest = 0;
-    seams::SetMessageBoxHandler([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
-        shown.push_back(text);
-        deepest = std::max(deepest, ++depth);
+    std::atomic<int> depth{0}, deepest{0};
+    BoxHandler handler([&](HWND, const std::wstring& text, const std::wstring&, UINT) {
+        deepest = std::max(deepest.load(), ++depth);
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            shown.push_back(text);
+        }
         if (text == L"in use") {
             notices.Show(L"in use");  // the one showing
             notices.Show(L"damaged");
@@ -29,14 +58,85 @@ TEST(NoticeBoxes, NoticesArrivingWhileABoxIsUpFollowItOnceEach) {
         --depth;
         return IDOK;
     });
+    const auto count = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        return shown.size();
+    };
     notices.Show(L"in use");
-    const std::vector<std::wstring> first = shown;
+    ASSERT_TRUE(WaitUntil([&] { return count() == 3 && notices.Idle(); })) << "the notices were not all shown";
     notices.Show(L"in use");
-    seams::SetMessageBoxHandler(nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return count() == 6 && notices.Idle(); })) << "a notice shown before was not shown again";
 
-    EXPECT_EQ(first, (std::vector<std::wstring>{L"in use", L"damaged", L"newer"}));
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"in use", L"damaged", L"newer", L"in use", L"damaged", L"newer"}));
     EXPECT_EQ(deepest, 1) << "a box was shown over another";
-    EXPECT_EQ(shown.size(), 6u) << "a notice shown before was not shown again";
+}
+
+// Whoever raises a notice goes on while its box is up (the thread that
+// attaches the account, the mirror's): the box runs on another thread.
+TEST(NoticeBoxes, ShowingANoticeNeverWaitsForItsBox) {
+    const UniqueHandle answer(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<DWORD> boxThread{0};
+    std::atomic<bool> timedOut{false};
+    NoticeBoxes notices;
+    BoxHandler handler([&](HWND, const std::wstring&, const std::wstring& caption, UINT flags) {
+        boxThread = GetCurrentThreadId();
+        EXPECT_EQ(caption, L"Kelvarin");
+        EXPECT_EQ(flags, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+        // Answered by the test once Show has come back; today's boxes on the
+        // caller's thread would wait here for the bound.
+        timedOut = WaitForSingleObject(answer.Get(), kGenerousMs) != WAIT_OBJECT_0;
+        return IDOK;
+    });
+    notices.Show(L"Please, log on.", MB_ICONINFORMATION);
+    SetEvent(answer.Get());
+    ASSERT_TRUE(WaitUntil([&] { return boxThread != 0 && notices.Idle(); })) << "the box never closed";
+    EXPECT_FALSE(timedOut) << "Show waited for its own box";
+    EXPECT_NE(boxThread, GetCurrentThreadId());
+}
+
+// A visible message box of this process with the text, or null.
+HWND FindBox(const std::wstring& text) {
+    const HWND box = testsupport::FindProcessWindow(GetCurrentProcessId(), L"#32770", L"Kelvarin");
+    if (!box) return nullptr;
+    wchar_t shown[512] = {};
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        GetWindowTextW(child, shown, 512);
+        if (text == shown) return box;
+    }
+    return nullptr;
+}
+
+// A notice whose condition has ended closes its real box, whether the box
+// is up already or its window is still being made; one still waiting is
+// not shown at all.
+TEST(NoticeBoxes, AWithdrawnNoticesBoxClosesByItself) {
+    NoticeBoxes notices;
+    notices.Show(L"The history is in use.");
+    notices.Show(L"Waiting behind it.");
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindBox(L"The history is in use.")) != nullptr; })) << "no box";
+    notices.Withdraw(L"Waiting behind it.");
+    notices.Withdraw(L"The history is in use.");
+    EXPECT_TRUE(WaitUntil([&] { return notices.Idle(); })) << "the withdrawn box stayed up";
+    EXPECT_FALSE(IsWindow(box));
+    EXPECT_EQ(FindBox(L"Waiting behind it."), nullptr) << "a withdrawn waiting notice was shown";
+
+    // Withdrawn at once: the box may not exist yet when it is.
+    for (int round = 0; round < 5; ++round) {
+        notices.Show(L"Gone again.");
+        notices.Withdraw(L"Gone again.");
+        ASSERT_TRUE(WaitUntil([&] { return notices.Idle(); })) << "round " << round << ": the box stayed up";
+    }
+}
+
+// The boxes' owner goes while a box is up (the process ends): the box
+// closes and nothing waits for an answer.
+TEST(NoticeBoxes, TheirEndClosesTheBoxThatIsUp) {
+    auto notices = std::make_unique<NoticeBoxes>();
+    notices->Show(L"Up when the owner goes.");
+    ASSERT_TRUE(WaitUntil([&] { return FindBox(L"Up when the owner goes.") != nullptr; })) << "no box";
+    notices.reset();
+    EXPECT_EQ(FindBox(L"Up when the owner goes."), nullptr);
 }
 
 }  // namespace

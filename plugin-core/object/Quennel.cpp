@@ -17,7 +17,9 @@ constexpr long kAttachAvailable = 4;
 }  // namespace
 
 Quennel::Quennel(ISkype* account, const QuennelEnvironment& environment)
-    : m_account(account), m_environment(environment) {}
+    : m_account(account),
+      m_environment(environment),
+      m_notices(environment.notices ? environment.notices : std::make_shared<NoticeBoxes>()) {}
 
 std::unique_ptr<Quennel> Quennel::Create(ISkype* account, const QuennelEnvironment& environment) {
     if (!account || !environment.port) return nullptr;
@@ -33,7 +35,10 @@ bool Quennel::Init() {
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
     HearHistoryNotices();
     // Before the mirror runs: it may find the history damaged at once.
-    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] { m_poster.Post([this] { ReloadHistoryWindow(); }); });
+    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] {
+        WithdrawClosedStoreNotices();
+        m_poster.Post([this] { ReloadHistoryWindow(); });
+    });
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();
@@ -93,18 +98,30 @@ void Quennel::SetPaths() {
                      static_cast<unsigned long>(error.Error()));
     }
     m_storeOpen = true;
+    if (!IsHistoryOpenPending()) WithdrawClosedStoreNotices();
     if (m_damageWatch) m_damageWatch->StoreLoaded();  // an open left pending is retried
     KV_TRACE_POINT("Quennel::StoreOpened");
 }
 
 void Quennel::HearHistoryNotices() {
-    SetHistoryNoticeSink([this](const HistoryNotice& notice) {
-        // Any thread, perhaps inside the store's lock: the box waits for the main thread.
-        m_poster.Post([this, notice] {
-            if (notice.historyReplaced) ReloadHistoryWindow();
-            m_notices.Show(notice.text);
-        });
+    SetHistoryNoticeSink([this, notices = m_notices](const HistoryNotice& notice) {
+        // Any thread, perhaps inside the store's lock: the boxes only queue it.
+        if (notice.endsWhenOpened) {
+            std::lock_guard<std::mutex> guard(m_closedStoreNoticesLock);
+            m_closedStoreNotices.push_back(notice.text);
+        }
+        notices->Show(notice.text);
+        if (notice.historyReplaced) m_poster.Post([this] { ReloadHistoryWindow(); });
     });
+}
+
+void Quennel::WithdrawClosedStoreNotices() {
+    std::vector<std::wstring> texts;
+    {
+        std::lock_guard<std::mutex> guard(m_closedStoreNoticesLock);
+        texts.swap(m_closedStoreNotices);
+    }
+    for (const std::wstring& text : texts) m_notices->Withdraw(text);
 }
 
 void Quennel::ReloadHistoryWindow() {

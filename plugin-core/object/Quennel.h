@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct QuennelEnvironment {
     // Raised when the store reports new data (the tray's recent menu).
     std::function<void(bool force)> onDbLoaded;
     PluginLogs* logs = nullptr;
+    // Where the store's notices are shown: owned by something that outlives
+    // the object (the tray), so the object may go while a box is up. Null:
+    // the object makes boxes of its own.
+    std::shared_ptr<NoticeBoxes> notices;
 };
 
 // The plug-in object: exists while the followed account is attached. Made
@@ -61,9 +66,11 @@ private:
     void SetPaths();
     std::wstring CurrentUserHandle() const;
     static void OnDbLoaded(void* self, bool force);
-    // The store's notices reach the main thread, one box at a time; a fresh
-    // history makes the window reload.
+    // The store's notices go to the boxes, one at a time; a fresh history
+    // makes the window reload on the main thread.
     void HearHistoryNotices();
+    // The store has opened: boxes saying it could not are closed.
+    void WithdrawClosedStoreNotices();
     // The window shows the store's names and conversations afresh (main thread).
     void ReloadHistoryWindow();
 
@@ -72,7 +79,9 @@ private:
     std::wstring m_settingsFolder;
     DBEvents m_dbEvents;
     MainThreadPoster m_poster;
-    NoticeBoxes m_notices;
+    std::shared_ptr<NoticeBoxes> m_notices;
+    std::mutex m_closedStoreNoticesLock;  // guards m_closedStoreNotices
+    std::vector<std::wstring> m_closedStoreNotices;
     std::unique_ptr<HistoryDamageWatch> m_damageWatch;
     std::unique_ptr<EventsHandler> m_events;
     DWORD m_comThread = 0;  // the thread whose COM this object initialised, 0: none

@@ -12,7 +12,9 @@
 #include "FakeHistoryPort.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
+#include "HistoryNotices.h"
 #include "IniFile.h"
+#include "PoisonedFrees.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "ComCheck.h"
@@ -20,6 +22,7 @@
 #include "StorePaths.h"
 #include "TempDir.h"
 #include "TestAppData.h"
+#include "UniqueHandle.h"
 
 using plugintest::EventSourceSkype;
 using plugintest::FakeHistoryPort;
@@ -56,6 +59,7 @@ protected:
         m_environment.port = &m_port;
         m_environment.moduleFolder = std::wstring(KELVARIN_BIN_DIR) + L"\\";
         m_environment.onDbLoaded = [this](bool) { ++m_loaded; };
+        m_environment.notices = m_notices;
     }
     ~QuennelTest() override { m_account.Reset(); }
     std::wstring Account() const { return m_appData.Account(); }
@@ -66,6 +70,8 @@ protected:
     plugintest::TestAppData m_appData{m_dir.Path()};
     fakemessenger::Ptr<EventSourceSkype> m_account;
     FakeHistoryPort m_port;
+    // Kept by the tray in the plug-in: they outlive every object.
+    std::shared_ptr<NoticeBoxes> m_notices = std::make_shared<NoticeBoxes>();
     QuennelEnvironment m_environment;
     int m_loaded = 0;
 };
@@ -157,6 +163,43 @@ TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
         }
         EXPECT_EQ(boxes.Calls().size(), expected);
     }
+    CoUninitialize();
+}
+
+// The user signs out of the messenger while a notice's box is up: the tray
+// drops the plug-in object then. Nothing of the object may be under the
+// box, so its answer touches no freed memory (freed memory is poisoned
+// here, so such a use crashes).
+TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const DWORD mainThread = GetCurrentThreadId();
+    std::unique_ptr<Quennel> object = Make();
+    ASSERT_TRUE(object);
+    const UniqueHandle dropped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> dropAsked{false}, answered{false};
+    testsupport::PoisonedFrees poisoned;
+    seams::SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+        // The object is made and dropped on the main thread only.
+        if (GetCurrentThreadId() == mainThread) {
+            object.reset();
+        } else {
+            dropAsked = true;
+            WaitForSingleObject(dropped.Get(), 60000);
+        }
+        answered = true;
+        return IDOK;
+    });
+    TellUserAboutHistory({L"The history database is in use by another program.", false, true});
+    const bool done = PumpUntil([&] {
+        if (dropAsked && object) {
+            object.reset();
+            SetEvent(dropped.Get());
+        }
+        return answered.load() && m_notices->Idle();
+    });
+    seams::SetMessageBoxHandler(nullptr);
+    EXPECT_TRUE(done) << "the box was never answered";
+    EXPECT_FALSE(object);
     CoUninitialize();
 }
 

@@ -29,6 +29,10 @@ int PluginMain::Run() {
         auto tray = std::make_unique<SysTrayIcon>(m_module);
         if (tray->Created()) {
             m_trayWindow.store(tray->Window());
+            // A second start may ask for the window while the account is
+            // being attached (its waits serve messages): the tray answers
+            // once the outcome is known.
+            tray->SetAttachmentSettling(true);
             {
                 SkypeEventHandler binding(*tray, m_serverPath);
                 m_bound.store(binding.Bound());
@@ -39,6 +43,7 @@ int PluginMain::Run() {
                 // Installed after the binding, so its own first attachment
                 // starts no timer.
                 tray->SetAttachCheck([&binding] { return binding.CheckAttachment(); });
+                tray->SetAttachmentSettling(false);
                 m_looping.store(true);
                 MSG message;
                 BOOL got;

@@ -1,5 +1,6 @@
 #include "SysTrayIcon.h"
 
+#include <mutex>
 #include <thread>
 
 #include "BStr.h"
@@ -7,6 +8,7 @@
 #include "FirstTimeRun.h"
 #include "IniFile.h"
 #include "NumberText.h"
+#include "OnScopeExit.h"
 #include "PluginResources.h"
 #include "PluginState.h"
 #include "PostedCopy.h"
@@ -24,6 +26,8 @@ namespace {
 // window exists.
 const UINT g_openWindowMessage = RegisterWindowMessageW(wm::OPEN_WINDOW_MESSAGE);
 std::atomic<HWND> g_trayWindow{nullptr};
+std::mutex g_noticesLock;  // guards g_notices
+std::shared_ptr<NoticeBoxes> g_notices;
 
 constexpr wchar_t kLogonText[] = L"Please, logon to Skype in order to start using the Kelvarin.";
 constexpr wchar_t kNotAttachedText[] = L"Skype is not attached";
@@ -71,6 +75,11 @@ void RequestRecentReload(bool force) {
 
 HWND SysTrayIcon::Current() { return g_trayWindow.load(); }
 
+std::shared_ptr<NoticeBoxes> SysTrayIcon::CurrentNotices() {
+    std::lock_guard<std::mutex> guard(g_noticesLock);
+    return g_notices;
+}
+
 SysTrayIcon::SysTrayIcon(HINSTANCE module) : m_module(module) {
     // The menu's one image: icon 216 at the list's own size, so it stays one
     // whole image.
@@ -90,6 +99,10 @@ SysTrayIcon::SysTrayIcon(HINSTANCE module) : m_module(module) {
     RECT empty{0, 0, 0, 0};
     if (!Create(traits, nullptr, wm::TRAY_WINDOW_TITLE, WS_OVERLAPPEDWINDOW, 0, &empty, 0, module)) return;
     g_trayWindow.store(Handle());
+    {
+        std::lock_guard<std::mutex> guard(g_noticesLock);
+        g_notices = m_notices;
+    }
     const int small = GetSystemMetrics(SM_CXSMICON);
     m_attachedIcon = winui::LoadIconResource(module, plugin_resources::kAttachedIcon, small, small);
     m_notAttachedIcon = winui::LoadIconResource(module, plugin_resources::kNotAttachedIcon, small, small);
@@ -101,6 +114,10 @@ SysTrayIcon::~SysTrayIcon() {
     if (m_data) m_icon.Hide(m_data->Data());
     HWND window = Handle();
     g_trayWindow.compare_exchange_strong(window, nullptr);
+    {
+        std::lock_guard<std::mutex> guard(g_noticesLock);
+        if (g_notices == m_notices) g_notices.reset();
+    }
     Destroy();
     m_menu.reset();
     m_coolMenu.reset();
@@ -113,10 +130,7 @@ void SysTrayIcon::BuildMap() {
     m_map.Chain([this](winui::Message& m) { return m_coolMenu->Handle(m); })
         .On(g_openWindowMessage,
             [this](winui::Message&) -> LRESULT {
-                if (m_attachState != 0)
-                    ShowInfoMessage(kLogonText);
-                else
-                    OpenHistory();
+                OnOpenRequest();
                 return 0;
             })
         .On(WM_CLOSE,
@@ -163,9 +177,42 @@ void SysTrayIcon::BuildMap() {
         });
 }
 
+void SysTrayIcon::OnOpenRequest() {
+    // Asked while the account is being attached (a second start racing the
+    // first): the answer waits for the outcome instead of guessing it.
+    if (m_settling || m_updating) {
+        m_openWaiting = true;
+        return;
+    }
+    if (m_attachState != 0)
+        m_notices->Show(kLogonText, MB_ICONINFORMATION);
+    else
+        OpenHistory();
+}
+
+void SysTrayIcon::AnswerWaitingOpenRequest() {
+    if (!m_openWaiting || m_settling || m_updating || !Handle()) return;
+    m_openWaiting = false;
+    PostMessageW(Handle(), g_openWindowMessage, 0, 0);
+}
+
+void SysTrayIcon::SetAttachmentSettling(bool settling) {
+    m_settling = settling;
+    AnswerWaitingOpenRequest();
+}
+
 void SysTrayIcon::UpdateIcon(int state, const std::wstring& user, ISkype* account) {
     KV_TRACE_POINT("SysTrayIcon::UpdateIcon");
     if (!m_data) return;
+    // Making the plug-in object serves this thread's messages (the mirror's
+    // start waits so): an open request among them waits for the object.
+    const bool outermost = !m_updating;
+    m_updating = true;
+    OnScopeExit settled([this, outermost] {
+        if (!outermost) return;
+        m_updating = false;
+        AnswerWaitingOpenRequest();
+    });
     m_attachState = state;
     m_data->SetTooltip(L"Kelvarin(" + user + L")");
     m_userText = user;
@@ -257,6 +304,10 @@ void SysTrayIcon::OnAttachTimer() {
 }
 
 void SysTrayIcon::OpenHistory() {
+    if (m_updating) {
+        m_openWaiting = true;  // the plug-in object is still being made
+        return;
+    }
     if (m_attachState != 0) {
         seams::ShowMessageBox(Handle(), kNotAttachedText, L"", MB_OK);
         return;

@@ -9,6 +9,7 @@
 
 #include "ComPtr.h"
 #include "CoolContextMenu.h"
+#include "NoticeBoxes.h"
 #include "NotificationArea.h"
 #include "PopupMenuTemplate.h"
 #include "RelvabindLib.h"
@@ -62,6 +63,16 @@ public:
     // Opens the history window for all conversations, or tells that the
     // messenger is not attached.
     void OpenHistory();
+    // While the binding makes its first attachment: a request to open the
+    // window ("KelvarinOpenWindow") waits until it is over, and is then
+    // answered with the window or, not attached, the log-on notice.
+    void SetAttachmentSettling(bool settling);
+
+    // The process's notice boxes, on a thread of their own; they live as
+    // long as the tray or whoever holds them longer.
+    const std::shared_ptr<NoticeBoxes>& Notices() const { return m_notices; }
+    // The current tray's notice boxes, from any thread (null when no tray).
+    static std::shared_ptr<NoticeBoxes> CurrentNotices();
 
     // The attach check run by timer 1; null until the binding installs it.
     using AttachCheck = std::function<int()>;
@@ -83,6 +94,10 @@ private:
     bool ProcessMessage(winui::Message& message) override;
     void BuildMap();
     void OnAttachTimer();
+    void OnOpenRequest();
+    // An open request that waited is answered from the message loop once
+    // nothing attaches any more.
+    void AnswerWaitingOpenRequest();
     void OnTrayNotify(LPARAM mouse);
     void ShowMenu();
     void StartUpdateCheck(const std::wstring& address);
@@ -91,6 +106,7 @@ private:
     void CancelUpdateCheck();
 
     HINSTANCE m_module;
+    std::shared_ptr<NoticeBoxes> m_notices = std::make_shared<NoticeBoxes>();
     HIMAGELIST m_images = nullptr;
     std::unique_ptr<CoolContextMenu> m_coolMenu;
     std::unique_ptr<PopupMenuTemplate> m_menu;
@@ -102,6 +118,9 @@ private:
     std::wstring m_userText;
     std::wstring m_accountHandle;
     int m_attachState = 1;
+    bool m_settling = false;     // the binding's first attachment is under way
+    bool m_updating = false;     // inside UpdateIcon: the plug-in object is made or dropped
+    bool m_openWaiting = false;  // an open request came meanwhile
     AttachCheck m_attachCheck;
     IAttachmentEvents* m_events = nullptr;
     unsigned m_generation = 0;        // one per attachment, so a late answer of an old check is dropped

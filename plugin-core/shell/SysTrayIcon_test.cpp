@@ -34,6 +34,7 @@ using winui::testing::PumpUntil;
 
 const std::wstring kStarted = L"Kelvarin is started.\nFind Kelvarin icon in system tray to open the application.";
 const UINT kOpenWindowMessage = RegisterWindowMessageW(L"KelvarinOpenWindow");
+const std::wstring kLogon = L"Please, logon to Skype in order to start using the Kelvarin.";
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
@@ -232,15 +233,16 @@ TEST_F(TrayTest, TrayStopsWaitingForAHungCheckAtItsTimeOut) {
 
 TEST_F(TrayTest, OpenWindowMessageAndOpenCommand) {
     m_settings.SetCheckUpdates(false);
-    Send(kOpenWindowMessage);
     Send(wm::WM_TRAY_NOTIFY, 212, WM_LBUTTONDOWN);
+    Send(kOpenWindowMessage);
+    // The log-on notice comes from the process's boxes, on their own thread.
+    ASSERT_TRUE(PumpUntil([&] { return m_boxes.Calls().size() == 2; })) << "the log-on notice never came";
     auto boxes = m_boxes.Calls();
-    ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, L"Please, logon to Skype in order to start using the Kelvarin.");
-    EXPECT_EQ(boxes[0].caption, L"Kelvarin");
-    EXPECT_EQ(boxes[0].flags, static_cast<UINT>(MB_ICONINFORMATION));
-    EXPECT_EQ(boxes[1].text, L"Skype is not attached");
-    EXPECT_EQ(boxes[1].caption, L"");
+    EXPECT_EQ(boxes[0].text, L"Skype is not attached");
+    EXPECT_EQ(boxes[0].caption, L"");
+    EXPECT_EQ(boxes[1].text, kLogon);
+    EXPECT_EQ(boxes[1].caption, L"Kelvarin");
+    EXPECT_EQ(boxes[1].flags, static_cast<UINT>(MB_ICONINFORMATION));
 
     Attach();
     Send(kOpenWindowMessage);
@@ -248,6 +250,31 @@ TEST_F(TrayTest, OpenWindowMessageAndOpenCommand) {
     Send(wm::WM_TRAY_NOTIFY, 212, WM_MOUSEMOVE);
     EXPECT_EQ(m_boxes.Calls().size(), 2u);
     EXPECT_EQ(m_objects.What(), (std::vector<std::wstring>{L"made", L"open:", L"open:"}));
+}
+
+// A request to open the window while the account is being attached (a
+// second start racing the first: the binding's waits and the making of the
+// plug-in object serve the thread's messages) waits for the outcome:
+// attached, the window opens; not attached, the log-on notice.
+TEST_F(TrayTest, AnOpenRequestWhileTheAccountIsAttachedWaitsForTheOutcome) {
+    m_settings.SetCheckUpdates(false);
+    m_objects.whileMaking = [&] { Send(kOpenWindowMessage); };
+    m_tray->SetAttachmentSettling(true);
+    Send(kOpenWindowMessage);  // before the binding found the account
+    Attach();
+    m_tray->SetAttachmentSettling(false);
+    ASSERT_TRUE(PumpUntil([&] { return m_objects.What().size() >= 2; })) << "the window asked for never opened";
+    m_tray->UpdateIcon(1, L"", nullptr);
+    EXPECT_EQ(m_objects.What(), (std::vector<std::wstring>{L"made", L"open:", L"deleted"}));
+
+    m_tray->SetAttachmentSettling(true);
+    Send(kOpenWindowMessage);
+    m_tray->SetAttachmentSettling(false);
+    // Every box asked for so far has been shown once the boxes are idle.
+    ASSERT_TRUE(PumpUntil([&] { return !m_boxes.Calls().empty() && m_tray->Notices()->Idle(); }))
+        << "not attached, and never told";
+    EXPECT_EQ(m_boxes.Calls()[0].text, kLogon);
+    EXPECT_EQ(m_boxes.Calls().size(), 1u) << "told to log on while the account was being attached";
 }
 
 // Serves the thread's messages until WM_QUIT comes (true) or the time is up.

@@ -5,13 +5,16 @@
 
 // What the store has to tell the user about its database file (damaged and
 // set aside, in use by another program, made by a newer Kelvarin). The
-// plug-in hands these to its main thread, which shows them one box at a
-// time; until it installs a sink each is shown at once.
+// plug-in hands these to its notice boxes, which show them one at a time on
+// a thread of their own; until it installs a sink each is shown at once.
 struct HistoryNotice {
     std::wstring text;
     // The store now reads another file (a fresh history): windows showing
     // the old one reload.
     bool historyReplaced = false;
+    // Says the store could not open its file and tries again: the notice's
+    // box closes once the store has opened.
+    bool endsWhenOpened = false;
 };
 
 using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;

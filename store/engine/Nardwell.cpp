@@ -61,11 +61,11 @@ void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const 
                           false});
 }
 
-void TellOpenFailed(const std::wstring& dbPath, const HistoryFileVerdict& verdict) {
+void TellOpenFailed(const std::wstring& dbPath, const HistoryFileVerdict& verdict, bool triedAgain) {
     const std::wstring reason = verdict.reason.empty() ? L"SQLite could not open it" : verdict.reason;
     TellUserAboutHistory(
         {L"Init DB function failed.\n\nThe history database " + dbPath + L" could not be opened: " + reason + L".",
-         false});
+         false, triedAgain});
 }
 
 // Opens the store on the file at dbPath after a look at it that costs a few
@@ -92,13 +92,13 @@ void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) 
         g_openPending = true;
         TellUserAboutHistory({L"The history database " + dbPath +
                                   L" is in use by another program. Kelvarin opens it as soon as it is free.",
-                              false});
+                              false, true});
         return;
     }
     if (OpenUpgradedHistoryDb(dbPath, folder)) return;
     // A folder of that name, no access, no space: tried again, told once.
     if (verdict.problem != HistoryFileProblem::NoLibrary) g_openPending = true;
-    TellOpenFailed(dbPath, verdict);
+    TellOpenFailed(dbPath, verdict, g_openPending);
 }
 
 }  // namespace

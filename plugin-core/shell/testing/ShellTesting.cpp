@@ -74,6 +74,7 @@ private:
 FakePluginObjects::FakePluginObjects() {
     SetPluginObjectFactory([this](ISkype* account) -> std::unique_ptr<IPluginObject> {
         if (!account) return nullptr;
+        if (whileMaking) whileMaking();
         return std::make_unique<FakePluginObject>(*this);
     });
 }

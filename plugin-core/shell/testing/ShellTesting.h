@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
 
     std::vector<Event> Events() const;
     std::vector<std::wstring> What() const;
+    // Runs as each object is made, before it exists.
+    std::function<void()> whileMaking;
     int Alive() const;
     void Record(const std::wstring& what);
 
