@@ -8,6 +8,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -162,52 +163,116 @@ void MeasureOpen(const char* name, SkypeInfo& names, const std::vector<std::wstr
     bench::PrintValue(prefix + "_show", bench::Median(shows), "ms");
 }
 
-// One timed statement of an open: its time in the store (from its start to
-// the next statement's, the work on its rows included) and straight on
-// SQLite.
+// One timed statement of an open: its own time in the store (from its start
+// to its end, the work on its rows included), the same statement straight
+// on SQLite, and the time after it that the open spent outside the store
+// (creating, filling and painting the windows) before the next statement.
 struct TimedStatement {
     std::wstring text;
     double storeMs = 0;
     double rawMs = 0;
+    double afterMs = 0;
 };
 
-// Each statement that opening the window runs, slowest first, next to the
-// same statement on bare SQLite, on standard error ("--statements N": the N
-// slowest); the open's total against bare SQLite as a ratio line.
+// The statements of one open as the store ran them: a statement run from
+// another's row work counts within the outer one's time.
+class OpenStatements {
+public:
+    OpenStatements() : m_thread(GetCurrentThreadId()) {
+        seams::SetQueryObserver([this](const std::wstring& query) {
+            if (GetCurrentThreadId() != m_thread || m_depth++ > 0) return;
+            m_texts.push_back(query);
+            m_starts.push_back(NowMs());
+        });
+        seams::SetQueryEndObserver([this](const std::wstring&) {
+            if (GetCurrentThreadId() != m_thread || --m_depth > 0) return;
+            m_ends.push_back(NowMs());
+        });
+        seams::SetLockWaitObserver([this] { ++m_lockWaits; });
+    }
+    ~OpenStatements() { Stop(); }
+    OpenStatements(const OpenStatements&) = delete;
+    OpenStatements& operator=(const OpenStatements&) = delete;
+
+    void Stop() {
+        seams::SetQueryObserver(nullptr);
+        seams::SetQueryEndObserver(nullptr);
+        seams::SetLockWaitObserver(nullptr);
+    }
+
+    // Each statement with its time; `end`: when the open ended.
+    std::vector<TimedStatement> Timed(double end) const {
+        std::vector<TimedStatement> timed(m_texts.size());
+        for (std::size_t i = 0; i < timed.size(); ++i) {
+            const double ended = i < m_ends.size() ? m_ends[i] : end;
+            timed[i].text = m_texts[i];
+            timed[i].storeMs = ended - m_starts[i];
+            timed[i].afterMs = (i + 1 < timed.size() ? m_starts[i + 1] : end) - ended;
+        }
+        return timed;
+    }
+    int LockWaits() const { return m_lockWaits; }
+
+private:
+    // The open's statements are those of the window's thread (this one).
+    const DWORD m_thread;
+    std::vector<std::wstring> m_texts;
+    std::vector<double> m_starts;
+    std::vector<double> m_ends;
+    int m_depth = 0;
+    std::atomic<int> m_lockWaits{0};
+};
+
+// The statements that opening the window runs: their own time in the store
+// against the same statements on bare SQLite, the rest of the open apart
+// (outside the store), and how often the open waited for the store's lock;
+// with "--statements N" the N slowest on standard error, each with its time
+// in the store, on SQLite and outside the store after it.
 void ListOpenStatements(SkypeInfo& names, const std::vector<std::wstring>& identities, sqlite3* raw,
                         std::size_t listed) {
     Cache cache(names);
-    std::vector<std::pair<double, std::wstring>> seen;
-    seams::SetQueryObserver([&](const std::wstring& query) { seen.emplace_back(NowMs(), query); });
+    OpenStatements recorded;
     const double start = NowMs();
     double end = start;
     {
         OpenedWindow opened(names, cache.cache, identities);
         if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
         end = NowMs();
-        seams::SetQueryObserver(nullptr);
+        recorded.Stop();
     }
-    std::vector<TimedStatement> timed;
+    std::vector<TimedStatement> timed = recorded.Timed(end);
     std::vector<std::wstring> statements;
-    for (std::size_t i = 0; i < seen.size(); ++i) {
-        TimedStatement statement;
-        statement.text = seen[i].second;
-        statement.storeMs = (i + 1 < seen.size() ? seen[i + 1].first : end) - seen[i].first;
+    double inStore = 0;
+    for (TimedStatement& statement : timed) {
         const double began = NowMs();
         bench::RunRaw(raw, {statement.text});
         statement.rawMs = NowMs() - began;
         statements.push_back(statement.text);
-        timed.push_back(std::move(statement));
+        inStore += statement.storeMs;
     }
     const double bare = bench::MedianMs(3, [&] { bench::RunRaw(raw, statements); });
-    bench::PrintRatio("open_first_page_statements", end - start, bare);
+    bench::PrintRatio("open_first_page_statements", inStore, bare);
     bench::PrintValue("open_first_page_statement_count", static_cast<double>(statements.size()), "statements");
+    bench::PrintValue("open_first_page_outside_store", end - start - inStore, "ms");
+    bench::PrintValue("open_first_page_lock_waits", recorded.LockWaits(), "waits");
     std::sort(timed.begin(), timed.end(),
               [](const TimedStatement& a, const TimedStatement& b) { return a.storeMs > b.storeMs; });
     for (std::size_t i = 0; i < timed.size() && i < listed; ++i) {
         std::wstring text = timed[i].text.substr(0, 300);
-        std::fwprintf(stderr, L"%8.2f ms (raw %8.2f ms) %ls\n", timed[i].storeMs, timed[i].rawMs, text.c_str());
+        std::fwprintf(stderr, L"%8.2f ms (raw %8.2f ms, then %8.2f ms outside the store) %ls\n", timed[i].storeMs,
+                      timed[i].rawMs, timed[i].afterMs, text.c_str());
     }
+}
+
+// Reading the name cache, as the plug-in does when it starts and again on
+// some of the messenger's events (each statement holding the store's lock),
+// against its statements on bare SQLite; the first read included.
+void MeasureNames(SkypeInfo& names, sqlite3* raw, int repeats) {
+    std::vector<std::wstring> statements;
+    const double ms =
+        bench::MedianMs(repeats, [&] { statements = bench::StatementsOf([&] { names.LoadNames(); }); });
+    const double bare = bench::MedianMs(repeats, [&] { bench::RunRaw(raw, statements); });
+    bench::PrintRatio("names_load", ms, bare);
 }
 
 int RunChild(const bench::Context& context, const HistoryOptions& options) {
@@ -227,7 +292,7 @@ int RunChild(const bench::Context& context, const HistoryOptions& options) {
     winui::MessageLoop loop;
     auto account = fakemessenger::MakeSkype(L"user1");
     SkypeInfo names(account.Get());
-    names.LoadNames();
+    MeasureNames(names, raw.Handle(), repeats);
 
     MeasureOpen("open_first_page", names, {}, repeats);
     MeasureOpen("open_first_page_busiest", names, {busiest}, repeats);

@@ -85,6 +85,7 @@ std::wstring ConnectionDamage(const SqliteFunctions& sqlite, sqlite3* connection
 int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure, std::wstring& damage) {
     DbLock lock;
     seams::ObserveQuery(query);
+    OnScopeExit ended([&query] { seams::ObserveQueryEnd(query); });
     HistoryConnection& db = TheHistoryConnection();
     if (!db.connection) {
         WriteQueryError(SQLITE_MISUSE, query);

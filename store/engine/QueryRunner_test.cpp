@@ -8,9 +8,11 @@
 
 #include "EngineTestSupport.h"
 #include "HistoryDb.h"
+#include "OnScopeExit.h"
 #include "RowCallbacks.h"
 #include "StderrCapture.h"
 #include "StdoutCapture.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 
 namespace {
@@ -136,6 +138,32 @@ TEST_F(RunQueryTest, AStatementCompiledOnAnOldSchemaRunsOnTheNewOne) {
     EXPECT_EQ(RunQuery(L"create table if not exists later(a integer)", nullptr, nullptr), 0);
     EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from words"), L"3");
     EXPECT_EQ(testsupport::QueryHistoryValue(Database(), L"select count(*) from sqlite_master where name = 'later'"), L"1");
+}
+
+// The benchmarks time a statement from its start to its end as the store
+// tells them: the end comes once, after every row, also when it failed.
+TEST_F(RunQueryTest, AStatementsEndIsToldAfterItsRowsAndAfterAFailure) {
+    std::vector<std::wstring> events;
+    seams::SetQueryObserver([&events](const std::wstring& query) { events.push_back(L"start " + query); });
+    seams::SetQueryEndObserver([&events](const std::wstring& query) { events.push_back(L"end " + query); });
+    OnScopeExit stop([] {
+        seams::SetQueryObserver(nullptr);
+        seams::SetQueryEndObserver(nullptr);
+    });
+    auto addRow = [](void* context, sqlite3_stmt*) {
+        static_cast<std::vector<std::wstring>*>(context)->push_back(L"row");
+        return 0;
+    };
+    enginetest::OpenStore store(Database());
+    testsupport::StderrCapture errors;
+    EXPECT_EQ(RunQuery(L"select word from words", addRow, &events), 0);
+    EXPECT_EQ(RunQuery(L"select word from missing", addRow, &events), 0);
+    EXPECT_EQ(RunQuery(L"insert into words values('one')", nullptr, nullptr), 19);
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"start select word from words", L"row", L"row",
+                                                 L"end select word from words", L"start select word from missing",
+                                                 L"end select word from missing",
+                                                 L"start insert into words values('one')",
+                                                 L"end insert into words values('one')"}));
 }
 
 }  // namespace

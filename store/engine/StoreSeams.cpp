@@ -6,6 +6,7 @@ namespace seams {
 namespace {
 std::mutex g_lock;
 QueryObserver g_observer;
+QueryObserver g_endObserver;
 OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
 }  // namespace
@@ -22,6 +23,20 @@ void ObserveQuery(const std::wstring& query) {
 void SetQueryObserver(QueryObserver observer) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_observer = std::move(observer);
+}
+
+void ObserveQueryEnd(const std::wstring& query) {
+    QueryObserver observer;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        observer = g_endObserver;
+    }
+    if (observer) observer(query);
+}
+
+void SetQueryEndObserver(QueryObserver observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_endObserver = std::move(observer);
 }
 
 void ObserveHistoryOpen(const std::wstring& path) {

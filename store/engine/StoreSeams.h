@@ -17,6 +17,13 @@ void ObserveQuery(const std::wstring& query);
 // An empty observer stops the looking.
 void SetQueryObserver(QueryObserver observer);
 
+// Tells the installed observer, if any, that a statement RunQuery was given
+// has ended: its rows handed over, failed or given up. Called on the thread
+// that ran it, still holding the history connection's lock, so the time from
+// ObserveQuery to this is the statement's own time in the store.
+void ObserveQueryEnd(const std::wstring& query);
+void SetQueryEndObserver(QueryObserver observer);
+
 // Called on the thread that is about to open the history file at `path`
 // (a first open, a retried one, a fresh history, a reopen), before it takes
 // the connection's lock.

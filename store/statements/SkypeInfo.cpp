@@ -42,8 +42,11 @@ void SkypeInfo::LoadNames() {
     NameMap unlistedNames;
     RunQuery(L"select name, displayname from users where name != '' and skype_id < 0", RowToNameMap, &unlistedNames);
     NameRecordList conversations;
+    // One index seek per conversation to its first visible message, instead
+    // of every message of the history read to list the conversations that
+    // have one (seconds on a large history, with the store's lock held).
     RunQuery(L"select distinct conv.identity, conv.[displayname], conv.skype_id from [Conversations] conv where "
-             L"conv.[skype_id] in (select distinct mess.conv_id from Messages mess where mess.isdeleted is null) "
+             L"exists (select 1 from Messages mess where mess.conv_id = conv.[skype_id] and mess.isdeleted is null) "
              L"order by conv.[displayname]",
              RowToNameRecordList, &conversations);
     NameRecordList users;
