@@ -3,10 +3,11 @@
 
 #include "UniqueHandle.h"
 
-// How the server's mirror, on finding the history database damaged, tells
-// the plug-in's store in the same process, which owns the file and sets it
-// aside: an auto-reset event of this process's own (its name holds the
-// process id, so no other process shares it).
+// How the server's mirror tells the plug-in's store in the same process
+// what it found in the history database: damaged (the store sets it aside),
+// or not writable (the store tells the user why). Each is an auto-reset
+// event of this process's own (its name holds the process id, so no other
+// process shares it).
 namespace history_damage_signal {
 
 std::wstring Name();
@@ -14,5 +15,18 @@ std::wstring Name();
 UniqueHandle Open();
 // Sets the event (lost when nobody in the process has it open).
 void Raise();
+
+// Why the mirror could not write into the history database.
+enum class WriteFailure { DiskFull, ReadOnly, NoJournal, WriteError };
+constexpr WriteFailure kWriteFailures[] = {WriteFailure::DiskFull, WriteFailure::ReadOnly, WriteFailure::NoJournal,
+                                           WriteFailure::WriteError};
+
+// One event per reason, used like the damage event.
+std::wstring Name(WriteFailure failure);
+UniqueHandle Open(WriteFailure failure);
+void Raise(WriteFailure failure);
+
+// The reason as the user reads it after "cannot be written: ".
+std::wstring ReasonText(WriteFailure failure);
 
 }  // namespace history_damage_signal

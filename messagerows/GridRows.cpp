@@ -148,7 +148,9 @@ SIZE DG_ROW::MeasureHeader(HDC dc, const ColorAttributes* styles) {
 void DG_ROW::Measure(HDC dc, const RECT& rect, const ColorAttributes* styles) {
     const SIZE header = MeasureHeader(dc, styles);
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    const RECT area{rect.left + 18, header.cy + 1, rect.right, rect.bottom};
+    // As wide as DrawMessageText draws it in the rectangle the grid paints
+    // the row in (one pixel wider on each side than the measured one).
+    const RECT area{rect.left + 24, header.cy + 1, rect.right, rect.bottom};
     const SIZE body = MeasureRowText(dc, RowTextShown(text), area, message);
     width = body.cx;
     height = body.cy + header.cy + 14;

@@ -38,7 +38,8 @@ public:
     // background), then draws the content.
     void Paint(HDC dc, const RECT& rect, const ColorAttributes* styles);
     // Sets width and height (and for a start row the band) for the width
-    // of `rect`.
+    // of `rect`; the text then fits a Paint rectangle one pixel wider on
+    // each side, as the grid paints rows.
     virtual void Measure(HDC dc, const RECT& rect, const ColorAttributes* styles);
     // Height of what the row paints above its message (the date band).
     virtual int GetExtra() const { return 0; }

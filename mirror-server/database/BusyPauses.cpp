@@ -33,3 +33,19 @@ bool IsDamagedFileCode(int code) {
     const int primary = code & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+std::optional<history_damage_signal::WriteFailure> WriteFailureOf(int extendedCode) {
+    using history_damage_signal::WriteFailure;
+    switch (extendedCode & 0xFF) {
+        case SQLITE_FULL: return WriteFailure::DiskFull;
+        case SQLITE_READONLY:
+            if (extendedCode == SQLITE_READONLY_DBMOVED) return std::nullopt;
+            if (extendedCode == SQLITE_READONLY_DIRECTORY) return WriteFailure::NoJournal;
+            return WriteFailure::ReadOnly;
+        case SQLITE_CANTOPEN: return WriteFailure::NoJournal;
+        case SQLITE_IOERR:
+            if (extendedCode == SQLITE_IOERR_READ || extendedCode == SQLITE_IOERR_SHORT_READ) return std::nullopt;
+            return WriteFailure::WriteError;
+        default: return std::nullopt;
+    }
+}

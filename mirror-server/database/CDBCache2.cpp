@@ -24,7 +24,7 @@ CDBTable& CDBCache2::AddTable(std::unique_ptr<CDBTable> table) {
 
 bool CDBCache2::SincData() {
     DebugTrace("Start SINC\n");
-    bool gaveUpOnBusy = false;
+    bool tryAgain = false;
     std::vector<std::pair<std::string, CDBTable*>> tables;
     {
         ServerLockScope<std::recursive_mutex> lock(m_lock);
@@ -40,19 +40,19 @@ bool CDBCache2::SincData() {
                 // mutex: outside the cache's lock its NewMessages goes out
                 // as soon as the copy ends, not after the tables that follow.
                 table->SincData(connection);
-                gaveUpOnBusy = gaveUpOnBusy || table->GaveUpOnBusy();
+                tryAgain = tryAgain || table->WantsAnotherTry();
             } else {
                 ServerLockScope<std::recursive_mutex> lock(m_lock);
                 table->SincData(connection);
             }
             DebugTrace("\tAFTERSINC table\n");
         }
-        gaveUpOnBusy = gaveUpOnBusy || connection.GaveUpOnBusy();
+        tryAgain = tryAgain || connection.GaveUpOnBusy();
         connection.Close();
     }
     m_deliveries.Deliver();
-    if (gaveUpOnBusy) DebugTrace("SINC gave up on a busy database\n");
-    return !gaveUpOnBusy;
+    if (tryAgain) DebugTrace("SINC left work for another try (a database busy or not writable)\n");
+    return !tryAgain;
 }
 
 void CDBCache2::Select(const std::vector<std::string>& columns, const std::string& table,

@@ -30,8 +30,8 @@ public:
     CDBTable& AddTable(std::unique_ptr<CDBTable> table);
     // One synchronisation of every table, then delivery of its events. False
     // when a step gave up on a database (main.db or the history) that stayed
-    // busy past the bound: what it would have read or copied waits for a
-    // later synchronisation.
+    // busy past the bound, or could not write into the history: what it
+    // would have read or copied waits for a later synchronisation.
     bool SincData();
     // A direct query on main.db: for each requested column its texts as
     // VT_BSTR, row by row. Conditions are joined by their connectors.

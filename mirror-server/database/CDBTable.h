@@ -45,8 +45,8 @@ public:
     virtual void RequestRefill() {}
     // Whether the table's last synchronisation stopped short on a database
     // of its own (beyond the connection it is handed) that stayed busy past
-    // the bound.
-    virtual bool GaveUpOnBusy() const { return false; }
+    // the bound or could not be written: a later try may get through.
+    virtual bool WantsAnotherTry() const { return false; }
 
     // The first column added is the row id by which rows are merged.
     void AddColumn(const std::string& column, long kind);

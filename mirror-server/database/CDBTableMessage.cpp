@@ -15,6 +15,7 @@
 #include "ServerLocks.h"
 #include "Utf8Conversion.h"
 #include "Utf8SqlText.h"
+#include "Utf8Text.h"
 
 namespace {
 
@@ -129,7 +130,7 @@ bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
 
 bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
-    m_historyGaveUpOnBusy = false;
+    m_historyWantsAnotherTry = false;
     if (!UseHistoryPath(mainDbPath)) return false;
     if (IsKnownDamaged()) return false;
     // A file that is no database, or shorter than its header says, fails the
@@ -137,7 +138,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // found below before a single write.
     DbConnection history(m_historyPath);
     // Set however the copy ends: a later synchronisation is due when it is.
-    const OnScopeExit noteBusy([&] { m_historyGaveUpOnBusy = history.GaveUpOnBusy(); });
+    const OnScopeExit noteBusy([&] {
+        m_historyWantsAnotherTry = history.GaveUpOnBusy() || history.WriteFailureSeen().has_value();
+    });
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     const std::int64_t now = seams::CurrentUnixTime();
     if (QueryNumber(history, "select max(dbversion) from info").value_or(0) > kNewestKnownHistoryVersion) {
@@ -183,13 +186,19 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     mainConnection.Close();
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
-    if (refill) m_refill = false;
+    // A copy that stopped short refills when it is tried again.
+    if (refill && !history.GaveUpOnBusy() && !history.WriteFailureSeen()) m_refill = false;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
         GiveUpOnDamagedHistory(history);
         return false;
     }
+    if (const auto failure = history.WriteFailureSeen()) {
+        NoteWriteFailure(*failure);
+        return false;
+    }
+    m_writeFailureTold = false;  // a later failure is news again
     ReportNewMessages(history);
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
@@ -244,6 +253,14 @@ void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
     history_damage_signal::Raise();
+}
+
+void CDBTableMessage::NoteWriteFailure(history_damage_signal::WriteFailure failure) {
+    DebugTrace("The history database %s cannot be written: %s\n", m_historyPath.c_str(),
+               EncodeUtf8(history_damage_signal::ReasonText(failure)).c_str());
+    if (m_writeFailureTold) return;
+    m_writeFailureTold = true;
+    history_damage_signal::Raise(failure);
 }
 
 std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest,

@@ -7,6 +7,7 @@
 
 #include "CDBTable.h"
 #include "FileIdentity.h"
+#include "HistoryDamageSignal.h"
 #include "SyncPlan.h"
 
 class ISpecificEvent;
@@ -24,9 +25,11 @@ public:
     // history message ids (not after the first copy of this object). False
     // when the settings name no database folder, or when the history
     // database or main.db cannot be opened or read, when the history was
-    // made by a newer Kelvarin (nothing is written into it), and when the
+    // made by a newer Kelvarin (nothing is written into it), when the
     // history is damaged: then nothing more is written into that file, and
-    // the plug-in is told (history_damage_signal).
+    // the plug-in is told (history_damage_signal); and when the history
+    // cannot be written (no space, read-only, no journal, a disk error): the
+    // plug-in is told why, once until a copy goes through again.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.
@@ -39,8 +42,9 @@ public:
     // still refills when it is tried again.
     void RequestRefill() override { m_refill = true; }
     // Whether the last copy stopped short because the history database
-    // stayed busy past the bound (main.db's connection tells for itself).
-    bool GaveUpOnBusy() const override { return m_historyGaveUpOnBusy.load(); }
+    // stayed busy past the bound or could not be written (main.db's
+    // connection tells for itself).
+    bool WantsAnotherTry() const override { return m_historyWantsAnotherTry.load(); }
 
     // The account object; not owned.
     void SetSpecificEvent(ISpecificEvent* events);
@@ -70,12 +74,16 @@ private:
     bool IsKnownDamaged();
     // Closes the connection, remembers the file and tells the plug-in.
     void GiveUpOnDamagedHistory(DbConnection& history);
+    // A statement of the copy could not write into the history: the plug-in
+    // hears why, unless it was told since the last copy that went through.
+    void NoteWriteFailure(history_damage_signal::WriteFailure failure);
 
     mutable std::mutex m_mutex;  // held over a whole copy
     std::string m_historyPath;
     std::atomic<bool> m_forgetPath{false};
     std::atomic<bool> m_refill{false};
-    std::atomic<bool> m_historyGaveUpOnBusy{false};
+    std::atomic<bool> m_historyWantsAnotherTry{false};
+    bool m_writeFailureTold = false;
     std::string m_keyColumn;
     long m_lastCopiedId = -1;
     ISpecificEvent* m_events = nullptr;

@@ -4,12 +4,14 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include "HistoryDamageSignal.h"
 #include "QueryText.h"
 #include "RowCollectors.h"
 
@@ -57,6 +59,9 @@ public:
     // Whether any statement since the connection was made found the file
     // damaged or no database (SQLITE_CORRUPT, SQLITE_NOTADB).
     bool DamageSeen() const { return m_damageSeen; }
+    // What kept the first statement that could not write (WriteFailureOf)
+    // from it since the connection was made; nothing when none failed so.
+    std::optional<history_damage_signal::WriteFailure> WriteFailureSeen() const { return m_writeFailure; }
     // Whether any call on this connection so far gave up on a database
     // that stayed busy (or held open by another program) for the whole
     // bound: its work is not done and is worth trying again later.
@@ -100,7 +105,7 @@ private:
     void TakeError(char*& message);
     void RunCleanup(const std::string& cleanup);
     // Notes a statement's result: whether it failed busy, whether it found
-    // the file damaged.
+    // the file damaged, what kept it from writing.
     void NoteResult(int code);
     // After a failed attempt: true to try again, once the pause before the
     // next try has passed; false when the failure is not worth a new try,
@@ -115,6 +120,7 @@ private:
     std::string m_lastError;
     bool m_lastFailureBusy = false;
     bool m_damageSeen = false;
+    std::optional<history_damage_signal::WriteFailure> m_writeFailure;
     bool m_gaveUpOnBusy = false;
     unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };

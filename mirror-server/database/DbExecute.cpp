@@ -68,6 +68,8 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
 void DbConnection::NoteResult(int code) {
     m_lastFailureBusy = IsBusyCode(code);
     m_damageSeen = m_damageSeen || IsDamagedFileCode(code);
+    // The extended code tells a failed write from a failed read.
+    if (code != SQLITE_OK && !m_writeFailure && m_db) m_writeFailure = WriteFailureOf(sqlite3_extended_errcode(m_db));
 }
 
 bool DbConnection::PauseBeforeRetry(bool worthRetrying, BusyPauses& pauses) {

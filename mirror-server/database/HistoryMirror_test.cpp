@@ -9,6 +9,7 @@
 #include "BusyPauses.h"
 #include "CDBCache2.h"
 #include "DbConnection.h"
+#include "FailingWrites.h"
 #include "FakeSpecificEvent.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
@@ -494,6 +495,71 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryMirror,
                          [](const testing::TestParamInfo<testsupport::HistoryDamage>& info) {
                              return std::string(testsupport::HistoryDamageName(info.param));
                          });
+
+// What keeps the mirror from writing into the history, for as long as it lasts.
+struct WriteTrouble {
+    const char* name;
+    history_damage_signal::WriteFailure told;
+    // Starts the trouble on the file; the handle ends it when reset.
+    std::function<std::shared_ptr<void>(const std::wstring& history)> start;
+};
+
+std::function<std::shared_ptr<void>(const std::wstring&)> Troubled(testsupport::FailingWrites::Trouble trouble) {
+    return [trouble](const std::wstring&) {
+        return std::make_shared<testsupport::FailingWrites>("tovralin.db", trouble);
+    };
+}
+
+// The history cannot be written: the copy stops, the plug-in hears why once,
+// and the next copy after the trouble ended brings every message; a later
+// trouble is told again.
+TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
+    using history_damage_signal::WriteFailure;
+    using Trouble = testsupport::FailingWrites::Trouble;
+    const WriteTrouble troubles[] = {
+        {"a read-only file", WriteFailure::ReadOnly, Troubled(Trouble::ReadOnly)},
+        {"a full disk", WriteFailure::DiskFull, Troubled(Trouble::DiskFull)},
+        {"a disk error while writing", WriteFailure::WriteError, Troubled(Trouble::WriteError)},
+        {"no journal", WriteFailure::NoJournal, Troubled(Trouble::NoJournal)},
+    };
+    for (const WriteTrouble& trouble : troubles) {
+        SCOPED_TRACE(trouble.name);
+        std::vector<UniqueHandle> signals;
+        for (const WriteFailure failure : history_damage_signal::kWriteFailures)
+            signals.push_back(history_damage_signal::Open(failure));
+        const auto toldNow = [&] {
+            std::vector<WriteFailure> told;
+            for (size_t i = 0; i < signals.size(); ++i)
+                if (WaitForSingleObject(signals[i].Get(), 0) == WAIT_OBJECT_0)
+                    told.push_back(history_damage_signal::kWriteFailures[i]);
+            return told;
+        };
+        OneMessageMirror run;
+        MirrorWorld& world = run.world;
+        ASSERT_TRUE(run.Sync());
+
+        std::shared_ptr<void> lasting = trouble.start(world.HistoryPath());
+        world.AddMessage(13, T + 1);
+        EXPECT_FALSE(run.Sync());
+        EXPECT_TRUE(run.table.WantsAnotherTry()) << "the copy is not tried again";
+        EXPECT_EQ(toldNow(), std::vector<WriteFailure>{trouble.told});
+        world.AddMessage(14, T + 2);
+        EXPECT_FALSE(run.Sync());
+        EXPECT_EQ(toldNow(), std::vector<WriteFailure>{}) << "told twice";
+        EXPECT_EQ(world.HistoryMessageIds(), (Ids{12}));
+
+        lasting.reset();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_FALSE(run.table.WantsAnotherTry());
+        EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13, 14}));
+        EXPECT_EQ(toldNow(), std::vector<WriteFailure>{});
+
+        lasting = trouble.start(world.HistoryPath());
+        world.AddMessage(15, T + 3);
+        EXPECT_FALSE(run.Sync());
+        EXPECT_EQ(toldNow(), std::vector<WriteFailure>{trouble.told}) << "a new trouble after a copy is not told";
+    }
+}
 
 // A history made by a newer Kelvarin is not written into.
 TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {

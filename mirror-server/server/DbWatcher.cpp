@@ -119,12 +119,12 @@ bool DbWatcher::Synchronise() {
 DbWatcher::Synchronised DbWatcher::SynchroniseUnlessStopped() {
     if (WaitForSingleObject(m_stopSyncEvent.Get(), 0) == WAIT_TIMEOUT) DebugTrace("SINC WAITS FOR THE PAUSE TO END\n");
     if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return Synchronised::Stopped;
-    return Synchronise() ? Synchronised::Done : Synchronised::GaveUpOnBusy;
+    return Synchronise() ? Synchronised::Done : Synchronised::TryAgain;
 }
 
 bool DbWatcher::Schedule(Synchronised outcome) {
     if (outcome == Synchronised::Stopped) return false;
-    m_busyRetryPauseMs = outcome == Synchronised::GaveUpOnBusy ? NextBusyRetryPause(m_busyRetryPauseMs) : 0;
+    m_busyRetryPauseMs = outcome == Synchronised::TryAgain ? NextBusyRetryPause(m_busyRetryPauseMs) : 0;
     m_busyRetryAt = GetTickCount64() + m_busyRetryPauseMs;
     if (m_busyRetryPauseMs != 0) {
         seams::WriteDebugOutput(L"SINC AGAIN IN " + std::to_wstring(m_busyRetryPauseMs) + L" ms: " + m_mainDbPath +
@@ -187,7 +187,7 @@ void DbWatcher::Run() {
     while (running) {
         const Wake wake = WaitFor(readDone.Get(), WaitLimit(), m_refill.Get());
         if (wake == Wake::TimedOut || wake == Wake::Refill) {
-            // No change since a synchronisation gave up on a busy database,
+            // No change since a synchronisation left work for another try,
             // or a fresh history waits for its copy.
             if (wake == Wake::Refill) {
                 DebugTrace("SINC FOR A FRESH HISTORY in %s\n", EncodeUtf8(m_mainDbPath).c_str());

@@ -16,10 +16,11 @@ class CDBCache2;
 // ends it. A failed directory read (a folder renamed or held for a moment by
 // a backup or antivirus tool, a network error) is followed by a short pause,
 // a new folder handle and one synchronisation, as if main.db had changed.
-// A synchronisation that gave up on a database held busy by another program
-// is tried again on its own after a pause that grows up to a bound, until
-// one goes through: a message written while the history was locked arrives
-// without waiting for the next one. The watcher keeps the cache and its own
+// A synchronisation that gave up on a database held busy by another program,
+// or could not write into the history (no space, a read-only file), is tried
+// again on its own after a pause that grows up to a bound, until one goes
+// through: a message written meanwhile arrives without waiting for the next
+// one. The watcher keeps the cache and its own
 // handles of both events, so the account object may let go of them while
 // the thread ends.
 class DbWatcher {
@@ -29,7 +30,7 @@ public:
     static constexpr DWORD kFirstRecoveryPauseMs = 50;
     static constexpr DWORD kLongestRecoveryPauseMs = 2000;
     // The pauses before each new try of a synchronisation that gave up on a
-    // busy database: growing, bounded.
+    // busy or unwritable database: growing, bounded.
     static constexpr DWORD kFirstBusyRetryPauseMs = 500;
     static constexpr DWORD kLongestBusyRetryPauseMs = 30000;
 
@@ -54,9 +55,9 @@ private:
     // Waits for the handle or the stop event, and for the store's word that
     // a fresh history wants filling when `refill` is given.
     Wake WaitFor(HANDLE handle, DWORD timeoutMs = INFINITE, HANDLE refill = nullptr) const;
-    // False when it gave up on a busy database.
+    // False when it left work for another try.
     bool Synchronise();
-    enum class Synchronised { Stopped, Done, GaveUpOnBusy };
+    enum class Synchronised { Stopped, Done, TryAgain };
     // Synchronises once the mirror's pause allows.
     Synchronised SynchroniseUnlessStopped();
     UniqueHandle OpenFolder() const;

@@ -8,6 +8,8 @@
 #include "AccountFolder.h"
 #include "EventDispids.h"
 #include "EventRecorder.h"
+#include "FailingWrites.h"
+#include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
 #include "HistoryRefillSignal.h"
 #include "RecordedPauses.h"
@@ -372,6 +374,44 @@ TEST_F(WatcherTest, ASynchronisationThatGaveUpOnABusyHistoryIsTriedAgainOnItsOwn
         const std::vector<DWORD> pauses = AnnouncedRetries(output);
         EXPECT_EQ(std::vector<DWORD>(pauses.begin(), pauses.begin() + 3), (std::vector<DWORD>{500, 1000, 2000}))
             << c.lock;
+    }
+    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
+}
+
+// The history cannot be written while a message arrives (a full disk, a
+// read-only file): the plug-in hears it once, the synchronisation is tried
+// again on its own after growing pauses, and the message arrives once the
+// trouble ended, with no further write to main.db.
+TEST_F(WatcherTest, ASynchronisationThatCouldNotWriteIsTriedAgainOnItsOwnAndToldOnce) {
+    using history_damage_signal::WriteFailure;
+    using Trouble = testsupport::FailingWrites::Trouble;
+    struct Case {
+        const char* trouble;
+        Trouble what;
+        WriteFailure told;
+    };
+    const Case cases[] = {{"a full disk", Trouble::DiskFull, WriteFailure::DiskFull},
+                          {"a read-only file", Trouble::ReadOnly, WriteFailure::ReadOnly}};
+    std::int64_t id = 3;
+    for (const Case& c : cases) {
+        ++id;
+        UniqueHandle told = history_damage_signal::Open(c.told);
+        testsupport::CapturedDebugOutput output;
+        {
+            testsupport::FailingWrites trouble("tovralin.db", c.what);
+            WriteMessage(id);
+            EXPECT_EQ(WaitForSingleObject(told.Get(), 30000), WAIT_OBJECT_0)
+                << c.trouble << ": the plug-in was not told";
+            ASSERT_TRUE(Eventually([&] { return AnnouncedRetries(output).size() >= 3; }, std::chrono::seconds(30)))
+                << c.trouble << ": the synchronisation was not tried again";
+            EXPECT_EQ(account.HistoryMessageIds().back(), id - 1) << c.trouble;
+        }
+        ASSERT_TRUE(Eventually([&] { return account.HistoryMessageIds().back() == id; }, std::chrono::seconds(40)))
+            << c.trouble << ": message " << id << " not mirrored after the trouble ended";
+        const std::vector<DWORD> pauses = AnnouncedRetries(output);
+        EXPECT_EQ(std::vector<DWORD>(pauses.begin(), pauses.begin() + 3), (std::vector<DWORD>{500, 1000, 2000}))
+            << c.trouble;
+        EXPECT_EQ(WaitForSingleObject(told.Get(), 0), WAIT_TIMEOUT) << c.trouble << ": told more than once";
     }
     EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
 }

@@ -16,8 +16,8 @@ public:
     virtual void Activate() = 0;
     virtual void SelectUsers(const std::vector<std::wstring>& identities) = 0;
     virtual void ReloadUsers() = 0;
-    // False when no window took the message.
-    virtual bool AddMessage(const MessageRecord& record) = 0;
+    // The messages of one mirror event; false when no window took them.
+    virtual bool AddMessages(const std::vector<MessageRecord>& records) = 0;
     virtual void ReloadConversations() = 0;
     virtual void RequestClose() = 0;
 };

@@ -11,7 +11,9 @@ public:
         history_window::SelectUsers(identities);
     }
     void ReloadUsers() override { history_window::ReloadUsers(); }
-    bool AddMessage(const MessageRecord& record) override { return history_window::AddMessage(record); }
+    bool AddMessages(const std::vector<MessageRecord>& records) override {
+        return history_window::AddMessages(records);
+    }
     void ReloadConversations() override { history_window::ReloadConversations(); }
     void RequestClose() override { history_window::RequestClose(); }
 };

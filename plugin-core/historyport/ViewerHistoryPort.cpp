@@ -82,11 +82,12 @@ void ViewerHistoryPort::AddConversations(const std::vector<int>& conversationIds
 }
 
 void ViewerHistoryPort::AddMessages(const std::vector<MessageRecord>& records) {
-    // Asked per message, not once: a window closing meanwhile drops the
-    // message, and then the cached pages take it, for the next window.
-    HistoryCache* cache = Cache();
-    for (const MessageRecord& record : records)
-        if (!m_window.AddMessage(record) && cache) cache->AddMessage(record);
+    // The window takes the event's messages together, so it lays its grid
+    // out once for them; without a window the cached pages take them, for
+    // the next window.
+    if (m_window.AddMessages(records)) return;
+    if (HistoryCache* cache = Cache())
+        for (const MessageRecord& record : records) cache->AddMessage(record);
 }
 
 void ViewerHistoryPort::ReloadData(Reload what) {

@@ -5,6 +5,7 @@
 
 #include "HistoryDamageSignal.h"
 #include "HistorySetAside.h"
+#include "HistoryWriteNotice.h"
 #include "Nardwell.h"
 #include "PumpingWait.h"
 #include "Trace.h"
@@ -18,7 +19,12 @@ HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened)
       m_signal(history_damage_signal::Open()),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    if (m_signal && m_stop && m_wake)
+    bool ready = m_signal && m_stop && m_wake;
+    for (const auto failure : history_damage_signal::kWriteFailures) {
+        m_writeSignals.push_back(history_damage_signal::Open(failure));
+        ready = ready && m_writeSignals.back();
+    }
+    if (ready)
         m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr)));
     if (!m_thread) PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
 }
@@ -39,14 +45,19 @@ unsigned __stdcall HistoryDamageWatch::ThreadMain(void* self) {
 }
 
 void HistoryDamageWatch::Run() {
-    const HANDLE handles[] = {m_stop.Get(), m_signal.Get(), m_wake.Get()};
+    std::vector<HANDLE> handles = {m_stop.Get(), m_signal.Get(), m_wake.Get()};
+    constexpr DWORD kFirstWriteSignal = 3;
+    for (const UniqueHandle& signal : m_writeSignals) handles.push_back(signal.Get());
+    const auto count = static_cast<DWORD>(handles.size());
     for (;;) {
         const DWORD woken =
-            WaitForMultipleObjects(3, handles, FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
+            WaitForMultipleObjects(count, handles.data(), FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
         if (woken == WAIT_OBJECT_0 + 1) {
             SetAsideOpenHistoryIfDamaged();
         } else if (woken == WAIT_TIMEOUT) {
             if (RetryPendingHistoryOpen() && m_storeOpened) m_storeOpened();
+        } else if (woken >= WAIT_OBJECT_0 + kFirstWriteSignal && woken < WAIT_OBJECT_0 + count) {
+            TellHistoryNotWritable(history_damage_signal::kWriteFailures[woken - WAIT_OBJECT_0 - kFirstWriteSignal]);
         } else if (woken != WAIT_OBJECT_0 + 2) {
             break;
         }

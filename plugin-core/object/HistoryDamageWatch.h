@@ -1,14 +1,16 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include "UniqueHandle.h"
 
 // Looks after the store's file on a thread of its own: waits for the
-// server's word that the history database is damaged
-// (history_damage_signal), then the store checks the file and sets it aside;
-// and while the store could not open its file (in use by another program),
-// tries again every two seconds. Made before the mirror runs, so no word is
-// lost. Its end waits for a check under way, serving the thread's messages.
+// server's word (history_damage_signal) that the history database is
+// damaged, then the store checks the file and sets it aside, or that it
+// cannot be written, then the user is told why; and while the store could
+// not open its file (in use by another program), tries again every two
+// seconds. Made before the mirror runs, so no word is lost. Its end waits
+// for a check under way, serving the thread's messages.
 class HistoryDamageWatch {
 public:
     // storeOpened runs on the watch's thread once a retried open succeeded.
@@ -26,6 +28,8 @@ private:
 
     std::function<void()> m_storeOpened;
     UniqueHandle m_signal;
+    // One per history_damage_signal::kWriteFailures, in that order.
+    std::vector<UniqueHandle> m_writeSignals;
     UniqueHandle m_stop;
     UniqueHandle m_wake;
     // Signalled when the thread ends, also when the process's end took it

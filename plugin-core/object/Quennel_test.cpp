@@ -10,6 +10,7 @@
 #include "DbCriticalSection.h"
 #include "EventSourceSkype.h"
 #include "FakeHistoryPort.h"
+#include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
 #include "IniFile.h"
@@ -135,6 +136,32 @@ TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
             return false;
         };
         EXPECT_TRUE(PumpUntil(reloaded)) << "the window was not reloaded on the main thread";
+    }
+    CoUninitialize();
+}
+
+// The mirror's word that it cannot write into the history reaches the
+// user as a box naming the file and the reason, one box per word.
+TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
+    testsupport::FakeMessageBoxes boxes;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        const std::wstring file = Settings() + L"tovralin.db";
+        size_t expected = 0;
+        for (const auto failure : history_damage_signal::kWriteFailures) {
+            const std::wstring reason = history_damage_signal::ReasonText(failure);
+            history_damage_signal::Raise(failure);
+            ++expected;
+            ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() >= expected; }))
+                << "no box for \"" << reason << "\"";
+            const std::wstring text = boxes.Calls().back().text;
+            EXPECT_NE(text.find(L"The history database " + file + L" cannot be written: " + reason + L"."),
+                      std::wstring::npos)
+                << text;
+        }
+        EXPECT_EQ(boxes.Calls().size(), expected);
     }
     CoUninitialize();
 }

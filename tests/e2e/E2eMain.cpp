@@ -32,6 +32,7 @@ const std::vector<Step> kSteps = {
     {L"02-live-mirror", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::LiveMirror},
     {L"03-second-start", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::SecondStart},
     {L"04-browse", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::Browse},
+    {L"13-live-messages", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::LiveMessages},
     {L"05-find-and-filter", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::FindAndFilter},
     // Before the changes: the import brings back messages the user deleted
     // (by design), and the export checks a deleted message stays out.

@@ -83,7 +83,8 @@ std::string DescribeReport(const grid_report::GridReport& report) {
         }
         return text + "]";
     };
-    return "rows " + list(report.rowIds) + ", visible " + list(report.visibleIds) + ", selected " +
+    return "rows " + list(report.rowIds) + ", visible " + list(report.visibleIds) + ", drawn " +
+           list(report.drawnIds) + ", selected " +
            list(report.selectedIds) + ", current " + std::to_string(report.currentId) +
            (report.filtering ? ", filtering" : "");
 }

@@ -16,6 +16,8 @@ namespace e2e {
 namespace {
 
 constexpr DWORD kGridMs = 15000;
+// From a commit to main.db until the open window shows the message.
+constexpr DWORD kLiveMs = 25000;
 constexpr UINT kClearUserHistory = 32799;  // the users tree's menu command "Clear history"
 
 std::string Ids(const std::vector<int>& ids) {
@@ -257,6 +259,45 @@ void Browse(Run& run) {
 
     // That message bookmarked: its page, then the rest through the markers.
     PageAroundBookmark(run, window, stored, static_cast<int>(dayFirst));
+}
+
+void LiveMessages(Run& run) {
+    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), kUiMs);
+    // New rows leave a view with a current row where it is, so they show
+    // only below the newest one: the group's messages get the whole screen.
+    PostMessageW(window.Frame(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    WaitUntil("the history window maximised", kUiMs, [&] { return IsZoomed(window.Frame()) != FALSE; });
+    const grid_report::GridReport before =
+        PickUser(run, window, Widen(Messenger::GroupName()), Messenger::kGroupId);
+    if (MessageRows(before.rowIds) != StoredConversation(run, Messenger::kGroupId))
+        throw StepFailure("the grid does not hold the whole group; " + DescribeReport(before));
+    ExpectStatusCount(window, before);
+
+    // Two commits while the window shows the group; nobody touches it.
+    const Messenger& m = run.messenger;
+    std::vector<int> added;
+    for (int i = 1; i <= 2; ++i)
+        added.push_back(static_cast<int>(m.Append(Messenger::kGroupId, "Live while the window is open " + std::to_string(i),
+                                                  m.Now() + 10 * i)));
+    const grid_report::GridReport report =
+        window.WaitForGrid("the grid drawing messages " + Ids(added) + " as they arrive", kLiveMs,
+                           [&](const grid_report::GridReport& r) {
+                               return std::all_of(added.begin(), added.end(), [&](int id) {
+                                   return Contains(r.drawnIds, id) && Contains(r.rowIds, id);
+                               });
+                           });
+    if (MessageRows(report.rowIds) != StoredConversation(run, Messenger::kGroupId))
+        throw StepFailure("the grid's rows are not the group's stored messages; " + DescribeReport(report));
+    ExpectStatusCount(window, report);
+
+    // The window back to its size (later pictures show it so); Down brings
+    // the newest message into its smaller view.
+    PostMessageW(window.Frame(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    WaitUntil("the history window restored", kUiMs, [&] { return IsZoomed(window.Frame()) == FALSE; });
+    for (std::size_t i = 0; i < added.size(); ++i) PressGridKey(window, VK_DOWN);
+    window.WaitForGrid("the newest message current and drawn", kGridMs, [&](const grid_report::GridReport& r) {
+        return r.currentId == added.back() && Contains(r.drawnIds, added.back());
+    });
 }
 
 void FindAndFilter(Run& run) {

@@ -6,6 +6,9 @@ namespace e2e {
 
 // Users tree, calendar, and paging through a long conversation.
 void Browse(Run& run);
+// Messages mirrored while the window shows their conversation appear in the
+// grid with no input.
+void LiveMessages(Run& run);
 // The Filter pane (the store's search) and the Search pane (the grid's own).
 void FindAndFilter(Run& run);
 // A bookmark made and picked; one message and one conversation deleted.

@@ -23,6 +23,7 @@ struct GridReport {
     std::vector<int> selectedIds;  // selected rows, in list order
     int currentId = -1;            // the current row's message id, -1 without one
     bool filtering = false;        // the list shown is the Filter pane's result
+    std::vector<int> drawnIds;     // the rows the last paint drew, top to bottom
 };
 
 std::vector<std::int32_t> EncodeGridReport(const GridReport& report);

@@ -19,8 +19,9 @@ std::vector<std::uint8_t> Bytes(const std::vector<std::int32_t>& words) {
 TEST(GridReport, ComesBackAsItWasSent) {
     const std::vector<GridReport> cases = {
         {},
-        {{1, 2, 3, 4}, {2, 3}, {3}, 3, false},
-        {{-1, 90001, 90002}, {}, {90001, 90002}, -1, true},
+        {{1, 2, 3, 4}, {2, 3}, {3}, 3, false, {}},
+        {{-1, 90001, 90002}, {}, {90001, 90002}, -1, true, {}},
+        {{5, 6, 7}, {6, 7}, {}, 7, false, {6, 7}},
     };
     for (const GridReport& report : cases) {
         const std::vector<std::uint8_t> bytes = Bytes(EncodeGridReport(report));
@@ -31,17 +32,18 @@ TEST(GridReport, ComesBackAsItWasSent) {
         EXPECT_EQ(back->selectedIds, report.selectedIds);
         EXPECT_EQ(back->currentId, report.currentId);
         EXPECT_EQ(back->filtering, report.filtering);
+        EXPECT_EQ(back->drawnIds, report.drawnIds);
     }
 }
 
 TEST(GridReport, RefusesWhatIsNotAWholeReport) {
-    const std::vector<std::int32_t> good = EncodeGridReport({{7, 8}, {8}, {}, 8, false});
+    const std::vector<std::int32_t> good = EncodeGridReport({{7, 8}, {8}, {}, 8, false, {8}});
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
     };
     std::vector<std::int32_t> otherVersion = good;
-    otherVersion[0] = 2;
+    otherVersion[0] = 1;  // the layout before the drawn rows
     std::vector<std::int32_t> negative = good;
     negative[5] = -1;
     std::vector<std::int32_t> tooMany = good;

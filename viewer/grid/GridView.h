@@ -25,7 +25,6 @@ public:
     using Measure = std::function<void(Row& row, int width)>;
     using ReachPage = std::function<bool(bool atStart)>;
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
-    static constexpr int kScrollBarWidth = 15;
 
     struct DrawnRow {
         Row* row;
@@ -265,7 +264,10 @@ private:
         Row& row = *At(index);
         if (Access::Generation(row) == m_generation) return;
         Access::SetGeneration(row, m_generation);
-        m_measure(row, m_range.shown ? m_width - kScrollBarWidth : m_width);
+        // The client width is the width rows are drawn at: the window's
+        // client already leaves the scroll bar out, and a bar that comes or
+        // goes resizes the client, which measures every row again.
+        m_measure(row, m_width);
         const double grown = gridscroll::GrownUnit(m_unit, Access::Height(row));
         if (grown != m_unit) {
             m_unit = grown;

@@ -129,6 +129,17 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         message.result = 0;
         return true;
     }
+    case WM_NCPAINT:
+        // A frame paint (the scroll bar coming or going) shows the rows as
+        // they are now, never a list that is still being loaded; the frame
+        // itself is drawn by the default processing.
+        if (!m_frozen) {
+            if (HDC dc = GetDC(m_window)) {
+                Paint(dc);
+                ReleaseDC(m_window, dc);
+            }
+        }
+        return false;
     case WM_ERASEBKGND:
         // Only the back buffer is cleared, and only when it is drawn anew:
         // the window itself is never erased, so nothing flickers.
@@ -237,8 +248,28 @@ void MessageGrid::SetDirty() { m_dirty = true; }
 
 void MessageGrid::SetFrozen(bool frozen) {
     m_frozen = frozen;
+    if (frozen) return;
+    if (m_rowsAddedWhileFrozen) {
+        m_rowsAddedWhileFrozen = false;
+        ResetView();
+    }
     // Paints while frozen showed nothing: the whole view is shown once now.
-    if (!frozen && m_window) InvalidateRect(m_window, nullptr, FALSE);
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void MessageGrid::ShowAddedRows() {
+    // The filter's results stay as they are; the list it hides lays out
+    // when the filter ends.
+    if (m_filtering) return;
+    if (m_frozen) {
+        m_rowsAddedWhileFrozen = true;
+        return;
+    }
+    // The scroll range takes the new rows in; the view stays where it is
+    // while a row is current (else the newest row becomes current).
+    ResetView();
+    SetDirty();
+    if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
 void MessageGrid::ShowScrollBarOnce(bool shown) {
@@ -285,6 +316,7 @@ void MessageGrid::RecalcLayout() {
 void MessageGrid::Refresh() {
     RecalcLayout();
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+    if (m_view.Selection().HasCurrent()) EnsureCurrentVisible();
 }
 
 void MessageGrid::InvalidateLayout() {
@@ -314,11 +346,13 @@ void MessageGrid::DrawRows() {
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
     m_drawnIds.clear();
+    m_drawnRects.clear();
     for (const View::DrawnRow& drawn : m_view.VisibleRows()) {
         RECT rect{-1, drawn.top, client.right + 1, drawn.bottom};
         if (drawn.bottom < 0 || drawn.top > client.bottom) continue;
         drawn.row->Paint(dc, rect, m_styles);
         m_drawnIds.push_back(drawn.row->messageId);
+        m_drawnRects.push_back(rect);
         if (drawn.row->selected) {
             RECT focus{rect.left + 1, rect.top + (drawn.index == 0 ? 0 : 1), rect.right - 1, rect.bottom - 1};
             DrawFocusRect(dc, &focus);
@@ -504,6 +538,7 @@ bool MessageGrid::SendReport(HWND asker) {
     for (const DG_ROW* row : m_view.Selection().SelectedRowsInListOrder()) report.selectedIds.push_back(row->messageId);
     if (const DG_ROW* current = CurrentRow()) report.currentId = current->messageId;
     report.filtering = m_filtering;
+    report.drawnIds = m_drawnIds;
     const std::vector<std::int32_t> words = grid_report::EncodeGridReport(report);
     COPYDATASTRUCT copy{};
     copy.dwData = grid_report::kGridReportCopyTag;

@@ -50,6 +50,10 @@ public:
     // While frozen (the owner clears and loads the rows), painting copies
     // nothing to the screen; thawing shows the whole view once.
     void SetFrozen(bool frozen);
+    // The cache appended rows to the shown list (new messages): lays them
+    // out and draws them with the next paint; a frozen grid does so when it
+    // is thawed.
+    void ShowAddedRows();
 
     // IMessageGrid
     void SetRows(RowList* rows, const std::vector<int>& ids) override;
@@ -107,6 +111,8 @@ public:
     std::size_t RowCount() const { return m_view.Count(); }
     // For tests: the message ids of the rows painted last, top to bottom.
     const std::vector<int>& DrawnIds() const { return m_drawnIds; }
+    // For tests: where each of those rows was painted, in client pixels.
+    const std::vector<RECT>& DrawnRects() const { return m_drawnRects; }
     // For tests: how many times painting copied the view to the screen.
     int PaintCount() const { return m_paints; }
     DG_ROW* CurrentRow() const { return m_view.Selection().CurrentRow(); }
@@ -157,10 +163,12 @@ private:
     RowList m_filtered;
     bool m_filtering = false;
     bool m_frozen = false;
+    bool m_rowsAddedWhileFrozen = false;
     bool m_dirty = true;
     int m_measuredWidth = -1;
     bool m_paintTwice = false;
     std::vector<int> m_drawnIds;
+    std::vector<RECT> m_drawnRects;
     int m_paints = 0;
     HWND m_viewer = nullptr;
     GridTextEdit m_viewerEdit;

@@ -96,6 +96,59 @@ Shown Pixels(HWND window, bool wholeWindow) {
     return shown;
 }
 
+// How many pixels the row draws below its rectangle when painted alone on
+// white, as wide and tall as the grid painted it, with room below.
+int InkBelowRow(DG_ROW& row, const RECT& painted, HWND grid, const ColorAttributes& styles) {
+    const int width = painted.right, height = painted.bottom - painted.top;
+    HDC screen = GetDC(grid);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(grid, screen);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height * 3;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!dib) {
+        DeleteDC(dc);
+        ADD_FAILURE() << "no bitmap";
+        return 0;
+    }
+    HGDIOBJ old = SelectObject(dc, dib);
+    const RECT all{0, 0, width, height * 3};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    row.Paint(dc, RECT{painted.left, 0, painted.right, height}, &styles);
+    GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    int ink = 0;
+    for (int y = height + 1; y < height * 3; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) ++ink;
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
+    return ink;
+}
+
+// Rows of a conversation with messages ids first, first + 1, ...
+RowList MakeRows(int first, int count) {
+    RowList rows;
+    for (int id = first; id < first + count; ++id) {
+        auto row = std::make_unique<DG_ROW>(id % 2, 0);
+        row->text = L"message " + std::to_wstring(id);
+        row->senderDisplay = id % 2 ? L"Alice" : L"Me Myself";
+        row->senderName = id % 2 ? L"alice" : L"me";
+        row->SetTime(statementstest::kAliceStart + (id - first) * 6 * statementstest::kHour);
+        row->conversationId = 10;
+        row->messageId = id;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 // Rows of Alice's conversation (messages 1001 to 1010 of the populated
 // history) in a grid inside a top-level window.
 class MessageGridTest : public testing::Test {
@@ -114,16 +167,7 @@ protected:
         });
         ASSERT_TRUE(m_grid.Create(m_host.Handle(), m_host.Handle()));
         SetWindowPos(m_grid.Handle(), nullptr, 0, 0, 380, 280, SWP_NOZORDER);
-        for (int id = 1001; id <= 1010; ++id) {
-            auto row = std::make_unique<DG_ROW>(id % 2, 0);
-            row->text = L"message " + std::to_wstring(id);
-            row->senderDisplay = id % 2 ? L"Alice" : L"Me Myself";
-            row->senderName = id % 2 ? L"alice" : L"me";
-            row->SetTime(statementstest::kAliceStart + (id - 1001) * 6 * statementstest::kHour);
-            row->conversationId = 10;
-            row->messageId = id;
-            m_rows.push_back(std::move(row));
-        }
+        m_rows = MakeRows(1001, 10);
         PressKeys({});
     }
     void TearDown() override { PressKeys({}); }
@@ -219,6 +263,129 @@ TEST_F(MessageGridTest, APageShowsWhatAFullRepaintShows) {
     // The pages moved the thumb both ways, so the bar was drawn anew too.
     EXPECT_NE(*std::min_element(thumbs.begin(), thumbs.end()), *std::max_element(thumbs.begin(), thumbs.end()));
     EXPECT_EQ(m_grid.DrawnIds().front(), 1001) << "the last pages reached the top";
+}
+
+// A frame paint (the scroll bar coming or going) shows the rows as they are
+// now, as a paint of the client does, but nothing of a list that is still
+// being loaded while the grid is frozen.
+TEST_F(MessageGridTest, AFramePaintShowsTheRowsUnlessTheGridIsFrozen) {
+    m_grid.SetRows(&m_rows, {10});
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    const std::vector<int> first = m_grid.DrawnIds();
+    ASSERT_FALSE(first.empty());
+    auto settle = [] { winui::testing::PumpUntil([] { return false; }, 100); };
+    // Only the frame is painted: the client's own paint is called off.
+    auto paintFrameOnly = [this, &settle] {
+        ValidateRect(m_grid.Handle(), nullptr);
+        SendMessageW(m_grid.Handle(), WM_NCPAINT, 1, 0);
+        settle();
+    };
+
+    RowList frozenRows = MakeRows(3001, 3);
+    m_grid.SetFrozen(true);
+    m_grid.ResetRows();
+    m_grid.SetRows(&frozenRows, {12});
+    paintFrameOnly();
+    EXPECT_EQ(m_grid.DrawnIds(), first) << "nothing drawn while frozen";
+    m_grid.SetFrozen(false);
+    UpdateWindow(m_grid.Handle());
+    EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{3001, 3002, 3003}));
+
+    RowList other = MakeRows(2001, 3);
+    m_grid.ResetRows();
+    m_grid.SetRows(&other, {11});
+    paintFrameOnly();
+    EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{2001, 2002, 2003}));
+    const Shown framePainted = Pixels(m_grid.Handle(), false);
+    SendMessageW(m_grid.Handle(), wm::WM_GRID_INVALIDATE, 0, 0);
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    settle();
+    EXPECT_TRUE(framePainted.bits == Pixels(m_grid.Handle(), false).bits) << "the client shows what a paint shows";
+}
+
+// Rows the cache appends to the shown list are drawn by the next paint, with
+// no input; while the grid is frozen (a reload) they wait for the thaw.
+TEST_F(MessageGridTest, AddedRowsAreDrawnByTheNextPaintOrAfterTheThaw) {
+    RowList rows = MakeRows(1001, 2);
+    m_grid.SetRows(&rows, {10});
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002}));
+
+    rows.push_back(std::move(MakeRows(1003, 1).front()));
+    m_grid.ShowAddedRows();
+    EXPECT_TRUE(winui::testing::PumpUntil([&] { return m_grid.DrawnIds().size() == 3; }, 5000));
+    EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002, 1003}));
+
+    m_grid.SetFrozen(true);
+    rows.push_back(std::move(MakeRows(1004, 1).front()));
+    m_grid.ShowAddedRows();
+    RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002, 1003})) << "nothing drawn while frozen";
+    m_grid.SetFrozen(false);
+    UpdateWindow(m_grid.Handle());
+    EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002, 1003, 1004}));
+}
+
+// A message that wraps is measured at the width it is drawn at: for texts
+// from one line to a little over, none draws below its row, with the
+// scroll bar shown and without it, in a plain row and a day's first row.
+// The message font is large, so a line that does not fit shows far below.
+TEST_F(MessageGridTest, AWrappedMessageIsDrawnInsideItsRow) {
+    HDC screen = GetDC(nullptr);
+    const int twentyPoints = -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72);
+    ReleaseDC(nullptr, screen);
+    for (ColorAttributes::Index index : {ColorAttributes::IncomingMessage, ColorAttributes::OutgoingMessage}) {
+        ColorAttribute style = m_styles.At(index);
+        style.font.lfHeight = twentyPoints;
+        m_styles.SetAttribute(index, style);
+    }
+    struct Case {
+        const char* what;
+        int rows;
+        bool startsRun;
+    };
+    const Case cases[] = {
+        {"scroll bar shown", 10, false},
+        {"scroll bar shown, a day's first row", 10, true},
+        {"no scroll bar", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowList rows = MakeRows(4001, c.rows - 1);
+        auto newest = c.startsRun ? std::make_unique<DG_StartChatRow>(1, kRowStartsRun) : std::make_unique<DG_ROW>(1, 0);
+        newest->senderDisplay = L"Alice";
+        newest->messageId = 5000;
+        newest->SetTime(statementstest::kAliceStart);
+        DG_ROW* row = newest.get();
+        rows.push_back(std::move(newest));
+        m_grid.ResetRows();
+        m_grid.InvalidateLayout();
+        m_grid.SetRows(&rows, {10});
+        int overflows = 0;
+        int oneLine = -1;
+        std::size_t wrappedAt = 0;
+        for (std::size_t length = 1; length < 400 && (wrappedAt == 0 || length < wrappedAt + 20); ++length) {
+            // A word too long for a line breaks within: the last "g"s go down.
+            row->text = std::wstring(length, L'i') + L"gg";
+            m_grid.InvalidateLayout();
+            m_grid.EnsureCurrentVisible();
+            m_grid.Refresh();
+            UpdateWindow(m_grid.Handle());
+            const std::vector<int>& drawn = m_grid.DrawnIds();
+            const auto at = std::find(drawn.begin(), drawn.end(), 5000);
+            ASSERT_NE(at, drawn.end()) << "the newest row is drawn";
+            const bool barShown = (GetWindowLongPtrW(m_grid.Handle(), GWL_STYLE) & WS_VSCROLL) != 0;
+            ASSERT_EQ(barShown, c.rows > 1) << "the scroll bar is shown when the rows overflow";
+            const int inkBelow = InkBelowRow(*row, m_grid.DrawnRects()[static_cast<std::size_t>(at - drawn.begin())],
+                                             m_grid.Handle(), m_styles);
+            if (inkBelow > 0 && overflows++ == 0)
+                ADD_FAILURE() << length << " characters draw " << inkBelow << " pixels below the row";
+            if (oneLine < 0) oneLine = row->height;
+            if (wrappedAt == 0 && row->height > oneLine) wrappedAt = length;
+        }
+        EXPECT_EQ(overflows, 0);
+        EXPECT_NE(wrappedAt, 0u) << "the text reached a second line";
+    }
 }
 
 // Another process reads the rows shown through the report message; an asker

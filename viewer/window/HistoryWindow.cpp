@@ -384,8 +384,14 @@ void CHistoryWindow::ReloadUsers() {
     m_leftPane->ReloadUserList();
 }
 
-void CHistoryWindow::AddMessage(const MessageRecord& record) {
+void CHistoryWindow::AddMessages(const std::vector<MessageRecord>& records) {
     if (!m_cache) return;
+    for (const MessageRecord& record : records) AddMessage(record);
+    m_leftPane->ExpandCalendarFirstPath();
+    m_grid.ShowAddedRows();
+}
+
+void CHistoryWindow::AddMessage(const MessageRecord& record) {
     std::wstring identity = record.identity;
     if (identity.empty()) identity = SelectConversationIdentityByMessage(record.messageId);
     const std::vector<std::wstring> regrouped = m_leftPane->OnNewMessage(identity, record.timestamp);

@@ -75,7 +75,10 @@ public:
     // the "Recent Users" default is selected.
     void SelectUsers(const std::vector<std::wstring>& identities, bool wholeList);
     void ReloadUsers();
-    void AddMessage(const MessageRecord& record);
+    // The messages of one mirror event, in order: each reaches the cache
+    // (or regroups the users tree), then the grid lays out and draws the
+    // rows added and the calendar opens its newest day, once.
+    void AddMessages(const std::vector<MessageRecord>& records);
     void ReloadConversations();
 
     // Commander
@@ -137,6 +140,7 @@ private:
     void ReloadGrid();
     void LoadMessages();
     void UpdateStatusText();
+    void AddMessage(const MessageRecord& record);
     HWND DialogOwner() const;
     std::unique_ptr<IIniFile> OpenSettings() const;
 

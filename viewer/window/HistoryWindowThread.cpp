@@ -195,8 +195,8 @@ void ReloadUsers() {
     Post([](CHistoryWindow& window) { window.ReloadUsers(); });
 }
 
-bool AddMessage(const MessageRecord& record) {
-    return Post([record](CHistoryWindow& window) { window.AddMessage(record); });
+bool AddMessages(const std::vector<MessageRecord>& records) {
+    return Post([records](CHistoryWindow& window) { window.AddMessages(records); });
 }
 
 void ReloadConversations() {

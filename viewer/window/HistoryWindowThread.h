@@ -69,9 +69,9 @@ void Activate();
 void SelectUsers(const std::vector<std::wstring>& identities);
 // Reads the display names again and rebuilds the users tree.
 void ReloadUsers();
-// A newly mirrored message; false when no window is starting or open to
-// take it (the caller then keeps it itself).
-bool AddMessage(const MessageRecord& record);
+// The messages of one mirror event; false when no window is starting or
+// open to take them (the caller then keeps them itself).
+bool AddMessages(const std::vector<MessageRecord>& records);
 // The message cache forgets its pages and the grid reads them again.
 void ReloadConversations();
 // Asks the window to close: at once when it exists, else as soon as its

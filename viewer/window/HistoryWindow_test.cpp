@@ -6,6 +6,7 @@
 
 #include "HistoryWindowTestWorld.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -424,6 +425,31 @@ TEST_F(HistoryWindowTest, AReloadPaintsTheGridOnceWhenItIsDone) {
     EXPECT_EQ(grid.PaintCount(), before + 1);
     ASSERT_FALSE(grid.DrawnIds().empty());
     EXPECT_EQ(grid.DrawnIds().back(), 1059) << "the newest message of the full page";
+}
+
+// The filter's results show from their top; emptying the filter brings the
+// conversation back with the row that was current in view again.
+TEST_F(HistoryWindowTest, ClearingTheFilterShowsTheCurrentRowAgain) {
+    Open({L"alice"});
+    ASSERT_TRUE(PumpUntil([&] { return m_window->Grid().CurrentRow() != nullptr; }, 5000));
+    MessageGrid& grid = m_window->Grid();
+    const int current = grid.CurrentRow()->messageId;
+    Command(ID_FILTER_PANE);
+    HWND edit = GetDlgItem(m_window->Filter().Handle(), IDC_PANE_EDIT);
+    auto filter = [&](const wchar_t* text) {
+        SetWindowTextW(edit, text);
+        SendMessageW(m_window->Handle(), wm::WM_FILTER_MESSAGES, 0, 0);
+        RedrawWindow(grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    };
+    filter(L"thread message 1");
+    ASSERT_TRUE(m_window->Filtering());
+    ASSERT_FALSE(grid.DrawnIds().empty());
+    filter(L"");
+    ASSERT_FALSE(m_window->Filtering());
+    ASSERT_NE(grid.CurrentRow(), nullptr);
+    EXPECT_EQ(grid.CurrentRow()->messageId, current);
+    EXPECT_NE(std::find(grid.DrawnIds().begin(), grid.DrawnIds().end(), current), grid.DrawnIds().end())
+        << testing::PrintToString(grid.DrawnIds());
 }
 
 TEST_F(HistoryWindowTest, OptionsStayPressedWhileOpenAndApplyOnlyOnOk) {

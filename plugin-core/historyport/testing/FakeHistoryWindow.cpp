@@ -44,9 +44,9 @@ void FakeHistoryWindow::SelectUsers(const std::vector<std::wstring>& identities)
     Record(call);
 }
 
-bool FakeHistoryWindow::AddMessage(const MessageRecord& record) {
+bool FakeHistoryWindow::AddMessages(const std::vector<MessageRecord>& records) {
     if (!IsOpen()) return false;
-    Record(L"message " + std::to_wstring(record.messageId));
+    for (const MessageRecord& record : records) Record(L"message " + std::to_wstring(record.messageId));
     return true;
 }
 

@@ -24,7 +24,7 @@ public:
     void Activate() override { Record(L"activate"); }
     void SelectUsers(const std::vector<std::wstring>& identities) override;
     void ReloadUsers() override { Record(L"reload users"); }
-    bool AddMessage(const MessageRecord& record) override;
+    bool AddMessages(const std::vector<MessageRecord>& records) override;
     void ReloadConversations() override { Record(L"reload conversations"); }
     void RequestClose() override;
 

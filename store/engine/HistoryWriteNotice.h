@@ -1,0 +1,7 @@
+#pragma once
+#include "HistoryDamageSignal.h"
+
+// The server's mirror could not write into the history database: tells the
+// user (TellUserAboutHistory) which file and why, and that the copy follows
+// by itself. The mirror says each failure once, until a copy goes through.
+void TellHistoryNotWritable(history_damage_signal::WriteFailure failure);
