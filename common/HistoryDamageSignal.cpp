@@ -41,6 +41,12 @@ UniqueHandle Open(WriteFailure failure) { return OpenNamed(Name(failure)); }
 
 void Raise(WriteFailure failure) { RaiseNamed(Name(failure)); }
 
+std::wstring WrittenAgainName() { return ProcessName(L"WrittenAgain"); }
+
+UniqueHandle OpenWrittenAgain() { return OpenNamed(WrittenAgainName()); }
+
+void RaiseWrittenAgain() { RaiseNamed(WrittenAgainName()); }
+
 std::wstring ReasonText(WriteFailure failure) {
     switch (failure) {
         case WriteFailure::DiskFull: return L"there is no space left on the disk";

@@ -5,7 +5,7 @@
 
 // How the server's mirror tells the plug-in's store in the same process
 // what it found in the history database: damaged (the store sets it aside),
-// or not writable (the store tells the user why). Each is an auto-reset
+// not writable (the store tells the user why), or writable again. Each is an auto-reset
 // event of this process's own (its name holds the process id, so no other
 // process shares it).
 namespace history_damage_signal {
@@ -25,6 +25,12 @@ constexpr WriteFailure kWriteFailures[] = {WriteFailure::DiskFull, WriteFailure:
 std::wstring Name(WriteFailure failure);
 UniqueHandle Open(WriteFailure failure);
 void Raise(WriteFailure failure);
+
+// After a failure was told, a copy went through again: the plug-in closes
+// the boxes that said the history cannot be written.
+std::wstring WrittenAgainName();
+UniqueHandle OpenWrittenAgain();
+void RaiseWrittenAgain();
 
 // The reason as the user reads it after "cannot be written: ".
 std::wstring ReasonText(WriteFailure failure);

@@ -198,7 +198,10 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         NoteWriteFailure(*failure);
         return false;
     }
-    m_writeFailureTold = false;  // a later failure is news again
+    if (m_writeFailureTold) {
+        m_writeFailureTold = false;  // a later failure is news again
+        history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
+    }
     ReportNewMessages(history);
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;

@@ -29,7 +29,8 @@ public:
     // history is damaged: then nothing more is written into that file, and
     // the plug-in is told (history_damage_signal); and when the history
     // cannot be written (no space, read-only, no journal, a disk error): the
-    // plug-in is told why, once until a copy goes through again.
+    // plug-in is told why, once until a copy goes through again, and told
+    // when one does.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.

@@ -511,8 +511,8 @@ std::function<std::shared_ptr<void>(const std::wstring&)> Troubled(testsupport::
 }
 
 // The history cannot be written: the copy stops, the plug-in hears why once,
-// and the next copy after the trouble ended brings every message; a later
-// trouble is told again.
+// and the next copy after the trouble ended brings every message and tells
+// the plug-in so (its box closes); a later trouble is told again.
 TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
     using history_damage_signal::WriteFailure;
     using Trouble = testsupport::FailingWrites::Trouble;
@@ -534,9 +534,12 @@ TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
                     told.push_back(history_damage_signal::kWriteFailures[i]);
             return told;
         };
+        const UniqueHandle writtenAgain = history_damage_signal::OpenWrittenAgain();
+        const auto toldWrittenAgain = [&] { return WaitForSingleObject(writtenAgain.Get(), 0) == WAIT_OBJECT_0; };
         OneMessageMirror run;
         MirrorWorld& world = run.world;
         ASSERT_TRUE(run.Sync());
+        EXPECT_FALSE(toldWrittenAgain()) << "a copy with no failure before it was told as writable again";
 
         std::shared_ptr<void> lasting = trouble.start(world.HistoryPath());
         world.AddMessage(13, T + 1);
@@ -547,15 +550,20 @@ TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
         EXPECT_FALSE(run.Sync());
         EXPECT_EQ(toldNow(), std::vector<WriteFailure>{}) << "told twice";
         EXPECT_EQ(world.HistoryMessageIds(), (Ids{12}));
+        EXPECT_FALSE(toldWrittenAgain()) << "told writable while it could not be written";
 
         lasting.reset();
         EXPECT_TRUE(run.Sync());
         EXPECT_FALSE(run.table.WantsAnotherTry());
         EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13, 14}));
         EXPECT_EQ(toldNow(), std::vector<WriteFailure>{});
+        EXPECT_TRUE(toldWrittenAgain()) << "the copy that went through was not told";
+        world.AddMessage(15, T + 3);
+        EXPECT_TRUE(run.Sync());
+        EXPECT_FALSE(toldWrittenAgain()) << "told writable again with no failure since";
 
         lasting = trouble.start(world.HistoryPath());
-        world.AddMessage(15, T + 3);
+        world.AddMessage(16, T + 4);
         EXPECT_FALSE(run.Sync());
         EXPECT_EQ(toldNow(), std::vector<WriteFailure>{trouble.told}) << "a new trouble after a copy is not told";
     }

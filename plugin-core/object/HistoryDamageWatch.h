@@ -7,14 +7,17 @@
 // Looks after the store's file on a thread of its own: waits for the
 // server's word (history_damage_signal) that the history database is
 // damaged, then the store checks the file and sets it aside, or that it
-// cannot be written, then the user is told why; and while the store could
+// cannot be written, then the user is told why, or that it has been written
+// into again; and while the store could
 // not open its file (in use by another program), tries again every two
 // seconds. Made before the mirror runs, so no word is lost. Its end waits
 // for a check under way, serving the thread's messages.
 class HistoryDamageWatch {
 public:
-    // storeOpened runs on the watch's thread once a retried open succeeded.
-    explicit HistoryDamageWatch(std::function<void()> storeOpened = {});
+    // storeOpened runs on the watch's thread once a retried open succeeded;
+    // writtenAgain once the mirror's copy went through after it had told
+    // that the history cannot be written.
+    explicit HistoryDamageWatch(std::function<void()> storeOpened = {}, std::function<void()> writtenAgain = {});
     ~HistoryDamageWatch();
     // The store has just tried to open its file: a wait begun before then
     // knew of no pending open, so the watch looks again.
@@ -27,7 +30,9 @@ private:
     void Run();
 
     std::function<void()> m_storeOpened;
+    std::function<void()> m_writtenAgain;
     UniqueHandle m_signal;
+    UniqueHandle m_writtenAgainSignal;
     // One per history_damage_signal::kWriteFailures, in that order.
     std::vector<UniqueHandle> m_writeSignals;
     UniqueHandle m_stop;

@@ -24,7 +24,8 @@ public:
     NoticeBoxes(const NoticeBoxes&) = delete;
     NoticeBoxes& operator=(const NoticeBoxes&) = delete;
 
-    // icon: MB_ICONWARNING for what went wrong, MB_ICONINFORMATION for advice.
+    // icon: MB_ICONWARNING for what went wrong, MB_ICONINFORMATION for advice,
+    // MB_OK for none.
     void Show(const std::wstring& text, UINT icon = MB_ICONWARNING);
     // The notice's condition has ended: its box closes (as if answered OK),
     // or it is not shown when it still waits.

@@ -35,10 +35,12 @@ bool Quennel::Init() {
     if (SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) m_comThread = GetCurrentThreadId();
     HearHistoryNotices();
     // Before the mirror runs: it may find the history damaged at once.
-    m_damageWatch = std::make_unique<HistoryDamageWatch>([this] {
-        WithdrawClosedStoreNotices();
-        m_poster.Post([this] { ReloadHistoryWindow(); });
-    });
+    m_damageWatch = std::make_unique<HistoryDamageWatch>(
+        [this] {
+            WithdrawNotices(m_closedStoreNotices);
+            m_poster.Post([this] { ReloadHistoryWindow(); });
+        },
+        [this] { WithdrawNotices(m_unwritableNotices); });
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();
@@ -85,7 +87,10 @@ void Quennel::SetPaths() {
         SetTraceEnabled(true);
         if (m_environment.logs) m_environment.logs->Redirect(m_settingsFolder);
     }
-    CheckSqliteLibrary(m_environment.moduleFolder);
+    // Told by the boxes' thread: attaching the account goes on meanwhile.
+    CheckSqliteLibrary(m_environment.moduleFolder, [notices = m_notices](const std::wstring& text) {
+        notices->Show(text, MB_OK);
+    });
     SetDbPath(paths.dbPath);
     m_account->AddRef();  // LoadNardwell takes a reference over
     try {
@@ -98,7 +103,7 @@ void Quennel::SetPaths() {
                      static_cast<unsigned long>(error.Error()));
     }
     m_storeOpen = true;
-    if (!IsHistoryOpenPending()) WithdrawClosedStoreNotices();
+    if (!IsHistoryOpenPending()) WithdrawNotices(m_closedStoreNotices);
     if (m_damageWatch) m_damageWatch->StoreLoaded();  // an open left pending is retried
     KV_TRACE_POINT("Quennel::StoreOpened");
 }
@@ -106,20 +111,20 @@ void Quennel::SetPaths() {
 void Quennel::HearHistoryNotices() {
     SetHistoryNoticeSink([this, notices = m_notices](const HistoryNotice& notice) {
         // Any thread, perhaps inside the store's lock: the boxes only queue it.
-        if (notice.endsWhenOpened) {
-            std::lock_guard<std::mutex> guard(m_closedStoreNoticesLock);
-            m_closedStoreNotices.push_back(notice.text);
+        if (notice.endsWhenOpened || notice.endsWhenWritten) {
+            std::lock_guard<std::mutex> guard(m_endingNoticesLock);
+            (notice.endsWhenOpened ? m_closedStoreNotices : m_unwritableNotices).push_back(notice.text);
         }
         notices->Show(notice.text);
         if (notice.historyReplaced) m_poster.Post([this] { ReloadHistoryWindow(); });
     });
 }
 
-void Quennel::WithdrawClosedStoreNotices() {
+void Quennel::WithdrawNotices(std::vector<std::wstring>& shown) {
     std::vector<std::wstring> texts;
     {
-        std::lock_guard<std::mutex> guard(m_closedStoreNoticesLock);
-        texts.swap(m_closedStoreNotices);
+        std::lock_guard<std::mutex> guard(m_endingNoticesLock);
+        texts.swap(shown);
     }
     for (const std::wstring& text : texts) m_notices->Withdraw(text);
 }

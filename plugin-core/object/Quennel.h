@@ -69,8 +69,9 @@ private:
     // The store's notices go to the boxes, one at a time; a fresh history
     // makes the window reload on the main thread.
     void HearHistoryNotices();
-    // The store has opened: boxes saying it could not are closed.
-    void WithdrawClosedStoreNotices();
+    // Their condition has ended (the store has opened, the mirror wrote
+    // into the history again): the boxes of these notices are closed.
+    void WithdrawNotices(std::vector<std::wstring>& shown);
     // The window shows the store's names and conversations afresh (main thread).
     void ReloadHistoryWindow();
 
@@ -80,8 +81,11 @@ private:
     DBEvents m_dbEvents;
     MainThreadPoster m_poster;
     std::shared_ptr<NoticeBoxes> m_notices;
-    std::mutex m_closedStoreNoticesLock;  // guards m_closedStoreNotices
+    std::mutex m_endingNoticesLock;  // guards the two lists below
+    // Notices shown, closed when the store opens.
     std::vector<std::wstring> m_closedStoreNotices;
+    // Notices shown, closed when the mirror has written into the history again.
+    std::vector<std::wstring> m_unwritableNotices;
     std::unique_ptr<HistoryDamageWatch> m_damageWatch;
     std::unique_ptr<EventsHandler> m_events;
     DWORD m_comThread = 0;  // the thread whose COM this object initialised, 0: none

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "DbCriticalSection.h"
@@ -163,6 +165,92 @@ TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
         }
         EXPECT_EQ(boxes.Calls().size(), expected);
     }
+    CoUninitialize();
+}
+
+// The mirror's copy goes through again after it told that the history
+// cannot be written: the box that said so closes by itself, each time.
+TEST_F(QuennelTest, TheBoxSayingTheHistoryCannotBeWrittenClosesOnceItIsWrittenAgain) {
+    // Shared with the boxes' thread, which may still be in a box when the test ends.
+    struct Boxes {
+        std::atomic<int> shown{0};
+        std::atomic<int> closed{0};
+    };
+    const auto boxes = std::make_shared<Boxes>();
+    // A real box, which nothing here answers: only its withdrawal (or the
+    // end of the boxes below) closes it.
+    seams::SetMessageBoxHandler([boxes](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+        ++boxes->shown;
+        const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+        ++boxes->closed;
+        return answer;
+    });
+    auto notices = std::make_shared<NoticeBoxes>();
+    m_environment.notices = notices;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            history_damage_signal::Raise(history_damage_signal::WriteFailure::DiskFull);
+            EXPECT_TRUE(PumpUntil([&] { return boxes->shown == round; })) << "no box";
+            history_damage_signal::RaiseWrittenAgain();
+            EXPECT_TRUE(PumpUntil([&] { return boxes->closed == round && notices->Idle(); }))
+                << "the box stayed up after the history was written again";
+        }
+    }
+    notices.reset();  // closes a box left up by a failure above
+    seams::SetMessageBoxHandler(nullptr);
+    EXPECT_EQ(boxes->shown.load(), 2);
+    CoUninitialize();
+}
+
+// sqlite3.dll is missing beside the plug-in: the user is told as before,
+// and the account is attached and mirrors messages while the box is up.
+TEST_F(QuennelTest, AMissingSqliteLibraryIsToldWithoutHoldingUpTheAttach) {
+    // The store goes on with the library it knows.
+    CheckSqliteLibrary(std::wstring(KELVARIN_BIN_DIR) + L"\\");
+    testsupport::TempDir withoutLibrary;
+    m_environment.moduleFolder = withoutLibrary.Path();
+    // Shared with the thread the box is on.
+    struct Box {
+        UniqueHandle answer{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> up{false};
+        std::atomic<bool> answeredByTheTest{false};
+        std::mutex lock;  // guards the three below
+        std::wstring text, caption;
+        UINT flags = 0;
+    };
+    const auto box = std::make_shared<Box>();
+    seams::SetMessageBoxHandler([box](HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+        {
+            std::lock_guard<std::mutex> guard(box->lock);
+            box->text = text;
+            box->caption = caption;
+            box->flags = flags;
+        }
+        box->up = true;
+        // A box on the attaching thread would wait here until the bound.
+        box->answeredByTheTest = WaitForSingleObject(box->answer.Get(), 30000) == WAIT_OBJECT_0;
+        return IDOK;
+    });
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        EXPECT_EQ(m_account->startSincCalls, 1) << "the account does not mirror messages";
+        EXPECT_TRUE(PumpUntil([&] { return box->up.load(); })) << "no box";
+        EXPECT_FALSE(box->answeredByTheTest) << "the box was answered before the object was made";
+        SetEvent(box->answer.Get());
+        EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "the box never closed";
+        EXPECT_TRUE(box->answeredByTheTest) << "the attach waited for the box";
+    }
+    seams::SetMessageBoxHandler(nullptr);
+    std::lock_guard<std::mutex> guard(box->lock);
+    EXPECT_EQ(box->text, L"File not found: " + withoutLibrary.Path() + L"sqlite3.dll");
+    EXPECT_EQ(box->caption, L"Kelvarin");
+    EXPECT_EQ(box->flags, static_cast<UINT>(MB_OK));
     CoUninitialize();
 }
 

@@ -15,6 +15,9 @@ struct HistoryNotice {
     // Says the store could not open its file and tries again: the notice's
     // box closes once the store has opened.
     bool endsWhenOpened = false;
+    // Says the history cannot be written: the notice's box closes once a
+    // copy into it has gone through again.
+    bool endsWhenWritten = false;
 };
 
 using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;

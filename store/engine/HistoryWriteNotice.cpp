@@ -11,5 +11,5 @@ void TellHistoryNotWritable(history_damage_signal::WriteFailure failure) {
     TellUserAboutHistory({L"The history database " + path + L" cannot be written: " + reason +
                               L".\n\nNew messages are not lost: Kelvarin keeps trying, and copies them into it "
                               L"by itself as soon as it can be written again.",
-                          false});
+                          false, false, true});
 }

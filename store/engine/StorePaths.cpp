@@ -29,11 +29,15 @@ std::wstring GetSqliteFolder() {
     return g_sqliteFolder;
 }
 
-void CheckSqliteLibrary(const std::wstring& folder) {
+void CheckSqliteLibrary(const std::wstring& folder, const std::function<void(const std::wstring& text)>& tell) {
     const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
     struct _stat info {};
     if (_wstat(file.c_str(), &info) != 0) {
-        seams::ShowMessageBox(nullptr, L"File not found: " + file, L"Kelvarin", MB_OK);
+        const std::wstring text = L"File not found: " + file;
+        if (tell)
+            tell(text);
+        else
+            seams::ShowMessageBox(nullptr, text, L"Kelvarin", MB_OK);
         return;
     }
     std::lock_guard<std::mutex> guard(g_lock);

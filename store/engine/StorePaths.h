@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 // The two paths the plug-in object settles for the store; readers get copies.
@@ -7,5 +8,6 @@ void SetDbPath(const std::wstring& path);
 std::wstring GetSqliteFolder();
 
 // Remembers `folder` as the SQLite library folder when folder + "sqlite3.dll"
-// exists; otherwise shows "File not found: <path>" and keeps the old folder.
-void CheckSqliteLibrary(const std::wstring& folder);
+// exists; otherwise keeps the old folder and tells "File not found: <path>"
+// through `tell`, or, without one, in a message box on the calling thread.
+void CheckSqliteLibrary(const std::wstring& folder, const std::function<void(const std::wstring& text)>& tell = {});
