@@ -61,64 +61,71 @@ void ExpectBoundedGrowingPauses(const std::vector<unsigned>& pauses) {
     EXPECT_EQ(std::accumulate(pauses.begin(), pauses.end(), 0u), BusyPauses::kTotalMs);
 }
 
+// While it lives, a copy of SQLite's default file system layer stands in
+// for it; its owner replaces the entries it wants to watch, then registers it.
+class DefaultVfsStandIn {
+public:
+    explicit DefaultVfsStandIn(const char* name) : m_real(sqlite3_vfs_find(nullptr)), m_standIn(*m_real) {
+        m_standIn.zName = name;
+    }
+    ~DefaultVfsStandIn() {
+        sqlite3_vfs_unregister(&m_standIn);
+        sqlite3_vfs_register(m_real, 1);
+    }
+    DefaultVfsStandIn(const DefaultVfsStandIn&) = delete;
+    DefaultVfsStandIn& operator=(const DefaultVfsStandIn&) = delete;
+
+    sqlite3_vfs* Real() const { return m_real; }
+    sqlite3_vfs& StandIn() { return m_standIn; }
+    void Register() { sqlite3_vfs_register(&m_standIn, 1); }
+
+private:
+    sqlite3_vfs* m_real;
+    sqlite3_vfs m_standIn;
+};
+
 // While it lives, counts the sleeps SQLite takes by itself through its
 // default file system layer, the way a busy handler waits.
 class SqliteOwnSleeps {
 public:
-    SqliteOwnSleeps() : m_real(sqlite3_vfs_find(nullptr)), m_counting(*m_real) {
-        s_real = m_real;
+    SqliteOwnSleeps() {
+        s_real = m_vfs.Real();
         s_count = 0;
-        m_counting.zName = "kelvarin-counting-sleeps";
-        m_counting.xSleep = [](sqlite3_vfs*, int microseconds) {
+        m_vfs.StandIn().xSleep = [](sqlite3_vfs*, int microseconds) {
             ++s_count;
             return s_real->xSleep(s_real, microseconds);
         };
-        sqlite3_vfs_register(&m_counting, 1);
+        m_vfs.Register();
     }
-    ~SqliteOwnSleeps() {
-        sqlite3_vfs_unregister(&m_counting);
-        sqlite3_vfs_register(m_real, 1);
-    }
-    SqliteOwnSleeps(const SqliteOwnSleeps&) = delete;
-    SqliteOwnSleeps& operator=(const SqliteOwnSleeps&) = delete;
 
     int Count() const { return s_count; }
 
 private:
     static inline sqlite3_vfs* s_real = nullptr;
     static inline std::atomic<int> s_count{0};
-    sqlite3_vfs* m_real;
-    sqlite3_vfs m_counting;
+    DefaultVfsStandIn m_vfs{"kelvarin-counting-sleeps"};
 };
 
 // While it lives, counts the main database files SQLite opens through its
 // default file system layer.
 class SqliteOwnOpens {
 public:
-    SqliteOwnOpens() : m_real(sqlite3_vfs_find(nullptr)), m_counting(*m_real) {
-        s_real = m_real;
+    SqliteOwnOpens() {
+        s_real = m_vfs.Real();
         s_count = 0;
-        m_counting.zName = "kelvarin-counting-opens";
-        m_counting.xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        m_vfs.StandIn().xOpen = [](sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
             if (flags & SQLITE_OPEN_MAIN_DB) ++s_count;
             return s_real->xOpen(s_real, name, file, flags, outFlags);
         };
-        sqlite3_vfs_register(&m_counting, 1);
+        m_vfs.Register();
     }
-    ~SqliteOwnOpens() {
-        sqlite3_vfs_unregister(&m_counting);
-        sqlite3_vfs_register(m_real, 1);
-    }
-    SqliteOwnOpens(const SqliteOwnOpens&) = delete;
-    SqliteOwnOpens& operator=(const SqliteOwnOpens&) = delete;
 
     int Count() const { return s_count; }
 
 private:
     static inline sqlite3_vfs* s_real = nullptr;
     static inline std::atomic<int> s_count{0};
-    sqlite3_vfs* m_real;
-    sqlite3_vfs m_counting;
+    DefaultVfsStandIn m_vfs{"kelvarin-counting-opens"};
 };
 
 }  // namespace

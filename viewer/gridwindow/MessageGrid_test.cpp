@@ -172,6 +172,17 @@ protected:
     }
     void TearDown() override { PressKeys({}); }
 
+    void SetTwentyPointFonts(std::initializer_list<ColorAttributes::Index> indexes) {
+        HDC screen = GetDC(nullptr);
+        const int twentyPoints = -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ReleaseDC(nullptr, screen);
+        for (ColorAttributes::Index index : indexes) {
+            ColorAttribute style = m_styles.At(index);
+            style.font.lfHeight = twentyPoints;
+            m_styles.SetAttribute(index, style);
+        }
+    }
+
     std::vector<int> SelectedIds() {
         std::vector<int> ids;
         for (const DG_ROW* row : m_grid.GetSelectedRows()) ids.push_back(row->messageId);
@@ -331,14 +342,7 @@ TEST_F(MessageGridTest, AddedRowsAreDrawnByTheNextPaintOrAfterTheThaw) {
 // scroll bar shown and without it, in a plain row and a day's first row.
 // The message font is large, so a line that does not fit shows far below.
 TEST_F(MessageGridTest, AWrappedMessageIsDrawnInsideItsRow) {
-    HDC screen = GetDC(nullptr);
-    const int twentyPoints = -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    for (ColorAttributes::Index index : {ColorAttributes::IncomingMessage, ColorAttributes::OutgoingMessage}) {
-        ColorAttribute style = m_styles.At(index);
-        style.font.lfHeight = twentyPoints;
-        m_styles.SetAttribute(index, style);
-    }
+    SetTwentyPointFonts({ColorAttributes::IncomingMessage, ColorAttributes::OutgoingMessage});
     struct Case {
         const char* what;
         int rows;
@@ -561,14 +565,7 @@ TEST_F(MessageGridTest, TheViewerClosesWheneverItsRowsMayMove) {
 // With 20 pt fonts the viewer shows the row's text in the row's message
 // font, its top just below the sender/time line as tall as that font makes it.
 TEST_F(MessageGridTest, TheViewerSitsOnTheRowsTextInItsMessageFont) {
-    HDC screen = GetDC(nullptr);
-    const int twentyPoints = -MulDiv(20, GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ReleaseDC(nullptr, screen);
-    for (ColorAttributes::Index index : {ColorAttributes::IncomingName, ColorAttributes::IncomingMessage}) {
-        ColorAttribute style = m_styles.At(index);
-        style.font.lfHeight = twentyPoints;
-        m_styles.SetAttribute(index, style);
-    }
+    SetTwentyPointFonts({ColorAttributes::IncomingName, ColorAttributes::IncomingMessage});
     m_grid.InvalidateLayout();
     RowList one;
     one.push_back(std::move(m_rows[0]));  // message 1001, incoming
