@@ -13,11 +13,13 @@
 
 #include "EventDispids.h"
 #include "FakeServer.h"
+#include "OnScopeExit.h"
 #include "PluginState.h"
 #include "SeamFakes.h"
 #include "ShellTesting.h"
 #include "SkypeEventHandler.h"
 #include "TempDir.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -200,6 +202,41 @@ TEST_F(ShellTest, RefusalEndsThePlugInFromAnyThread) {
         EXPECT_EQ(m_server.SinkCount(alice), 0) << "torn down after the loop";
         EXPECT_EQ(m_server.SinkCount(-1), 0);
     }
+}
+
+// The refusal's box is up: handling the refusal has returned, and the
+// plug-in ends only once the box is answered, off the tray's thread.
+TEST_F(ShellTest, TheRefusalsBoxHoldsNothingUpAndTheEndFollowsItsAnswer) {
+    // Shared with the thread the box is on.
+    struct Box {
+        UniqueHandle answer{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::atomic<bool> up{false};
+        std::atomic<DWORD> thread{0};
+    };
+    const auto box = std::make_shared<Box>();
+    seams::SetMessageBoxHandler([box](HWND, const std::wstring&, const std::wstring&, UINT) {
+        box->thread = GetCurrentThreadId();
+        box->up = true;
+        // A box on the tray's thread would hold its handling here until the bound.
+        WaitForSingleObject(box->answer.Get(), 30000);
+        return IDOK;
+    });
+    const int alice = AddAlice();
+    {
+        RunningShell shell(FakeServer::Path());
+        // Answered however the test ends, before the shell is waited for.
+        const OnScopeExit answer([&] { SetEvent(box->answer.Get()); });
+        ASSERT_TRUE(shell.Started());
+        ASSERT_EQ(m_server.Fire(alice, skype_events::AttachmentStatus, L"alice", kRefused, false), S_OK);
+        ASSERT_TRUE(WaitFor([&] { return box->up.load(); })) << "no box";
+        // The status is stored once the event's handling is over.
+        EXPECT_TRUE(WaitFor([&] { return shell.LastStatus() == kRefused; })) << "the refusal waits for its box";
+        EXPECT_NE(box->thread.load(), shell.ThreadId());
+        EXPECT_FALSE(shell.Ended()) << "the plug-in ended before the box was answered";
+        SetEvent(box->answer.Get());
+        EXPECT_TRUE(shell.WaitEnded()) << "the answer did not end the main loop";
+    }
+    seams::SetMessageBoxHandler(nullptr);
 }
 
 TEST_F(ShellTest, AttachCheckOfAnotherThreadsEventRunsOnTheTraysTimer) {

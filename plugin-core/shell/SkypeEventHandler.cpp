@@ -129,8 +129,7 @@ void SkypeEventHandler::AttachmentStatus(const std::wstring&, long status) {
             StartAttachCheck();
             break;
         case apiAttachRefused:
-            ShowAccessDenied();
-            PostQuitMessage(0);
+            m_tray.EndAfterAccessDenied();
             break;
         default:
             break;
@@ -177,7 +176,6 @@ void SkypeEventHandler::StartAttachCheck() {
     if (status == apiAttachSuccess) {
         m_tray.StartAttachTimer();
     } else if (status == apiAttachRefused) {
-        ShowAccessDenied();
-        PostQuitMessage(0);
+        m_tray.EndAfterAccessDenied();
     }
 }

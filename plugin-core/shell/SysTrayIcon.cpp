@@ -61,12 +61,6 @@ bool IsCheckUpdates(IIniFile& settingsFile) {
 
 }  // namespace
 
-void ShowInfoMessage(const std::wstring& text) {
-    seams::ShowMessageBox(nullptr, text, L"Kelvarin", MB_ICONINFORMATION);
-}
-
-void ShowAccessDenied() { ShowInfoMessage(kAccessDeniedText); }
-
 void SendFeedback() { winui::ShellOpen(nullptr, SupportRequestLink()); }
 
 void RequestRecentReload(bool force) {
@@ -147,6 +141,10 @@ void SysTrayIcon::BuildMap() {
             [this](winui::Message& m) -> LRESULT {
                 if (m.wParam == kAttachTimer && m_attachCheck) OnAttachTimer();
                 if (m.wParam == kUpdateTimer) FinishUpdateCheck(m_pendingCheck, false, L"");
+                if (m.wParam == kEndTimer && m_notices->Idle()) {
+                    KillTimer(Handle(), kEndTimer);
+                    PostQuitMessage(0);
+                }
                 return 0;
             })
         .On(wm::WM_TRAY_NOTIFY,
@@ -292,14 +290,19 @@ void SysTrayIcon::FinishUpdateCheck(unsigned generation, bool newer, const std::
 
 void SysTrayIcon::StartAttachTimer() { SetTimer(Handle(), kAttachTimer, kAttachTimerMs, nullptr); }
 
+void SysTrayIcon::EndAfterAccessDenied() {
+    // Queued before the timer starts, so the boxes are busy at its first look.
+    m_notices->Show(kAccessDeniedText, MB_ICONINFORMATION);
+    SetTimer(Handle(), kEndTimer, kEndCheckMs, nullptr);
+}
+
 void SysTrayIcon::OnAttachTimer() {
     const int status = m_attachCheck();
     if (status == apiAttachSuccess) {
         KillTimer(Handle(), kAttachTimer);
     } else if (status == apiAttachRefused) {
         KillTimer(Handle(), kAttachTimer);
-        ShowAccessDenied();
-        PostQuitMessage(0);
+        EndAfterAccessDenied();
     }
 }
 

@@ -49,6 +49,9 @@ public:
     static constexpr UINT kAttachTimerMs = 2000;
     static constexpr UINT_PTR kUpdateTimer = 2;
     static constexpr UINT kUpdateTimeoutMs = 30000;
+    // While a notice ends the plug-in: looks whether its box was answered.
+    static constexpr UINT_PTR kEndTimer = 3;
+    static constexpr UINT kEndCheckMs = 100;
 
     // `module` holds the icons 152, 213 and 216 and the menu 214.
     explicit SysTrayIcon(HINSTANCE module);
@@ -79,6 +82,10 @@ public:
     void SetAttachCheck(AttachCheck check) { m_attachCheck = std::move(check); }
     const AttachCheck& GetAttachCheck() const { return m_attachCheck; }
     void StartAttachTimer();
+    // The messenger refused the attachment: the user is told in a notice
+    // box, and the message loop ends once the box is answered; the tray
+    // serves its messages meanwhile.
+    void EndAfterAccessDenied();
     void SetAttachmentEvents(IAttachmentEvents* events) { m_events = events; }
 
     int AttachState() const { return m_attachState; }
@@ -127,11 +134,6 @@ private:
     unsigned m_pendingCheck = 0;      // the generation whose update check runs, 0 for none
     std::shared_ptr<std::atomic<bool>> m_checkCancelled;
 };
-
-// Shows a plug-in message: no owner, caption "Kelvarin", information icon.
-void ShowInfoMessage(const std::wstring& text);
-// The refusal of the messenger, after which the plug-in ends.
-void ShowAccessDenied();
 
 // The tray menu's Send Feedback: opens the user's mail program on a
 // prepared support request.
