@@ -204,8 +204,8 @@ TEST_F(ShellTest, RefusalEndsThePlugInFromAnyThread) {
     }
 }
 
-// The refusal's box is up: handling the refusal has returned, and the
-// plug-in ends only once the box is answered, off the tray's thread.
+// The refusal's box is up: handling the refusal has returned, the tray goes
+// on handling events, and the plug-in ends only once the box is answered.
 TEST_F(ShellTest, TheRefusalsBoxHoldsNothingUpAndTheEndFollowsItsAnswer) {
     // Shared with the thread the box is on.
     struct Box {
@@ -232,6 +232,10 @@ TEST_F(ShellTest, TheRefusalsBoxHoldsNothingUpAndTheEndFollowsItsAnswer) {
         // The status is stored once the event's handling is over.
         EXPECT_TRUE(WaitFor([&] { return shell.LastStatus() == kRefused; })) << "the refusal waits for its box";
         EXPECT_NE(box->thread.load(), shell.ThreadId());
+        // The tray still handles the account's events while the box is up.
+        ASSERT_EQ(m_server.Fire(alice, skype_events::AttachmentStatus, L"alice", kPending, false), S_OK);
+        EXPECT_TRUE(WaitFor([&] { return shell.LastStatus() == kPending; }))
+            << "the tray stopped handling events before the box was answered";
         EXPECT_FALSE(shell.Ended()) << "the plug-in ended before the box was answered";
         SetEvent(box->answer.Get());
         EXPECT_TRUE(shell.WaitEnded()) << "the answer did not end the main loop";
