@@ -9,62 +9,44 @@ QueryObserver g_observer;
 QueryObserver g_endObserver;
 OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
+
+// Observers are called on a copy taken under the lock, with the lock left,
+// so an observer may replace observers or run statements itself.
+template <typename Observer>
+Observer CopyOf(const Observer& observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return observer;
+}
+
+template <typename Observer>
+void Replace(Observer& slot, Observer observer) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    slot = std::move(observer);
+}
 }  // namespace
 
 void ObserveQuery(const std::wstring& query) {
-    QueryObserver observer;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        observer = g_observer;
-    }
-    if (observer) observer(query);
+    if (QueryObserver observer = CopyOf(g_observer)) observer(query);
 }
 
-void SetQueryObserver(QueryObserver observer) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_observer = std::move(observer);
-}
+void SetQueryObserver(QueryObserver observer) { Replace(g_observer, std::move(observer)); }
 
 void ObserveQueryEnd(const std::wstring& query) {
-    QueryObserver observer;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        observer = g_endObserver;
-    }
-    if (observer) observer(query);
+    if (QueryObserver observer = CopyOf(g_endObserver)) observer(query);
 }
 
-void SetQueryEndObserver(QueryObserver observer) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_endObserver = std::move(observer);
-}
+void SetQueryEndObserver(QueryObserver observer) { Replace(g_endObserver, std::move(observer)); }
 
 void ObserveHistoryOpen(const std::wstring& path) {
-    OpenObserver observer;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        observer = g_openObserver;
-    }
-    if (observer) observer(path);
+    if (OpenObserver observer = CopyOf(g_openObserver)) observer(path);
 }
 
-void SetHistoryOpenObserver(OpenObserver observer) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_openObserver = std::move(observer);
-}
+void SetHistoryOpenObserver(OpenObserver observer) { Replace(g_openObserver, std::move(observer)); }
 
 void ObserveLockWait() {
-    LockWaitObserver observer;
-    {
-        std::lock_guard<std::mutex> guard(g_lock);
-        observer = g_lockWaitObserver;
-    }
-    if (observer) observer();
+    if (LockWaitObserver observer = CopyOf(g_lockWaitObserver)) observer();
 }
 
-void SetLockWaitObserver(LockWaitObserver observer) {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_lockWaitObserver = std::move(observer);
-}
+void SetLockWaitObserver(LockWaitObserver observer) { Replace(g_lockWaitObserver, std::move(observer)); }
 
 }  // namespace seams
