@@ -173,14 +173,8 @@ HistoryFileVerdict CheckHistoryFileWithStoreLibrary(const std::wstring& path, Hi
     }
     // A reference of its own on the library, so the store's lock is not
     // held for a check that reads a large file.
-    const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
-    SqliteFunctions functions;
-    const HMODULE module =
-        IsAbsolutePath(folder) ? LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH) : nullptr;
-    OnScopeExit release([module] {
-        if (module) FreeLibrary(module);
-    });
-    if (!module || ResolveSqliteFunctions(module, functions))
-        return Verdict(HistoryFileProblem::NoLibrary, L"sqlite3.dll could not be loaded from " + file);
-    return CheckHistoryFile(functions, path, depth, busyRetries);
+    const OwnSqliteLibrary library(folder);
+    if (!library.Functions())
+        return Verdict(HistoryFileProblem::NoLibrary, L"sqlite3.dll could not be loaded from " + library.File());
+    return CheckHistoryFile(*library.Functions(), path, depth, busyRetries);
 }

@@ -1,5 +1,7 @@
 #include "SqliteFunctions.h"
 
+#include "HistoryConnection.h"
+
 namespace {
 
 template <typename Pointer>
@@ -58,4 +60,14 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
     for (const Entry& entry : recoveryEntries) recovery = recovery && entry.resolve(module, entry.name, withRecovery);
     out = recovery ? withRecovery : resolved;
     return nullptr;
+}
+
+OwnSqliteLibrary::OwnSqliteLibrary(const std::wstring& folder) : m_file(JoinFolderFile(folder, L"sqlite3.dll")) {
+    if (!IsAbsolutePath(folder)) return;
+    m_module = LoadLibraryExW(m_file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    m_resolved = m_module && !ResolveSqliteFunctions(m_module, m_functions);
+}
+
+OwnSqliteLibrary::~OwnSqliteLibrary() {
+    if (m_module) FreeLibrary(m_module);
 }

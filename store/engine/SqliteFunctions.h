@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include <sqlite3.h>
 #include <sqlite3recover.h>
 
@@ -39,3 +41,24 @@ struct SqliteFunctions {
 // fills `out`; when one is missing returns its export name and leaves `out`
 // empty, so no caller can reach a half-resolved table.
 const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out);
+
+// A reference of its own on sqlite3.dll in `folder` (a full path) with its
+// entry points resolved, released with the object: work that reads a large
+// file holds it instead of the store's lock.
+class OwnSqliteLibrary {
+public:
+    explicit OwnSqliteLibrary(const std::wstring& folder);
+    ~OwnSqliteLibrary();
+    OwnSqliteLibrary(const OwnSqliteLibrary&) = delete;
+    OwnSqliteLibrary& operator=(const OwnSqliteLibrary&) = delete;
+
+    const std::wstring& File() const { return m_file; }
+    // Null when the library could not be loaded or lacks an entry point.
+    const SqliteFunctions* Functions() const { return m_resolved ? &m_functions : nullptr; }
+
+private:
+    std::wstring m_file;
+    HMODULE m_module = nullptr;
+    SqliteFunctions m_functions;
+    bool m_resolved = false;
+};
