@@ -280,7 +280,6 @@ std::string ImmutableFileUri(const std::wstring& path) {
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
                                      const std::wstring& fresh) {
     SalvageOutcome outcome;
-    if (!sqlite.open_v2) return outcome;
     TemporaryFile recovered;
     outcome.recovered = Recover(sqlite, kept, recovered.Path());
     Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
@@ -294,7 +293,12 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     if (db.Run(L"attach database " + QuoteSqlText(source) + L" as " + Utf8ToUtf16(kSource)) != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: \"%ls\" could not be attached (%ls)", source.c_str(),
                      Utf8ToUtf16(db.Error()).c_str());
-        return {};
+        // The kept file itself is no database SQLite can read: nothing in
+        // it could be read, which is an answer; a recovered copy that
+        // cannot be read is a failure of the salvage.
+        SalvageOutcome unreadable;
+        unreadable.ran = !outcome.recovered;
+        return unreadable;
     }
     const OnScopeExit detach([&] { db.Run("detach database " + std::string(kSource)); });
     // A recovered copy reads whole: one transaction, so the mirror's copy
@@ -317,18 +321,14 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         return {};
     }
     outcome.messages = messages;
+    outcome.ran = true;
     PluginTraceW(L"Salvaged %lld messages from \"%ls\"%ls", static_cast<long long>(messages), kept.c_str(),
                  outcome.recovered ? L" through SQLite's recovery" : L" table by table");
     return outcome;
 }
 
 SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh) {
-    if (!IsAbsolutePath(folder)) return {};
-    const std::wstring file = JoinFolderFile(folder, L"sqlite3.dll");
-    const HMODULE module = LoadLibraryExW(file.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!module) return {};
-    const OnScopeExit release([module] { FreeLibrary(module); });
-    SqliteFunctions functions;
-    if (ResolveSqliteFunctions(module, functions)) return {};
-    return SalvageDamagedHistory(functions, kept, fresh);
+    const OwnSqliteLibrary library(folder);
+    if (!library.Functions()) return {};
+    return SalvageDamagedHistory(*library.Functions(), kept, fresh);
 }

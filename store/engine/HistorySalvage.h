@@ -10,6 +10,9 @@ struct SalvageOutcome {
     std::int64_t messages = 0;
     // Read through SQLite's recovery interface rather than table by table.
     bool recovered = false;
+    // The copy was made (false: the library, the fresh history or the kept
+    // file could not be opened, or the copy was not committed).
+    bool ran = false;
 };
 
 // Copies every row still readable in the damaged history `kept` into the
@@ -25,7 +28,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
                                      const std::wstring& fresh);
 
 // The same with a reference of its own on the sqlite3.dll of `folder` (the
-// store's library), so no lock of the store is held meanwhile. Nothing is
+// store's library) instead of the store's connection lock. Nothing is
 // taken over when the library does not load.
 SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh);
 

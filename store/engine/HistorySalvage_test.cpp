@@ -197,6 +197,22 @@ TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksF
     EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
 }
 
+// A salvage that could not be made is not passed off as "nothing readable":
+// with no library, or with no fresh history to copy into, it did not run;
+// a kept file that is no database at all is an answer (nothing readable).
+TEST_F(SalvageTest, TellsASalvageThatCouldNotRunFromOneThatFoundNothing) {
+    EXPECT_FALSE(SalvageWithLibraryOf(m_dir.File(L"no-library-here"), Kept(), Fresh()).ran) << "no library";
+    EXPECT_FALSE(SalvageWithLibraryOf(enginetest::BinFolder(), Kept(), m_dir.File(L"missing\\tovralin.db")).ran)
+        << "no fresh history";
+
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const std::wstring text = m_dir.File(L"notes.txt");
+    testsupport::WriteFileBytes(text, std::string(4096, 'x'));
+    const SalvageOutcome fromText = SalvageWithLibraryOf(enginetest::BinFolder(), text, Fresh());
+    EXPECT_TRUE(fromText.ran) << "a text file";
+    EXPECT_EQ(fromText.messages, 0);
+}
+
 TEST(ImmutableFileUri, WritesDriveAndNetworkPathsWithTheirSpecialCharactersEscaped) {
     EXPECT_EQ(ImmutableFileUri(L"C:\\a b\\tovralin.damaged.db"), "file:///C:/a b/tovralin.damaged.db?immutable=1");
     EXPECT_EQ(ImmutableFileUri(L"\\\\server\\share\\h.db"), "file:////server/share/h.db?immutable=1");

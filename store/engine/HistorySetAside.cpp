@@ -112,7 +112,9 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     return done;
 }
 
-std::wstring TakenOverText(std::int64_t messages) {
+std::wstring TakenOverText(const SalvageOutcome& salvaged) {
+    if (!salvaged.ran) return L"What could still be read in it could not be taken over into the new history.";
+    const std::int64_t messages = salvaged.messages;
     if (messages == 1) return L"1 message that could still be read in it was taken over into the new history.";
     return Int64ToText(messages) + L" messages that could still be read in it were taken over into the new history.";
 }
@@ -133,7 +135,7 @@ bool Conclude(const std::wstring& path, const std::wstring& folder, const std::w
     PluginTraceW(L"Damaged history database kept as \"%ls\"", done.kept.c_str());
     std::wstring takenOver;
     if (done.fresh) {
-        takenOver = L" " + TakenOverText(SalvageWithLibraryOf(folder, done.kept, path).messages);
+        takenOver = L" " + TakenOverText(SalvageWithLibraryOf(folder, done.kept, path));
         history_refill_signal::Raise();
     }
     TellUserAboutHistory({said + L"\n\nIt is kept unchanged as " + done.kept +
