@@ -1,51 +1,37 @@
 #include "HistoryDamageSignal.h"
 
-#include <windows.h>
+#include "ProcessEvents.h"
 
 namespace history_damage_signal {
 
-namespace {
+using process_events::OpenProcessEvent;
+using process_events::RaiseProcessEvent;
 
-std::wstring ProcessName(const wchar_t* what) {
-    return std::wstring(L"Local\\KelvarinHistory") + what + L"-" + std::to_wstring(GetCurrentProcessId());
-}
+std::wstring Name() { return process_events::HistoryEventName(L"Damaged"); }
 
-UniqueHandle OpenNamed(const std::wstring& name) {
-    return UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
-}
+UniqueHandle Open() { return OpenProcessEvent(Name()); }
 
-void RaiseNamed(const std::wstring& name) {
-    UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
-    if (event) SetEvent(event.Get());
-}
-
-}  // namespace
-
-std::wstring Name() { return ProcessName(L"Damaged"); }
-
-UniqueHandle Open() { return OpenNamed(Name()); }
-
-void Raise() { RaiseNamed(Name()); }
+void Raise() { RaiseProcessEvent(Name()); }
 
 std::wstring Name(WriteFailure failure) {
     switch (failure) {
-        case WriteFailure::DiskFull: return ProcessName(L"DiskFull");
-        case WriteFailure::ReadOnly: return ProcessName(L"ReadOnly");
-        case WriteFailure::NoJournal: return ProcessName(L"NoJournal");
+        case WriteFailure::DiskFull: return process_events::HistoryEventName(L"DiskFull");
+        case WriteFailure::ReadOnly: return process_events::HistoryEventName(L"ReadOnly");
+        case WriteFailure::NoJournal: return process_events::HistoryEventName(L"NoJournal");
         case WriteFailure::WriteError: break;
     }
-    return ProcessName(L"WriteError");
+    return process_events::HistoryEventName(L"WriteError");
 }
 
-UniqueHandle Open(WriteFailure failure) { return OpenNamed(Name(failure)); }
+UniqueHandle Open(WriteFailure failure) { return OpenProcessEvent(Name(failure)); }
 
-void Raise(WriteFailure failure) { RaiseNamed(Name(failure)); }
+void Raise(WriteFailure failure) { RaiseProcessEvent(Name(failure)); }
 
-std::wstring WrittenAgainName() { return ProcessName(L"WrittenAgain"); }
+std::wstring WrittenAgainName() { return process_events::HistoryEventName(L"WrittenAgain"); }
 
-UniqueHandle OpenWrittenAgain() { return OpenNamed(WrittenAgainName()); }
+UniqueHandle OpenWrittenAgain() { return OpenProcessEvent(WrittenAgainName()); }
 
-void RaiseWrittenAgain() { RaiseNamed(WrittenAgainName()); }
+void RaiseWrittenAgain() { RaiseProcessEvent(WrittenAgainName()); }
 
 std::wstring ReasonText(WriteFailure failure) {
     switch (failure) {

@@ -1,16 +1,13 @@
 #include "HistoryRefillSignal.h"
 
-#include <windows.h>
+#include "ProcessEvents.h"
 
 namespace history_refill_signal {
 
-std::wstring Name() { return L"Local\\KelvarinHistoryRefill-" + std::to_wstring(GetCurrentProcessId()); }
+std::wstring Name() { return process_events::HistoryEventName(L"Refill"); }
 
-UniqueHandle Open() { return UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, Name().c_str())); }
+UniqueHandle Open() { return process_events::OpenProcessEvent(Name()); }
 
-void Raise() {
-    UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, Name().c_str()));
-    if (event) SetEvent(event.Get());
-}
+void Raise() { process_events::RaiseProcessEvent(Name()); }
 
 }  // namespace history_refill_signal

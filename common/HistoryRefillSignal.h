@@ -14,8 +14,7 @@ namespace history_refill_signal {
 std::wstring Name();
 // The event, made when missing; the mirror's watcher keeps it open.
 UniqueHandle Open();
-// Sets the event (lost when nobody in the process has it open: a watcher
-// that starts later copies anyway).
+// Sets the event (lost when nobody in the process has it open).
 void Raise();
 
 }  // namespace history_refill_signal

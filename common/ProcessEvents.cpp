@@ -1,0 +1,20 @@
+#include "ProcessEvents.h"
+
+#include <windows.h>
+
+namespace process_events {
+
+std::wstring HistoryEventName(const wchar_t* what) {
+    return std::wstring(L"Local\\KelvarinHistory") + what + L"-" + std::to_wstring(GetCurrentProcessId());
+}
+
+UniqueHandle OpenProcessEvent(const std::wstring& name) {
+    return UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
+}
+
+void RaiseProcessEvent(const std::wstring& name) {
+    UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
+    if (event) SetEvent(event.Get());
+}
+
+}  // namespace process_events
