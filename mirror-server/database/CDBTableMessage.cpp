@@ -149,7 +149,8 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     }
 
     SyncFacts facts;
-    const bool refill = m_refill.load();
+    // Taken at the start, so a request made during this copy is served by the next.
+    const bool refill = m_refill.exchange(false);
     facts.refill = refill;
     facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
     facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
@@ -187,7 +188,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
     // A copy that stopped short refills when it is tried again.
-    if (refill && !history.GaveUpOnBusy() && !history.WriteFailureSeen()) m_refill = false;
+    if (refill && (history.GaveUpOnBusy() || history.WriteFailureSeen())) m_refill = true;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
