@@ -1,5 +1,6 @@
 #include "Quennel.h"
 
+#include <algorithm>
 #include <comdef.h>
 
 #include "BStr.h"
@@ -113,7 +114,8 @@ void Quennel::HearHistoryNotices() {
         // Any thread, perhaps inside the store's lock: the boxes only queue it.
         if (notice.endsWhenOpened || notice.endsWhenWritten) {
             std::lock_guard<std::mutex> guard(m_endingNoticesLock);
-            (notice.endsWhenOpened ? m_closedStoreNotices : m_unwritableNotices).push_back(notice.text);
+            auto& ending = notice.endsWhenOpened ? m_closedStoreNotices : m_unwritableNotices;
+            if (std::find(ending.begin(), ending.end(), notice.text) == ending.end()) ending.push_back(notice.text);
         }
         notices->Show(notice.text);
         if (notice.historyReplaced) m_poster.Post([this] { ReloadHistoryWindow(); });
