@@ -284,12 +284,11 @@ TEST_F(MessageGridTest, AFramePaintShowsTheRowsUnlessTheGridIsFrozen) {
     RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
     const std::vector<int> first = m_grid.DrawnIds();
     ASSERT_FALSE(first.empty());
-    auto settle = [] { winui::testing::PumpUntil([] { return false; }, 100); };
-    // Only the frame is painted: the client's own paint is called off.
-    auto paintFrameOnly = [this, &settle] {
+    // Only the frame is painted: the client's own paint is called off. The
+    // paint is sent, so it has been handled when the send returns.
+    auto paintFrameOnly = [this] {
         ValidateRect(m_grid.Handle(), nullptr);
         SendMessageW(m_grid.Handle(), WM_NCPAINT, 1, 0);
-        settle();
     };
 
     RowList frozenRows = MakeRows(3001, 3);
@@ -310,7 +309,6 @@ TEST_F(MessageGridTest, AFramePaintShowsTheRowsUnlessTheGridIsFrozen) {
     const Shown framePainted = Pixels(m_grid.Handle(), false);
     SendMessageW(m_grid.Handle(), wm::WM_GRID_INVALIDATE, 0, 0);
     RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    settle();
     EXPECT_TRUE(framePainted.bits == Pixels(m_grid.Handle(), false).bits) << "the client shows what a paint shows";
 }
 

@@ -385,7 +385,7 @@ void CHistoryWindow::ReloadUsers() {
 }
 
 void CHistoryWindow::AddMessages(const std::vector<MessageRecord>& records) {
-    if (!m_cache) return;
+    if (!m_cache || records.empty()) return;
     for (const MessageRecord& record : records) AddMessage(record);
     m_leftPane->ExpandCalendarFirstPath();
     m_grid.ShowAddedRows();
