@@ -94,18 +94,7 @@ crashed() {
 }
 
 timeout_s=${KELVARIN_TEST_TIMEOUT:-0}
-if [ "$timeout_s" -le 0 ] 2>/dev/null; then
-  if [ "$output" = /dev/stdout ]; then exec wine "$@"; fi
-  set +e
-  wine "$@" >>"$output" 2>&1
-  status=$?
-  show_output
-  if [ $status -eq 0 ] && crashed; then
-    echo "wine-run: $1 crashed (its stacks are above)" >&2
-    status=1
-  fi
-  exit $status
-fi
+if [ "$output" = /dev/stdout ] && ! [ "$timeout_s" -gt 0 ] 2>/dev/null; then exec wine "$@"; fi
 
 # Prints every thread's stack of the Windows process running this program.
 print_stacks() {
@@ -124,34 +113,56 @@ print_stacks() {
       keep' >&2 || true
 }
 
-if [ "$output" = /dev/stdout ]; then wine "$@" & else wine "$@" >>"$output" 2>&1 & fi
-child=$!
-# The watchdog: after the time-out it shows where the program stands, then
-# ends it (status 3); a program that ends in time ends the watchdog instead.
-(
-  sleeper=""
-  trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
-  sleep "$timeout_s" &
-  sleeper=$!
-  wait "$sleeper"
-  kill -0 "$child" 2>/dev/null || exit 0
-  trap '' TERM
-  echo "wine-run: $1 still running after ${timeout_s} s: it hangs" >&2
-  print_stacks "$1"
-  kill -TERM "$child" 2>/dev/null || true
-  sleep 2
-  kill -KILL "$child" 2>/dev/null || true
-  exit 3
-) >>"$output" 2>&1 &
-watchdog=$!
+# Runs the program once; its status, or 124 when the watchdog ended it.
+run_program() {
+  if ! [ "$timeout_s" -gt 0 ] 2>/dev/null; then
+    wine "$@" >>"$output" 2>&1
+    return
+  fi
+  local child watchdog status watched
+  if [ "$output" = /dev/stdout ]; then wine "$@" & else wine "$@" >>"$output" 2>&1 & fi
+  child=$!
+  # The watchdog: after the time-out it shows where the program stands, then
+  # ends it (status 3); a program that ends in time ends the watchdog instead.
+  (
+    sleeper=""
+    trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep "$timeout_s" &
+    sleeper=$!
+    wait "$sleeper"
+    kill -0 "$child" 2>/dev/null || exit 0
+    trap '' TERM
+    echo "wine-run: $1 still running after ${timeout_s} s: it hangs" >&2
+    print_stacks "$1"
+    kill -TERM "$child" 2>/dev/null || true
+    sleep 2
+    kill -KILL "$child" 2>/dev/null || true
+    exit 3
+  ) >>"$output" 2>&1 &
+  watchdog=$!
+  wait "$child"
+  status=$?
+  kill -TERM "$watchdog" 2>/dev/null
+  wait "$watchdog"
+  watched=$?
+  [ $watched -eq 3 ] && return 124
+  return $status
+}
+
 set +e
-wait "$child"
+run_program "$@"
 status=$?
-kill -TERM "$watchdog" 2>/dev/null
-wait "$watchdog"
-watched=$?
+# Now and then, on a loaded machine, Wine ends a program while starting it,
+# before the program's first line and without a word of its own (a program
+# that reaches main prints at once; one that crashes is named by Wine). Such
+# a start is tried once more, and said so; a program that fails the same way
+# again keeps its status.
+if [ $status -ne 0 ] && [ $status -ne 124 ] && [ "$output" != /dev/stdout ] && [ ! -s "$output" ]; then
+  echo "wine-run: $1 ended with status $status before printing anything; starting it once more" >"$output"
+  run_program "$@"
+  status=$?
+fi
 show_output
-[ $watched -eq 3 ] && exit 124
 if [ $status -eq 0 ] && crashed; then
   echo "wine-run: $1 crashed (its stacks are above)" >&2
   exit 1
