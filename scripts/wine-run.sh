@@ -153,11 +153,13 @@ set +e
 run_program "$@"
 status=$?
 # Now and then, on a loaded machine, Wine ends a program while starting it,
-# before the program's first line and without a word of its own (a program
-# that reaches main prints at once; one that crashes is named by Wine). Such
-# a start is tried once more, and said so; a program that fails the same way
-# again keeps its status.
-if [ $status -ne 0 ] && [ $status -ne 124 ] && [ "$output" != /dev/stdout ] && [ ! -s "$output" ]; then
+# before the program's first line and without a word of its own (a test
+# program that reaches main prints at once; one that crashes is named by
+# Wine). Such a start of a test program (one run with a time-out) is tried
+# once more, and said so; one that fails the same way again keeps its status.
+# Other programs (the host, the message writer) are never started twice.
+if [ "$timeout_s" -gt 0 ] 2>/dev/null && [ $status -ne 0 ] && [ $status -ne 124 ] &&
+  [ "$output" != /dev/stdout ] && [ ! -s "$output" ]; then
   echo "wine-run: $1 ended with status $status before printing anything; starting it once more" >"$output"
   run_program "$@"
   status=$?
