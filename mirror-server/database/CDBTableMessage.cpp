@@ -149,8 +149,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     }
 
     SyncFacts facts;
-    // Taken at the start, so a request made during this copy is served by the next.
+    // Taken at the start, so a request made during this copy is served by the
+    // next; put back however this copy ends unless it ran to its end.
     const bool refill = m_refill.exchange(false);
+    bool refilled = false;
+    const OnScopeExit keepRefill([&] {
+        if (refill && !refilled) m_refill = true;
+    });
     facts.refill = refill;
     facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
     facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
@@ -188,7 +193,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
     // A copy that stopped short refills when it is tried again.
-    if (refill && (history.GaveUpOnBusy() || history.WriteFailureSeen())) m_refill = true;
+    refilled = !history.GaveUpOnBusy() && !history.WriteFailureSeen();
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {

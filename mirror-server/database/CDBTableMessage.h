@@ -39,8 +39,9 @@ public:
     // The next synchronisation reads the database folder from the settings
     // again (after the folder was moved).
     void ResetPath() override;
-    // Kept until a copy has run, so a copy that gave up on a busy database
-    // still refills when it is tried again.
+    // Kept until a copy has run to its end: one that stopped early (main.db
+    // busy or unreadable, the history busy or not writable) still refills
+    // when it is tried again.
     void RequestRefill() override { m_refill = true; }
     // Whether the last copy stopped short because the history database
     // stayed busy past the bound or could not be written (main.db's

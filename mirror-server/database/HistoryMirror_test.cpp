@@ -334,6 +334,26 @@ TEST(HistoryMirror, Scenarios) {
               run.mainDbLock.reset();
           }},
          {true, false, true}, {11, 12, 13}, {{12, 13}}, [](Mirror& run) { ExpectKey(run, "timestamp__ms"); }},
+        // The refill is asked once; only a copy that ran takes it as done.
+        {"a refill asked while main.db is busy is carried out by the next copy", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.table.RequestRefill();
+              run.mainDbLock = std::make_unique<HistoryDbLock>(run.world.MainDbPath(), HistoryDbLock::Kind::Exclusive);
+          },
+          [](Mirror& run) { run.mainDbLock.reset(); }},
+         {true, false, true}, {10, 11, 12}, {}},
+        {"a refill asked while main.db cannot be opened is carried out by the next copy", kMs,
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.table.RequestRefill();
+              run.world.Main().Close();
+              ASSERT_TRUE(MoveFileW(run.world.MainDbPath().c_str(), (run.world.MainDbPath() + L".away").c_str()));
+          },
+          [](Mirror& run) {
+              ASSERT_TRUE(MoveFileW((run.world.MainDbPath() + L".away").c_str(), run.world.MainDbPath().c_str()));
+          }},
+         {true, false, true}, {10, 11, 12}, {}},
         {"no database folder in the settings: nothing copied, no path kept",
          WithSetting(MirrorWorld::DbSetting::None),
          {ThreeMessages,
