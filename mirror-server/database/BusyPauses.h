@@ -41,6 +41,7 @@ bool IsDamagedFileCode(int code);
 
 // What keeps SQLite from writing a file, from a failed call's extended
 // result code: no space, a read-only file, a journal that cannot be made, an
-// error of the disk while writing. Nothing for any other failure (a busy or
-// damaged file, a failed read, a file moved away under the connection).
+// error of the disk while writing or syncing. Nothing for any other failure
+// (a busy or damaged file, a failed read, lock or check of the file, no
+// memory, a file moved away under the connection).
 std::optional<history_damage_signal::WriteFailure> WriteFailureOf(int extendedCode);

@@ -148,6 +148,48 @@ TEST(BusyPauses, StartShortGrowToTheLongestAndEndAtTheBound) {
     EXPECT_FALSE(IsBusyCode(SQLITE_ERROR) || IsBusyCode(SQLITE_CANTOPEN) || IsBusyCode(SQLITE_CORRUPT));
 }
 
+// Only a failure of writing the file, its journal or its folder is the
+// history's write failure; failed locks, reads, checks and allocations are not.
+TEST(BusyPauses, WriteFailuresAreTheFailuresOfWriting) {
+    using history_damage_signal::WriteFailure;
+    struct Case {
+        int code;
+        std::optional<WriteFailure> failure;
+    };
+    const Case cases[] = {
+        {SQLITE_FULL, WriteFailure::DiskFull},
+        {SQLITE_READONLY, WriteFailure::ReadOnly},
+        {SQLITE_READONLY_RECOVERY, WriteFailure::ReadOnly},
+        {SQLITE_READONLY_DIRECTORY, WriteFailure::NoJournal},
+        {SQLITE_READONLY_DBMOVED, std::nullopt},
+        {SQLITE_CANTOPEN, WriteFailure::NoJournal},
+        {SQLITE_IOERR, WriteFailure::WriteError},
+        {SQLITE_IOERR_WRITE, WriteFailure::WriteError},
+        {SQLITE_IOERR_FSYNC, WriteFailure::WriteError},
+        {SQLITE_IOERR_DIR_FSYNC, WriteFailure::WriteError},
+        {SQLITE_IOERR_TRUNCATE, WriteFailure::WriteError},
+        {SQLITE_IOERR_DELETE, WriteFailure::WriteError},
+        {SQLITE_IOERR_READ, std::nullopt},
+        {SQLITE_IOERR_SHORT_READ, std::nullopt},
+        {SQLITE_IOERR_LOCK, std::nullopt},
+        {SQLITE_IOERR_RDLOCK, std::nullopt},
+        {SQLITE_IOERR_UNLOCK, std::nullopt},
+        {SQLITE_IOERR_CHECKRESERVEDLOCK, std::nullopt},
+        {SQLITE_IOERR_ACCESS, std::nullopt},
+        {SQLITE_IOERR_FSTAT, std::nullopt},
+        {SQLITE_IOERR_NOMEM, std::nullopt},
+        {SQLITE_IOERR_SEEK, std::nullopt},
+        {SQLITE_IOERR_CLOSE, std::nullopt},
+        {SQLITE_IOERR_SHMOPEN, std::nullopt},
+        {SQLITE_IOERR_SHMSIZE, std::nullopt},
+        {SQLITE_IOERR_GETTEMPPATH, std::nullopt},
+        {SQLITE_BUSY, std::nullopt},
+        {SQLITE_CORRUPT, std::nullopt},
+        {SQLITE_ERROR, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WriteFailureOf(c.code), c.failure) << sqlite3_errstr(c.code) << " " << c.code;
+}
+
 // A file that does not exist will not appear by waiting: no pause, one line.
 TEST(DbConnection, AMissingFileFailsAtOnce) {
     TempDir dir;
