@@ -15,9 +15,16 @@
 #include "HistoryCopySql.h"
 #include "MainDb.h"
 #include "SyncPlan.h"
+#include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
 namespace {
+
+// A copy statement as the mirror runs it: with main.db attached for its length.
+std::string WithMainDb(const std::string& mainDb, const std::string& statement) {
+    return "attach DATABASE " + QuoteSqlText(mainDb) + " as " + history_sql::kMainDbAlias + "; " + statement +
+           " DETACH DATABASE " + history_sql::kMainDbAlias + ";";
+}
 
 struct Db {
     explicit Db(const std::wstring& path, int flags = SQLITE_OPEN_READWRITE) {
@@ -65,9 +72,9 @@ void MirrorEverything(const bench::AccountFolder& account) {
     const long long contacts = main.Number("select max(id) from Contacts");
     const long long conversations = main.Number("select max(id) from Conversations");
     Db history(account.history);
-    history.Exec(history_sql::NewContacts(mainDb, 0, contacts));
-    history.Exec(history_sql::NewConversations(mainDb, 0, conversations));
-    history.Exec(history_sql::NewMessages(mainDb, history_sql::kKeySeconds, 0, std::nullopt, {}));
+    history.Exec(WithMainDb(mainDb, history_sql::NewContacts(0, contacts)));
+    history.Exec(WithMainDb(mainDb, history_sql::NewConversations(0, conversations)));
+    history.Exec(WithMainDb(mainDb, history_sql::NewMessages(history_sql::kKeySeconds, 0, std::nullopt, {})));
 }
 
 double SyncOneNewMessage(const bench::Context& context, long long historyMessages, int repeats) {
@@ -124,8 +131,9 @@ void FirstCopy(const bench::Context& context, long long messages, int repeats) {
     // The same message statement, once, straight on SQLite.
     const long long newest =
         Db(account.mainDb, SQLITE_OPEN_READONLY).Number("select max(timestamp__ms) from Messages");
-    const std::string statement = history_sql::NewMessages(
-        mainDb, history_sql::kKeyMilliseconds, newest - kFirstCopyWindowSeconds * 1000, std::nullopt, {});
+    const std::string statement = WithMainDb(
+        mainDb, history_sql::NewMessages(history_sql::kKeyMilliseconds, newest - kFirstCopyWindowSeconds * 1000,
+                                         std::nullopt, {}));
     const double raw = bench::MedianMs(
         repeats,
         [&] {

@@ -193,7 +193,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
     CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
     // A copy that stopped short refills when it is tried again.
-    refilled = !history.GaveUpOnBusy() && !history.WriteFailureSeen();
+    refilled = !history.GaveUpOnBusy() && !history.WriteFailureSeen() && !history.AttachFailureSeen();
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
@@ -204,6 +204,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         NoteWriteFailure(*failure);
         return false;
     }
+    // main.db went, or was held, between reading it and the copy: the
+    // history is not at fault, and a change of main.db brings the next copy.
+    if (history.AttachFailureSeen()) return false;
     if (m_writeFailureTold) {
         m_writeFailureTold = false;  // a later failure is news again
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
@@ -215,21 +218,16 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
 void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                                const std::vector<std::string>& excluded) {
-    using history_sql::kDetachMainDb;
-    history.Execute(history_sql::AuthorisationRefresh(mainDbPath), nullptr, nullptr, kDetachMainDb);
-    if (plan.contacts) {
-        history.Execute(history_sql::NewContacts(mainDbPath, plan.contacts->lowest, plan.contacts->highest), nullptr,
-                        nullptr, kDetachMainDb);
-    }
+    const auto run = [&](const std::string& statement) {
+        history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement);
+    };
+    run(history_sql::AuthorisationRefresh());
+    if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
     if (plan.messages) {
-        history.Execute(history_sql::NewMessages(mainDbPath, m_keyColumn, plan.messages->since, plan.messages->aboveId,
-                                                 excluded),
-                        nullptr, nullptr, kDetachMainDb);
+        run(history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded));
     }
     if (plan.conversations) {
-        history.Execute(
-            history_sql::NewConversations(mainDbPath, plan.conversations->lowest, plan.conversations->highest),
-            nullptr, nullptr, kDetachMainDb);
+        run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
     }
 }
 

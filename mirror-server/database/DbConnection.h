@@ -66,6 +66,9 @@ public:
     // that stayed busy (or held open by another program) for the whole
     // bound: its work is not done and is worth trying again later.
     bool GaveUpOnBusy() const { return m_gaveUpOnBusy; }
+    // Whether an ExecuteAttached since the connection was made ended because
+    // the other file could not be attached: its statements did not run.
+    bool AttachFailureSeen() const { return m_attachFailureSeen; }
 
     // Runs the select that QueryText builds from the lists and appends its
     // rows. With connectAndClose it opens read-only first and closes
@@ -96,12 +99,26 @@ public:
     int Execute(const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr,
                 const std::string& cleanup = {});
 
+    // Runs a statement text with the database file at otherPath attached as
+    // `alias` for the text's length: each attempt attaches it first and
+    // detaches it afterwards, however the text ended. A failed attach (the
+    // other file cannot be opened or read) ends the attempt like a failed
+    // statement, and a busy file is tried again, but it tells nothing about
+    // this connection's own file: it is neither damage nor a write failure
+    // (AttachFailureSeen tells it). Returns SQLite's code of the last attempt.
+    int ExecuteAttached(const std::string& otherPath, const std::string& alias, const std::string& statement);
+
     // Runs one statement with its parameters bound in order (?1, ?2, ...)
     // and, when rows is given, collects its rows as texts. A busy or locked
     // database is tried again; other errors end at once. Returns SQLite's code (SQLITE_OK when every row was read).
     int Run(std::string_view statement, std::span<const SqlValue> values, DbRows* rows = nullptr);
 
 private:
+    // Execute's attempts; a non-empty `attach` runs before the text in each
+    // attempt, and the clean-up only after an attempt whose attach went
+    // through.
+    int ExecuteScript(const std::string& attach, const std::string& statement, sqlite3_callback callback, void* data,
+                      const std::string& cleanup);
     void TakeError(char*& message);
     void RunCleanup(const std::string& cleanup);
     // Notes a statement's result: whether it failed busy, whether it found
@@ -122,5 +139,6 @@ private:
     bool m_damageSeen = false;
     std::optional<history_damage_signal::WriteFailure> m_writeFailure;
     bool m_gaveUpOnBusy = false;
+    bool m_attachFailureSeen = false;
     unsigned m_busyWaitedMs = 0;  // the pauses of all statements so far
 };

@@ -481,6 +481,68 @@ TEST(DbConnection, TheCleanUpRunsOnceAfterEachFailedAttempt) {
     EXPECT_EQ(alone.Lines().size(), 1u);
 }
 
+// Another file attached for one script: the script reads it and leaves it
+// detached however it ended. When the attach itself fails, the trouble is
+// the other file's: not damage, not a failure to write this one.
+TEST(DbConnection, ExecuteAttachedTellsTheOtherFilesTroubleApart) {
+    struct Case {
+        const char* name;
+        // Makes the other file; the handle keeps a lock on it while it lives.
+        std::function<std::shared_ptr<void>(const std::wstring& other)> prepare;
+        const char* statement;
+        int result;
+        bool attachFailure;
+        bool busy;
+    };
+    const auto contacts = [](const std::wstring& other) -> std::shared_ptr<void> {
+        ExecuteHistorySql(other, L"create table Contacts (id integer); insert into Contacts values (7)");
+        return nullptr;
+    };
+    const Case cases[] = {
+        {"it reads the other file", contacts, "insert into People (id) select id from other.Contacts;", SQLITE_OK,
+         false, false},
+        {"the script fails after the attach", contacts, "insert into Nope select id from other.Contacts;",
+         SQLITE_ERROR, false, false},
+        {"the other file is missing", [](const std::wstring&) { return std::shared_ptr<void>(); },
+         "insert into People (id) values (8);", SQLITE_CANTOPEN, true, false},
+        {"the other file is no database",
+         [](const std::wstring& other) {
+             testsupport::WriteFileBytes(other, std::string(4096, 'x'));
+             return std::shared_ptr<void>();
+         },
+         "insert into People (id) values (8);", SQLITE_NOTADB, true, false},
+        {"the other file stays busy",
+         [&](const std::wstring& other) -> std::shared_ptr<void> {
+             contacts(other);
+             return std::make_shared<HistoryDbLock>(other, HistoryDbLock::Kind::Exclusive);
+         },
+         "insert into People (id) select id from other.Contacts;", SQLITE_BUSY, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDb db;
+        const std::wstring other = db.dir.File(L"other's.db");
+        const std::shared_ptr<void> held = c.prepare(other);
+        testsupport::RecordedPauses pauses;
+        DbConnection connection(db.utf8);
+        ASSERT_EQ(connection.Connect(DbConnection::kOpenReadWrite), S_OK);
+
+        EXPECT_EQ(connection.ExecuteAttached(EncodeUtf8(other), "other", c.statement), c.result);
+        EXPECT_EQ(connection.AttachFailureSeen(), c.attachFailure);
+        EXPECT_EQ(connection.WriteFailureSeen(), std::nullopt);
+        EXPECT_FALSE(connection.DamageSeen());
+        EXPECT_EQ(connection.GaveUpOnBusy(), c.busy);
+        EXPECT_EQ(pauses.Pauses().empty(), !c.busy) << "only a busy file is waited for";
+        std::string attached;
+        connection.Execute("select count(*) from pragma_database_list where name = 'other'", ScalarCollector,
+                           &attached);
+        EXPECT_EQ(attached, "0");
+        std::string copied;
+        connection.Execute("select count(*) from People where id = 7", ScalarCollector, &copied);
+        EXPECT_EQ(copied, c.result == SQLITE_OK ? "1" : "0");
+    }
+}
+
 // The server waits only through these pauses, never inside SQLite: a busy
 // handler would sleep there, unseen by the retry-pause seam and outside the
 // bound, once more for every attempt of every retry loop around the

@@ -7,6 +7,7 @@
 #include "BusyPauses.h"
 #include "DbConnection.h"
 #include "DebugTrace.h"
+#include "Utf8SqlText.h"
 
 namespace {
 
@@ -41,6 +42,18 @@ int Bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
 
 int DbConnection::Execute(const std::string& statement, sqlite3_callback callback, void* data,
                           const std::string& cleanup) {
+    return ExecuteScript({}, statement, callback, data, cleanup);
+}
+
+int DbConnection::ExecuteAttached(const std::string& otherPath, const std::string& alias,
+                                  const std::string& statement) {
+    const std::string detach = "DETACH DATABASE " + alias + ";";
+    return ExecuteScript("attach DATABASE " + QuoteSqlText(otherPath) + " as " + alias + ";",
+                         statement + " " + detach, nullptr, nullptr, detach);
+}
+
+int DbConnection::ExecuteScript(const std::string& attach, const std::string& statement, sqlite3_callback callback,
+                                void* data, const std::string& cleanup) {
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
         m_lastFailureBusy = false;
@@ -49,8 +62,15 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
     BusyPauses pauses(m_busyWaitedMs);
     for (int attempt = 1;; ++attempt) {
         char* message = nullptr;
-        const int result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
-        NoteResult(result);
+        int result = attach.empty() ? SQLITE_OK : sqlite3_exec(m_db, attach.c_str(), nullptr, nullptr, &message);
+        const bool attached = result == SQLITE_OK;
+        if (attached) {
+            result = sqlite3_exec(m_db, statement.c_str(), callback, data, &message);
+            NoteResult(result);
+        } else {
+            // The other file's trouble: busy or not, never this file's.
+            m_lastFailureBusy = IsBusyCode(result);
+        }
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
@@ -60,8 +80,11 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
         // A script stopped inside its own transaction leaves it open; the
         // next attempt must start from the state before the script.
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "rollback", nullptr, nullptr, nullptr);
-        RunCleanup(cleanup);
-        if (!PauseBeforeRetry(IsBusyCode(result), pauses)) return result;
+        if (attached) RunCleanup(cleanup);
+        if (!PauseBeforeRetry(IsBusyCode(result), pauses)) {
+            m_attachFailureSeen = m_attachFailureSeen || !attached;
+            return result;
+        }
     }
 }
 

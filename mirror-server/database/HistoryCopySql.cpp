@@ -4,33 +4,24 @@
 #include "Utf8SqlText.h"
 
 namespace history_sql {
-namespace {
-
-std::string Attached(const std::string& mainDbPath, const std::string& body) {
-    return "attach DATABASE " + QuoteSqlText(mainDbPath) + " as skypeDb; " + body + " " + kDetachMainDb;
-}
-
-}  // namespace
 
 std::int64_t SecondOf(std::int64_t milliseconds) {
     const std::int64_t second = milliseconds / 1000;
     return second * 1000 > milliseconds ? second - 1 : second;
 }
 
-std::string AuthorisationRefresh(const std::string& mainDbPath) {
+std::string AuthorisationRefresh() {
     // Only users whose value differs are written: a synchronisation that
     // changes nothing writes no page.
     const std::string contactValue =
         "(select skypeDb.Contacts.isauthorized from skypeDb.Contacts where Users.skype_id = skypeDb.Contacts.id)";
-    return Attached(mainDbPath, "update Users set isauthorized = " + contactValue + " where isauthorized is not " +
-                                    contactValue + ";");
+    return "update Users set isauthorized = " + contactValue + " where isauthorized is not " + contactValue + ";";
 }
 
-std::string NewContacts(const std::string& mainDbPath, std::int64_t usersMax, std::int64_t contactsMax) {
-    return Attached(mainDbPath,
-                    "insert into Users (skype_id, displayname, name, isauthorized) select id, displayname, "
-                    "coalesce(skypename, displayname), isauthorized from skypeDb.Contacts where id > " +
-                        SqlNumber(usersMax) + " and id <= " + SqlNumber(contactsMax) + ";");
+std::string NewContacts(std::int64_t usersMax, std::int64_t contactsMax) {
+    return "insert into Users (skype_id, displayname, name, isauthorized) select id, displayname, "
+           "coalesce(skypename, displayname), isauthorized from skypeDb.Contacts where id > " +
+           SqlNumber(usersMax) + " and id <= " + SqlNumber(contactsMax) + ";";
 }
 
 std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) {
@@ -43,8 +34,8 @@ std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) 
     return clause + ") ";
 }
 
-std::string NewMessages(const std::string& mainDbPath, const std::string& keyColumn, std::int64_t bound,
-                        std::optional<std::int64_t> aboveId, const std::vector<std::string>& excludedIdentities) {
+std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::optional<std::int64_t> aboveId,
+                        const std::vector<std::string>& excludedIdentities) {
     const std::string key = keyColumn == kKeySeconds ? kKeySeconds : kKeyMilliseconds;
     // ">=": a message written after a synchronisation in the same second as
     // the newest copied one is still new. The id bound catches messages
@@ -63,39 +54,34 @@ std::string NewMessages(const std::string& mainDbPath, const std::string& keyCol
         "and mess.[body_xml] is not null and length([body_xml]) > 0" + ExclusionClause(excludedIdentities);
     // Whoever wrote them: an author without a contact row gets a user of
     // its own first.
-    return Attached(
-        mainDbPath,
-        unlisted_authors::AddUsers(messages + where) +
-            " insert into Messages (body, conv_id, sender_id, skype_timestamp, skype_id, type, skype_date, "
-            "skype_time)  select mess.body_xml, mess.convo_id, " + unlisted_authors::kSenderId +
-            ", mess.[timestamp],  mess.[id], conv.[type], CAST((mess.[timestamp]/86400)*86400 as integer), "
-            "CAST(mess.[timestamp]%86400 as integer) " + messages +
-            "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0" +
-            unlisted_authors::kSenderContactJoin + where + ";");
+    return unlisted_authors::AddUsers(messages + where) +
+           " insert into Messages (body, conv_id, sender_id, skype_timestamp, skype_id, type, skype_date, "
+           "skype_time)  select mess.body_xml, mess.convo_id, " + unlisted_authors::kSenderId +
+           ", mess.[timestamp],  mess.[id], conv.[type], CAST((mess.[timestamp]/86400)*86400 as integer), "
+           "CAST(mess.[timestamp]%86400 as integer) " + messages +
+           "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0" +
+           unlisted_authors::kSenderContactJoin + where + ";";
 }
 
-std::string NewConversations(const std::string& mainDbPath, std::int64_t historyMax, std::int64_t messengerMax) {
+std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax) {
     const std::string range = " > " + SqlNumber(historyMax) + " and ";
-    return Attached(
-        mainDbPath,
-        "begin; "
-        "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
-        "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
-        "from skypeDb.[Conversations] conv where conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
-            " and not exists (select id from Conversations histConv where histConv.[skype_id] = conv.[id]); "
-            "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
-            "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
-            "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
-            "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
-            "commit;");
+    return "begin; "
+           "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
+           "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
+           "from skypeDb.[Conversations] conv where conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
+           " and not exists (select id from Conversations histConv where histConv.[skype_id] = conv.[id]); "
+           "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
+           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
+           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
+           "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
+           "commit;";
 }
 
-std::string ConversationMembers(const std::string& mainDbPath, std::int64_t conversationId) {
-    return Attached(mainDbPath,
-                    "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
-                    "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on "
-                    "coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where part.[convo_id] = " +
-                        SqlNumber(conversationId) + ";");
+std::string ConversationMembers(std::int64_t conversationId) {
+    return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
+           "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on "
+           "coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where part.[convo_id] = " +
+           SqlNumber(conversationId) + ";";
 }
 
 }  // namespace history_sql

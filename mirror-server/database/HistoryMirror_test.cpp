@@ -589,6 +589,46 @@ TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
     }
 }
 
+// main.db gone between the read of its newest message and the copy (here
+// while the copy waits for the history, which another program writes): the
+// copy fails for want of main.db, not of the history, and nobody is told the
+// history cannot be written. The next copy once main.db is back brings the
+// messages.
+TEST(HistoryMirror, AMainDbTheCopyCannotOpenIsNoFailureOfTheHistory) {
+    using history_damage_signal::WriteFailure;
+    std::vector<UniqueHandle> signals;
+    for (const WriteFailure failure : history_damage_signal::kWriteFailures)
+        signals.push_back(history_damage_signal::Open(failure));
+    const auto toldAny = [&] {
+        bool told = false;
+        for (const UniqueHandle& signal : signals) told = WaitForSingleObject(signal.Get(), 0) == WAIT_OBJECT_0 || told;
+        return told;
+    };
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    world.AddMessage(13, T + 1);
+
+    const std::wstring away = world.MainDbPath() + L".away";
+    auto historyLock = std::make_unique<HistoryDbLock>(world.HistoryPath(), HistoryDbLock::Kind::Reserved);
+    bool moved = false;
+    run.pauses.OnPause([&](std::size_t) {
+        if (moved) return;
+        historyLock.reset();
+        world.Main().Close();
+        moved = MoveFileW(world.MainDbPath().c_str(), away.c_str()) != FALSE;
+    });
+    EXPECT_FALSE(run.Sync());
+    ASSERT_TRUE(moved) << "the copy did not wait for the history";
+    EXPECT_FALSE(toldAny()) << "told as a history that cannot be written";
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12}));
+
+    ASSERT_TRUE(MoveFileW(away.c_str(), world.MainDbPath().c_str()));
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13}));
+    EXPECT_FALSE(toldAny());
+}
+
 // A history made by a newer Kelvarin is not written into.
 TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {
     OneMessageMirror run;

@@ -328,8 +328,8 @@ STDMETHODIMP Skype::SyncUsersByConversationId(hyper convId) {
         DbConnection connection(historyPath);
         // The store makes the history database; the server never creates it.
         if (FAILED(connection.Connect(DbConnection::kOpenReadWrite))) return E_FAIL;
-        const int rc = connection.Execute(history_sql::ConversationMembers(mainDbPath, convId), nullptr, nullptr,
-                                          history_sql::kDetachMainDb);
+        const int rc = connection.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias,
+                                                  history_sql::ConversationMembers(convId));
         connection.Close();
         return rc == SQLITE_OK ? S_OK : E_FAIL;
     });
