@@ -11,7 +11,7 @@ std::wstring Name() { return process_events::HistoryEventName(L"Damaged"); }
 
 UniqueHandle Open() { return OpenProcessEvent(Name()); }
 
-void Raise() { RaiseProcessEvent(Name()); }
+bool Raise() { return RaiseProcessEvent(Name()); }
 
 std::wstring Name(WriteFailure failure) {
     switch (failure) {
@@ -25,13 +25,13 @@ std::wstring Name(WriteFailure failure) {
 
 UniqueHandle Open(WriteFailure failure) { return OpenProcessEvent(Name(failure)); }
 
-void Raise(WriteFailure failure) { RaiseProcessEvent(Name(failure)); }
+bool Raise(WriteFailure failure) { return RaiseProcessEvent(Name(failure)); }
 
 std::wstring WrittenAgainName() { return process_events::HistoryEventName(L"WrittenAgain"); }
 
 UniqueHandle OpenWrittenAgain() { return OpenProcessEvent(WrittenAgainName()); }
 
-void RaiseWrittenAgain() { RaiseProcessEvent(WrittenAgainName()); }
+bool RaiseWrittenAgain() { return RaiseProcessEvent(WrittenAgainName()); }
 
 std::wstring ReasonText(WriteFailure failure) {
     switch (failure) {

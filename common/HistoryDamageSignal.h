@@ -13,8 +13,8 @@ namespace history_damage_signal {
 std::wstring Name();
 // The event, made when missing; the plug-in keeps it open and waits on it.
 UniqueHandle Open();
-// Sets the event (lost when nobody in the process has it open).
-void Raise();
+// Sets the event: false when nobody in the process has it open (it is lost).
+bool Raise();
 
 // Why the mirror could not write into the history database.
 enum class WriteFailure { DiskFull, ReadOnly, NoJournal, WriteError };
@@ -24,13 +24,13 @@ constexpr WriteFailure kWriteFailures[] = {WriteFailure::DiskFull, WriteFailure:
 // One event per reason, used like the damage event.
 std::wstring Name(WriteFailure failure);
 UniqueHandle Open(WriteFailure failure);
-void Raise(WriteFailure failure);
+bool Raise(WriteFailure failure);
 
 // After a failure was told, a copy went through again: the plug-in closes
 // the boxes that said the history cannot be written.
 std::wstring WrittenAgainName();
 UniqueHandle OpenWrittenAgain();
-void RaiseWrittenAgain();
+bool RaiseWrittenAgain();
 
 // The reason as the user reads it after "cannot be written: ".
 std::wstring ReasonText(WriteFailure failure);

@@ -8,6 +8,6 @@ std::wstring Name() { return process_events::HistoryEventName(L"Refill"); }
 
 UniqueHandle Open() { return process_events::OpenProcessEvent(Name()); }
 
-void Raise() { process_events::RaiseProcessEvent(Name()); }
+bool Raise() { return process_events::RaiseProcessEvent(Name()); }
 
 }  // namespace history_refill_signal

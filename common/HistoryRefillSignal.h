@@ -14,7 +14,7 @@ namespace history_refill_signal {
 std::wstring Name();
 // The event, made when missing; the mirror's watcher keeps it open.
 UniqueHandle Open();
-// Sets the event (lost when nobody in the process has it open).
-void Raise();
+// Sets the event: false when nobody in the process has it open (it is lost).
+bool Raise();
 
 }  // namespace history_refill_signal

@@ -12,9 +12,9 @@ UniqueHandle OpenProcessEvent(const std::wstring& name) {
     return UniqueHandle(CreateEventW(nullptr, FALSE, FALSE, name.c_str()));
 }
 
-void RaiseProcessEvent(const std::wstring& name) {
+bool RaiseProcessEvent(const std::wstring& name) {
     UniqueHandle event(OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str()));
-    if (event) SetEvent(event.Get());
+    return event && SetEvent(event.Get());
 }
 
 }  // namespace process_events

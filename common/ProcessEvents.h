@@ -12,7 +12,8 @@ namespace process_events {
 std::wstring HistoryEventName(const wchar_t* what);
 // The event, made when missing; the one who waits keeps it open.
 UniqueHandle OpenProcessEvent(const std::wstring& name);
-// Sets the event; lost when nobody in the process has it open.
-void RaiseProcessEvent(const std::wstring& name);
+// Sets the event: true when someone in the process has it open; otherwise
+// nobody hears it and it is lost.
+bool RaiseProcessEvent(const std::wstring& name);
 
 }  // namespace process_events

@@ -265,9 +265,8 @@ void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
 void CDBTableMessage::NoteWriteFailure(history_damage_signal::WriteFailure failure) {
     DebugTrace("The history database %s cannot be written: %s\n", m_historyPath.c_str(),
                EncodeUtf8(history_damage_signal::ReasonText(failure)).c_str());
-    if (m_writeFailureTold) return;
-    m_writeFailureTold = true;
-    history_damage_signal::Raise(failure);
+    // Told only once heard: a plug-in not listening yet hears the next one.
+    if (!m_writeFailureTold) m_writeFailureTold = history_damage_signal::Raise(failure);
 }
 
 std::optional<std::int64_t> CDBTableMessage::ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewest,

@@ -77,7 +77,7 @@ private:
     // Closes the connection, remembers the file and tells the plug-in.
     void GiveUpOnDamagedHistory(DbConnection& history);
     // A statement of the copy could not write into the history: the plug-in
-    // hears why, unless it was told since the last copy that went through.
+    // hears why, unless it heard it since the last copy that went through.
     void NoteWriteFailure(history_damage_signal::WriteFailure failure);
 
     mutable std::mutex m_mutex;  // held over a whole copy

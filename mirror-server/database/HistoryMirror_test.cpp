@@ -589,6 +589,27 @@ TEST(HistoryMirror, AnUnwritableHistoryIsToldOnceAndFilledOnceWritable) {
     }
 }
 
+// A failure is told once it was heard: raised while nobody in the process
+// waits for it (the plug-in not listening yet), it is raised again by the
+// next copy that fails, and only once heard it is not raised again.
+TEST(HistoryMirror, AWriteFailureNobodyHeardIsToldByTheNextCopy) {
+    using history_damage_signal::WriteFailure;
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    testsupport::FailingWrites trouble("tovralin.db", testsupport::FailingWrites::Trouble::DiskFull);
+
+    world.AddMessage(13, T + 1);
+    EXPECT_FALSE(run.Sync());
+    const UniqueHandle signal = history_damage_signal::Open(WriteFailure::DiskFull);
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "set before anyone listened";
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_OBJECT_0) << "a failure nobody heard counted as told";
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "told twice";
+}
+
 // main.db gone between the read of its newest message and the copy (here
 // while the copy waits for the history, which another program writes): the
 // copy fails for want of main.db, not of the history, and nobody is told the
