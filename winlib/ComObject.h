@@ -78,6 +78,18 @@ public:
         return QueryByTable(static_cast<T*>(this), T::Interfaces(), iid, out);
     }
     STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    // A reference for a thread that reaches the object on its own (a
+    // watcher) rather than through a reference it holds: taken only while
+    // someone else holds one. Once the count reached 0 the object is being
+    // destroyed, perhaps on another thread, and an AddRef would bring it back
+    // for a second destruction; then false and nothing taken.
+    bool TryAddRef() noexcept {
+        ULONG count = m_refs.load();
+        do {
+            if (count == 0 || count >= kDestroying) return false;
+        } while (!m_refs.compare_exchange_weak(count, count + 1));
+        return true;
+    }
     STDMETHODIMP_(ULONG) Release() override {
         ULONG left = --m_refs;
         if (left == 0) delete this;

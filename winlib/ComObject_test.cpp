@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -73,6 +76,25 @@ public:
 private:
     Lifecycle& m_life;
     Failure m_failure;
+};
+
+// Tries to take a reference to itself while it is being destroyed.
+class SelfHolder : public winlib::ObjectRoot, public IPersist {
+public:
+    explicit SelfHolder(std::optional<bool>& tookWhileDestroyed) : m_took(tookWhileDestroyed) {}
+    static std::span<const winlib::InterfaceEntry> Interfaces() {
+        static const winlib::InterfaceEntry table[] = {winlib::Entry<SelfHolder, IPersist>()};
+        return table;
+    }
+    void FinalRelease() { m_took = static_cast<winlib::ComObject<SelfHolder>*>(this)->TryAddRef(); }
+    STDMETHODIMP GetClassID(CLSID* out) override {
+        if (!out) return E_POINTER;
+        *out = CLSID_NULL;
+        return S_OK;
+    }
+
+private:
+    std::optional<bool>& m_took;
 };
 
 Lifecycle g_factoryLife;
@@ -188,6 +210,48 @@ TEST(ComObject, ConcurrentAddRefAndReleaseDestroyOnce) {
     EXPECT_EQ(life.destroyed, 0);
     widget.Reset();
     EXPECT_EQ(life.destroyed, 1);
+}
+
+// A reference is taken only while someone else holds one; it then keeps the
+// object alive by itself. At 0 the object is on its way out and is not
+// brought back.
+TEST(ComObject, TryAddRefTakesAReferenceOnlyWhileTheObjectIsHeld) {
+    struct Case {
+        const char* name;
+        std::function<bool()> tryAddRef;  // whether a reference was taken
+        bool taken;
+    };
+    const Case cases[] = {
+        {"held by a pointer",
+         [] {
+             Lifecycle life;
+             auto widget = winlib::MakeObject<Widget>(life);
+             winlib::ComObject<Widget>* raw = widget.Get();
+             const bool taken = raw->TryAddRef();
+             widget.Reset();
+             EXPECT_EQ(life.destroyed, taken ? 0 : 1) << "the reference taken does not hold the object";
+             if (taken) raw->Release();
+             EXPECT_EQ(life.destroyed, 1);
+             return taken;
+         },
+         true},
+        {"built, not held yet",
+         [] {
+             Lifecycle life;
+             const auto widget = std::make_unique<winlib::ComObject<Widget>>(life);
+             return widget->TryAddRef();
+         },
+         false},
+        {"being destroyed",
+         [] {
+             std::optional<bool> took;
+             winlib::MakeObject<SelfHolder>(took).Reset();
+             EXPECT_TRUE(took.has_value()) << "FinalRelease did not run";
+             return took.value_or(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.tryAddRef(), c.taken) << c.name;
 }
 
 TEST(ClassFactory, CreatesObjectsOfItsClassFromTheTable) {

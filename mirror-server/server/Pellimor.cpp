@@ -91,8 +91,13 @@ bool Pellimor::HasCurrent() {
 
 void Pellimor::LookForNewAccounts() {
     // A client may let the root go inside an announcement below: the root
-    // lives until the look has ended, and may go then, on this thread.
-    const winlib::ComPtr<IPellimor> self(this);
+    // lives until the look has ended, and may go then, on this thread. A
+    // root whose last reference went on another thread is being destroyed
+    // (its destructor waits for this thread): nothing is looked for.
+    auto* object = static_cast<winlib::ComObject<Pellimor>*>(this);  // made only by CreateObject
+    if (!object->TryAddRef()) return;
+    winlib::ObjectPtr<Pellimor> self;
+    self.Attach(object);
     for (const winlib::ComPtr<ISkype>& account : TakeIn(DiscoverAccounts())) {
         winlib::BStr handle;
         account->get_CurrentUserHandle(handle.Out());
