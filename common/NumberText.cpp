@@ -31,30 +31,6 @@ std::wistringstream ClassicInput(const std::wstring& text) {
 
 bool IsSpace(wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); }
 
-// Leading number of the text parsed as a double; nothing when there is none
-// or it is not finite. Accepts what a stream would: white space, a sign,
-// digits with an optional point and exponent.
-std::optional<double> LeadingDouble(const std::wstring& text) {
-    std::size_t start = 0;
-    while (start < text.size() && IsSpace(text[start])) ++start;
-    std::string ascii;
-    for (std::size_t i = start; i < text.size() && text[i] < 0x80; ++i) ascii += static_cast<char>(text[i]);
-    const char* first = ascii.data();
-    const char* last = ascii.data() + ascii.size();
-    bool negative = false;
-    if (first != last && (*first == '+' || *first == '-')) {
-        negative = *first == '-';
-        ++first;
-    }
-    // from_chars would also take "inf" and "nan"; a settings value never
-    // means those.
-    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.')) return std::nullopt;
-    double value = 0;
-    auto result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
-    return negative ? -value : value;
-}
-
 }  // namespace
 
 std::wstring IntToWString(int value) { return ToText(value); }
@@ -82,8 +58,30 @@ bool TextToBool(const std::wstring& text) {
     return !in.fail() && value;
 }
 
-double TextToDouble(const std::wstring& text) { return LeadingDouble(text).value_or(0.0); }
-std::optional<double> LeadingFiniteDouble(const std::wstring& text) { return LeadingDouble(text); }
+// Accepts what a stream would: white space, a sign, digits with an optional
+// point and exponent.
+std::optional<double> LeadingFiniteDouble(const std::wstring& text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsSpace(text[start])) ++start;
+    std::string ascii;
+    for (std::size_t i = start; i < text.size() && text[i] < 0x80; ++i) ascii += static_cast<char>(text[i]);
+    const char* first = ascii.data();
+    const char* last = ascii.data() + ascii.size();
+    bool negative = false;
+    if (first != last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    // from_chars would also take "inf" and "nan"; a settings value never
+    // means those.
+    if (first == last || !((*first >= '0' && *first <= '9') || *first == '.')) return std::nullopt;
+    double value = 0;
+    auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
+    return negative ? -value : value;
+}
+
+double TextToDouble(const std::wstring& text) { return LeadingFiniteDouble(text).value_or(0.0); }
 
 std::wstring NarrowToWide(const std::string& text) {
     std::size_t length = std::mbstowcs(nullptr, text.c_str(), 0);
