@@ -7,21 +7,25 @@ namespace history_damage_signal {
 using process_events::OpenProcessEvent;
 using process_events::RaiseProcessEvent;
 
+namespace {
+
+// The failure's row; a value outside the table reads as the last row, a
+// disk error.
+const WriteFailureRow& RowOf(WriteFailure failure) {
+    for (const WriteFailureRow& row : kWriteFailureTable)
+        if (row.failure == failure) return row;
+    return kWriteFailureTable[std::size(kWriteFailureTable) - 1];
+}
+
+}  // namespace
+
 std::wstring Name() { return process_events::HistoryEventName(L"Damaged"); }
 
 UniqueHandle Open() { return OpenProcessEvent(Name()); }
 
 bool Raise() { return RaiseProcessEvent(Name()); }
 
-std::wstring Name(WriteFailure failure) {
-    switch (failure) {
-        case WriteFailure::DiskFull: return process_events::HistoryEventName(L"DiskFull");
-        case WriteFailure::ReadOnly: return process_events::HistoryEventName(L"ReadOnly");
-        case WriteFailure::NoJournal: return process_events::HistoryEventName(L"NoJournal");
-        case WriteFailure::WriteError: break;
-    }
-    return process_events::HistoryEventName(L"WriteError");
-}
+std::wstring Name(WriteFailure failure) { return process_events::HistoryEventName(RowOf(failure).eventName); }
 
 UniqueHandle Open(WriteFailure failure) { return OpenProcessEvent(Name(failure)); }
 
@@ -33,14 +37,6 @@ UniqueHandle OpenWrittenAgain() { return OpenProcessEvent(WrittenAgainName()); }
 
 bool RaiseWrittenAgain() { return RaiseProcessEvent(WrittenAgainName()); }
 
-std::wstring ReasonText(WriteFailure failure) {
-    switch (failure) {
-        case WriteFailure::DiskFull: return L"there is no space left on the disk";
-        case WriteFailure::ReadOnly: return L"the file is read-only";
-        case WriteFailure::NoJournal: return L"its journal file cannot be made beside it";
-        case WriteFailure::WriteError: break;
-    }
-    return L"the disk reported an error while it was written";
-}
+std::wstring ReasonText(WriteFailure failure) { return RowOf(failure).reason; }
 
 }  // namespace history_damage_signal

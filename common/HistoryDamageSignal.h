@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "UniqueHandle.h"
@@ -18,8 +20,27 @@ bool Raise();
 
 // Why the mirror could not write into the history database.
 enum class WriteFailure { DiskFull, ReadOnly, NoJournal, WriteError };
-constexpr WriteFailure kWriteFailures[] = {WriteFailure::DiskFull, WriteFailure::ReadOnly, WriteFailure::NoJournal,
-                                           WriteFailure::WriteError};
+
+// Each failure once: the end of its event's name, and the reason as the user
+// reads it after "cannot be written: ".
+struct WriteFailureRow {
+    WriteFailure failure;
+    const wchar_t* eventName;
+    const wchar_t* reason;
+};
+inline constexpr WriteFailureRow kWriteFailureTable[] = {
+    {WriteFailure::DiskFull, L"DiskFull", L"there is no space left on the disk"},
+    {WriteFailure::ReadOnly, L"ReadOnly", L"the file is read-only"},
+    {WriteFailure::NoJournal, L"NoJournal", L"its journal file cannot be made beside it"},
+    {WriteFailure::WriteError, L"WriteError", L"the disk reported an error while it was written"},
+};
+
+// Every failure, in the table's order.
+inline constexpr auto kWriteFailures = [] {
+    std::array<WriteFailure, std::size(kWriteFailureTable)> failures{};
+    for (std::size_t i = 0; i < failures.size(); ++i) failures[i] = kWriteFailureTable[i].failure;
+    return failures;
+}();
 
 // One event per reason, used like the damage event.
 std::wstring Name(WriteFailure failure);
