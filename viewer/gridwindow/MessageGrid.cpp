@@ -377,7 +377,7 @@ void MessageGrid::DrawRows() {
     m_drawnIds.clear();
     m_drawnRects.clear();
     for (const View::DrawnRow& drawn : m_view.VisibleRows()) {
-        RECT rect{-1, drawn.top, client.right + 1, drawn.bottom};
+        RECT rect{-kRowPaintOverhang, drawn.top, client.right + kRowPaintOverhang, drawn.bottom};
         if (drawn.bottom < 0 || drawn.top > client.bottom) continue;
         drawn.row->Paint(dc, rect, m_styles);
         m_drawnIds.push_back(drawn.row->messageId);
