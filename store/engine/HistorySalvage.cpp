@@ -110,7 +110,14 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
     sqlite3_recover* recovery = sqlite.recover_init(input.Get(), "main", Utf16ToUtf8(out).c_str());
     if (!recovery) return false;
     int rowids = 1;  // the history's row ids stay as they were
-    sqlite.recover_config(recovery, SQLITE_RECOVER_ROWIDS, &rowids);
+    const int configured = sqlite.recover_config(recovery, SQLITE_RECOVER_ROWIDS, &rowids);
+    if (configured != SQLITE_OK) {
+        // A recovery not set up as asked is not run: the kept file is read
+        // table by table instead.
+        PluginTraceW(L"SQLite's recovery could not be set to keep the row ids (code %d)", configured);
+        sqlite.recover_finish(recovery);
+        return false;
+    }
     sqlite.recover_run(recovery);
     const char* message = sqlite.recover_errmsg(recovery);
     const std::string why = message ? message : "";

@@ -213,6 +213,43 @@ TEST_F(SalvageTest, TellsASalvageThatCouldNotRunFromOneThatFoundNothing) {
     EXPECT_EQ(fromText.messages, 0);
 }
 
+// Stand-ins for parts of SQLite's recovery interface that fail; the rest is
+// the store's library.
+SqliteFunctions g_library;
+
+int RefusedSetting(sqlite3_recover*, int, void*) { return SQLITE_MISUSE; }
+
+struct FailedRecoveryCase {
+    const char* name;
+    void (*breakIt)(SqliteFunctions& functions);
+};
+
+// A recovery that cannot be set up as asked is dropped: the kept file itself
+// is read row by row, as without it.
+TEST_F(SalvageTest, ReadsTheKeptFileItselfWhenTheRecoveryFails) {
+    const FailedRecoveryCase cases[] = {
+        {"its setting is refused", [](SqliteFunctions& f) { f.recover_config = &RefusedSetting; }},
+    };
+    const Library library(true);
+    g_library = library.Functions();
+    for (const FailedRecoveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(Fresh().c_str());
+        testsupport::CreateHistoryDb(Fresh(), 18);
+        SqliteFunctions failing = library.Functions();
+        c.breakIt(failing);
+
+        const SalvageOutcome outcome = SalvageDamagedHistory(failing, Kept(), Fresh());
+
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_FALSE(outcome.recovered);
+        EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()));
+        EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+        EXPECT_EQ(QueryOthers(Fresh()), m_others);
+        EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
+    }
+}
+
 TEST(ImmutableFileUri, WritesDriveAndNetworkPathsWithTheirSpecialCharactersEscaped) {
     EXPECT_EQ(ImmutableFileUri(L"C:\\a b\\tovralin.damaged.db"), "file:///C:/a b/tovralin.damaged.db?immutable=1");
     EXPECT_EQ(ImmutableFileUri(L"\\\\server\\share\\h.db"), "file:////server/share/h.db?immutable=1");
