@@ -14,6 +14,11 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number);
 // written into it. True when the fresh history is open.
 bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
 
+// The same for damage a statement met in the store's open file at `path`,
+// unless the store has been closed or opened on another file since: then
+// nothing is moved, opened or told, and it returns false.
+bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
+
 // Reads every page of the store's open history file (without holding the
 // store's lock meanwhile) and sets it aside as above when it is damaged.
 // For a word from elsewhere (the server's mirror) that the file is damaged.

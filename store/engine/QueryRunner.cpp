@@ -142,7 +142,8 @@ void SetAsideWhenOutermost() {
         folder = db.libraryFolder;
     }
     t_settingAside = true;
-    SetAsideDamagedHistory(path, folder, reason);
+    // The lock was left meanwhile: the store may have been closed since.
+    SetAsideDamagedOpenHistory(path, folder, reason);
     t_settingAside = false;
 }
 
