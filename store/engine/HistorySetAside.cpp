@@ -166,11 +166,12 @@ bool StillOpenAt(const std::wstring& path) {
 
 }  // namespace
 
-bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
+bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason,
+                                std::uint64_t open) {
     SetAside done;
     {
         DbLock lock;
-        if (!StillOpenAt(path)) return false;
+        if (!StillOpenAt(path) || TheHistoryConnection().opens != open) return false;
         done = SetAsideLocked(path, folder, reason);
     }
     return Conclude(path, folder, reason, done);

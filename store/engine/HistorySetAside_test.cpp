@@ -179,7 +179,9 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
 
 // What happened to the store between a statement meeting the damage and the
 // set-aside taking the connection's lock again.
-enum class Meanwhile { Nothing, Unloaded, OpenedElsewhere };
+// (Reopened: another thread's statement met the damage too and put a fresh
+// history at the same path.)
+enum class Meanwhile { Nothing, Unloaded, OpenedElsewhere, Reopened };
 
 struct MeanwhileCase {
     const char* name;
@@ -202,11 +204,17 @@ TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
     const std::string damaged = testsupport::ReadFileBytes(path);
     OpenHistoryDb(path, enginetest::BinFolder());
     ASSERT_TRUE(IsHistoryDbOpen());
+    std::uint64_t metThrough = 0;
+    {
+        DbLock lock;
+        metThrough = TheHistoryConnection().opens;
+    }
     const Meanwhile meanwhile = GetParam().meanwhile;
     if (meanwhile != Meanwhile::Nothing) UnLoadNardwell();
     if (meanwhile == Meanwhile::OpenedElsewhere) OpenHistoryDb(elsewhere, enginetest::BinFolder());
+    if (meanwhile == Meanwhile::Reopened) OpenHistoryDb(path, enginetest::BinFolder());
 
-    const bool setAside = SetAsideDamagedOpenHistory(path, enginetest::BinFolder(), L"it is malformed");
+    const bool setAside = SetAsideDamagedOpenHistory(path, enginetest::BinFolder(), L"it is malformed", metThrough);
 
     const std::wstring kept = dir.File(L"tovralin.damaged.db");
     if (meanwhile == Meanwhile::Nothing) {
@@ -219,10 +227,10 @@ TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
         EXPECT_EQ(testsupport::ReadFileBytes(path), damaged);
         EXPECT_FALSE(testsupport::FileExists(kept));
         EXPECT_TRUE(boxes.Calls().empty());
-        EXPECT_EQ(IsHistoryDbOpen(), meanwhile == Meanwhile::OpenedElsewhere);
-        if (meanwhile == Meanwhile::OpenedElsewhere) {
+        EXPECT_EQ(IsHistoryDbOpen(), meanwhile != Meanwhile::Unloaded);
+        if (meanwhile != Meanwhile::Unloaded) {
             DbLock lock;
-            EXPECT_EQ(TheHistoryConnection().databasePath, elsewhere);
+            EXPECT_EQ(TheHistoryConnection().databasePath, meanwhile == Meanwhile::Reopened ? path : elsewhere);
         }
     }
     UnLoadNardwell();
@@ -231,7 +239,8 @@ TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
 INSTANTIATE_TEST_SUITE_P(Stores, DamageMetByAStatement,
                          testing::Values(MeanwhileCase{"StillOpen", Meanwhile::Nothing},
                                          MeanwhileCase{"UnloadedMeanwhile", Meanwhile::Unloaded},
-                                         MeanwhileCase{"OpenedOnAnotherFileMeanwhile", Meanwhile::OpenedElsewhere}),
+                                         MeanwhileCase{"OpenedOnAnotherFileMeanwhile", Meanwhile::OpenedElsewhere},
+                                         MeanwhileCase{"ReopenedOnTheSameFileMeanwhile", Meanwhile::Reopened}),
                          [](const testing::TestParamInfo<MeanwhileCase>& info) { return info.param.name; });
 
 // A word from elsewhere that the file is damaged: only a file that fails the
