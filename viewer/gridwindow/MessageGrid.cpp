@@ -251,7 +251,7 @@ void MessageGrid::SetFrozen(bool frozen) {
     if (frozen) return;
     if (m_rowsAddedWhileFrozen) {
         m_rowsAddedWhileFrozen = false;
-        ResetView();
+        ResetView(false);
     }
     // Paints while frozen showed nothing: the whole view is shown once now.
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
@@ -266,9 +266,9 @@ void MessageGrid::ShowAddedRows() {
         return;
     }
     // The scroll range takes the new rows in; the view stays where it is
-    // while a row is current (else the newest row becomes current).
-    ResetView();
-    SetDirty();
+    // while a row is current (else the newest row becomes current). The
+    // message was not the user's doing: keys held now select nothing.
+    ResetView(false);
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
@@ -348,7 +348,7 @@ void MessageGrid::DrawRows() {
     m_drawnIds.clear();
     m_drawnRects.clear();
     for (const View::DrawnRow& drawn : m_view.VisibleRows()) {
-        RECT rect{-1, drawn.top, client.right + 1, drawn.bottom};
+        RECT rect{-kRowPaintOverhang, drawn.top, client.right + kRowPaintOverhang, drawn.bottom};
         if (drawn.bottom < 0 || drawn.top > client.bottom) continue;
         drawn.row->Paint(dc, rect, m_styles);
         m_drawnIds.push_back(drawn.row->messageId);
@@ -433,9 +433,9 @@ void MessageGrid::SetFocus() {
     if (m_window) ::SetFocus(m_window);
 }
 
-void MessageGrid::ResetView() {
+void MessageGrid::ResetView(bool withHeldKeys) {
     const bool hadCurrent = m_view.Selection().HasCurrent();
-    m_view.ResetView(KeyDown(VK_CONTROL), KeyDown(VK_SHIFT));
+    m_view.ResetView(withHeldKeys && KeyDown(VK_CONTROL), withHeldKeys && KeyDown(VK_SHIFT));
     RecalcLayout();
     if (!hadCurrent && m_view.Selection().HasCurrent()) Refresh();
 }

@@ -81,7 +81,9 @@ public:
     void RecalcLayout();
     void Refresh();
     void InvalidateLayout();
-    void ResetView();
+    // Without a current row the newest row becomes current, as clicked with
+    // the keys held now, or plainly when rows arrived on their own.
+    void ResetView(bool withHeldKeys = true);
     void EnsureCurrentVisible();
     DG_ROW* FindRowById(int messageId) const;
     DG_ROW* FindRowByTime(std::int64_t time) const;
