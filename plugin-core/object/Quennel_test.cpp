@@ -142,6 +142,45 @@ TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
     CoUninitialize();
 }
 
+// One of the mirror's words cannot be heard (its event's name is taken by
+// another kind of object): the watch goes on without it, so a held history
+// still opens once it is free and the other words still reach the user.
+TEST_F(QuennelTest, AWordThatCannotBeHeardLeavesTheRestOfTheWatch) {
+    using history_damage_signal::WriteFailure;
+    struct Case {
+        const char* name;
+        std::wstring taken;
+        WriteFailure stillTold;
+    };
+    const Case cases[] = {
+        {"the damage", history_damage_signal::Name(), WriteFailure::DiskFull},
+        {"a full disk", history_damage_signal::Name(WriteFailure::DiskFull), WriteFailure::ReadOnly},
+        {"written again", history_damage_signal::WrittenAgainName(), WriteFailure::WriteError},
+    };
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UniqueHandle squatter(CreateMutexW(nullptr, FALSE, c.taken.c_str()));
+        ASSERT_TRUE(squatter);
+        testsupport::FakeMessageBoxes boxes;
+        auto lock = std::make_unique<testsupport::HistoryDbLock>(Settings() + L"tovralin.db",
+                                                                 testsupport::HistoryDbLock::Kind::Exclusive);
+        auto object = Make();
+        ASSERT_TRUE(object);
+        ASSERT_FALSE(StoreAnswers());
+        lock.reset();
+        EXPECT_TRUE(PumpUntil(StoreAnswers)) << "the held history did not open once it was free";
+        const std::wstring reason = history_damage_signal::ReasonText(c.stillTold);
+        history_damage_signal::Raise(c.stillTold);
+        EXPECT_TRUE(PumpUntil([&] {
+            for (const auto& box : boxes.Calls())
+                if (box.text.find(L"cannot be written: " + reason) != std::wstring::npos) return true;
+            return false;
+        })) << "no box for \"" << reason << "\"";
+    }
+    CoUninitialize();
+}
+
 // The mirror's word that it cannot write into the history reaches the
 // user as a box naming the file and the reason, one box per word.
 TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
