@@ -299,20 +299,16 @@ TEST_F(QuennelTest, AMissingSqliteLibraryIsToldWithoutHoldingUpTheAttach) {
 // here, so such a use crashes).
 TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const DWORD mainThread = GetCurrentThreadId();
     std::unique_ptr<Quennel> object = Make();
     ASSERT_TRUE(object);
     const UniqueHandle dropped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> dropAsked{false}, answered{false};
+    std::atomic<DWORD> droppedWhileUp{WAIT_FAILED};
     testsupport::PoisonedFrees poisoned;
     seams::SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
-        // The object is made and dropped on the main thread only.
-        if (GetCurrentThreadId() == mainThread) {
-            object.reset();
-        } else {
-            dropAsked = true;
-            WaitForSingleObject(dropped.Get(), 60000);
-        }
+        // On the boxes' thread: the box stays up until the object is gone.
+        dropAsked = true;
+        droppedWhileUp = WaitForSingleObject(dropped.Get(), 60000);
         answered = true;
         return IDOK;
     });
@@ -326,6 +322,7 @@ TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
     });
     seams::SetMessageBoxHandler(nullptr);
     EXPECT_TRUE(done) << "the box was never answered";
+    EXPECT_EQ(droppedWhileUp.load(), static_cast<DWORD>(WAIT_OBJECT_0)) << "dropping the object waited for its box";
     EXPECT_FALSE(object);
     CoUninitialize();
 }
