@@ -17,6 +17,9 @@ namespace {
 
 constexpr wchar_t kNotDatabase[] = L"it is not a database file";
 
+// Completes "... is damaged: " and "... cannot be used: " alike.
+std::wstring CorruptContent(const std::wstring& detail) { return L"its content is corrupt (" + detail + L")"; }
+
 HistoryFileVerdict Verdict(HistoryFileProblem problem, std::wstring reason, int version = 0) {
     return {problem, std::move(reason), version};
 }
@@ -126,7 +129,7 @@ bool IsDamageCode(int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 
 std::wstring DamageReason(int code, const std::wstring& message) {
     if (!IsDamageCode(code)) return {};
     if ((code & 0xff) == SQLITE_NOTADB) return kNotDatabase;
-    return L"it is damaged (" + message + L")";
+    return CorruptContent(message);
 }
 
 HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::wstring& path, HistoryCheckDepth depth,
@@ -158,7 +161,7 @@ HistoryFileVerdict CheckHistoryFile(const SqliteFunctions& sqlite, const std::ws
     if (depth == HistoryCheckDepth::Thorough) {
         std::wstring check;
         if (auto verdict = FromCode(connection.Scalar(L"pragma quick_check", check), connection)) return *verdict;
-        if (check != L"ok") return Verdict(HistoryFileProblem::Damaged, L"it is damaged (" + check + L")", version);
+        if (check != L"ok") return Verdict(HistoryFileProblem::Damaged, CorruptContent(check), version);
     }
     return {HistoryFileProblem::None, {}, version};
 }

@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"Text", Damaged(HistoryDamage::Text), P::NotDatabase, P::NotDatabase, L"not a database file"},
         CheckCase{"Truncated", Damaged(HistoryDamage::Truncated), P::Truncated, P::Truncated,
                   L"part of it is missing"},
-        CheckCase{"ScribbledPage", Damaged(HistoryDamage::ScribbledPage), P::None, P::Damaged, L"damaged"},
+        CheckCase{"ScribbledPage", Damaged(HistoryDamage::ScribbledPage), P::None, P::Damaged, L"content is corrupt"},
         CheckCase{"OtherDatabase",
                   [](const std::wstring& path) { testsupport::ExecuteHistorySql(path, L"create table notes(x)"); },
                   P::NotHistory, P::NotHistory, L"no Kelvarin history"},

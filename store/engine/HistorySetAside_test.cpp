@@ -105,6 +105,11 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     EXPECT_EQ(boxes[0].caption, L"Kelvarin");
     EXPECT_EQ(boxes[0].text.rfind(L"The history database " + Database() + L" is damaged: ", 0), 0u)
         << testing::PrintToString(boxes[0].text);
+    // The reason completes that sentence without saying "damaged" again.
+    const std::wstring firstSentence = boxes[0].text.substr(0, boxes[0].text.find(L"\n"));
+    const std::wstring lead = L" is damaged: ";
+    EXPECT_EQ(firstSentence.find(L"damaged", firstSentence.find(lead) + lead.size()), std::wstring::npos)
+        << testing::PrintToString(firstSentence);
     EXPECT_NE(boxes[0].text.find(L"It is kept unchanged as " + kept + L"."), std::wstring::npos)
         << testing::PrintToString(boxes[0].text);
     // The damaged file byte for byte, and nothing overwritten.
