@@ -23,8 +23,7 @@ set_source_files_properties(${sqlite_recover_sources} PROPERTIES
   COMPILE_DEFINITIONS SQLITE_CORE
   COMPILE_OPTIONS "-include;${CMAKE_CURRENT_LIST_DIR}/sqlite/RecoverExports.h")
 target_compile_options(sqlite3 PRIVATE -w)
-target_include_directories(sqlite3 PRIVATE "${sqlite_dir}" "${sqlite_recover_dir}")
-target_include_directories(sqlite3 INTERFACE "${sqlite_dir}" "${sqlite_recover_dir}")
+target_include_directories(sqlite3 PUBLIC "${sqlite_dir}" "${sqlite_recover_dir}")
 
 add_library(pugixml STATIC "${pugixml_dir}/pugixml.cpp")
 target_compile_definitions(pugixml PUBLIC PUGIXML_WCHAR_MODE)

@@ -72,21 +72,37 @@ build_sqlite() {
 }
 
 # SQLite's recovery interface, which reads what is still readable of a
-# damaged database, is built into sqlite3.dll beside the amalgamation. Its
-# sources go to a folder of their own, so a cache made before is only added to.
+# damaged database, is built into sqlite3.dll beside the amalgamation, so
+# its sources come from the SQLite version the amalgamation was made from
+# (recorded beside them). They go to a folder of their own, so a cache made
+# before is only added to.
 copy_sqlite_recover() {
   local out=$cache/sqlite-recover
   local files=(sqlite3recover.c sqlite3recover.h dbdata.c sqlite3ext.h)
+  local version
+  version=$(sed -n 's/^#define SQLITE_VERSION  *"\([^"]*\)".*/\1/p' "$cache/sqlite/sqlite3.h")
+  if [ -z "$version" ]; then
+    echo "setup: $cache/sqlite/sqlite3.h names no SQLite version" >&2
+    exit 1
+  fi
   local missing=0 f
   for f in "${files[@]}"; do [ -f "$out/$f" ] || missing=1; done
-  [ $missing -eq 0 ] && return 0
+  [ $missing -eq 0 ] && [ "$(cat "$out/sqlite-version.txt" 2>/dev/null)" = "$version" ] && return 0
   fetch_source sqlite3
-  local src
-  src=$(ls -d "$cache"/src/sqlite3/sqlite3-*/ | head -n 1)
+  local src="" dir
+  for dir in "$cache"/src/sqlite3/sqlite3-*/; do
+    if [ "$(cat "$dir/VERSION" 2>/dev/null)" = "$version" ]; then src=$dir; break; fi
+  done
+  if [ -z "$src" ]; then
+    echo "setup: no SQLite $version source in $cache/src/sqlite3 for the recovery interface;" \
+         "remove $cache/sqlite and $cache/src/sqlite3 to make both again" >&2
+    exit 1
+  fi
   local work=$cache/sqlite-recover.partial
   rm -rf "$work"; mkdir -p "$work"
   cp "$src/ext/recover/sqlite3recover.c" "$src/ext/recover/sqlite3recover.h" "$src/ext/recover/dbdata.c" \
      "$src/src/sqlite3ext.h" "$work/"
+  echo "$version" > "$work/sqlite-version.txt"
   rm -rf "$out"
   mv "$work" "$out"
 }

@@ -82,6 +82,7 @@ int OpenHistoryDb(const std::wstring& path, const std::wstring& folder) {
         return 0;
     }
     db.connection = handle;
+    ++db.opens;
     if (db.queryOnly && db.functions.exec(handle, "pragma query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // Better no history than writing into one that cannot be guarded.
         PluginTraceW(L"History database \"%ls\" could not be made read-only", newPath.c_str());

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "SqliteFunctions.h"
@@ -17,6 +18,9 @@ struct HistoryConnection {
     // Every open (reopens included) forbids writes through the connection:
     // the file belongs to a newer program.
     bool queryOnly = false;
+    // Counts the opens, so that damage met through one connection is never
+    // taken for the file a later open reads (a fresh one at the same path).
+    std::uint64_t opens = 0;
 };
 
 HistoryConnection& TheHistoryConnection();

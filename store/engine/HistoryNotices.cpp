@@ -43,10 +43,13 @@ HeldHistoryNotices::HeldHistoryNotices() : m_outermost(t_holder == nullptr) {
 HeldHistoryNotices::~HeldHistoryNotices() {
     if (!m_outermost) return;
     t_holder = nullptr;
-    // A destructor lets nothing out: a notice that cannot be told is logged.
-    try {
-        for (const HistoryNotice& notice : m_held) TellUserAboutHistory(notice);
-    } catch (...) {
-        PluginTraceRaw("A notice about the history database could not be told");
+    // A destructor lets nothing out: a notice that cannot be told is logged,
+    // and the ones after it are still told.
+    for (const HistoryNotice& notice : m_held) {
+        try {
+            TellUserAboutHistory(notice);
+        } catch (...) {
+            PluginTraceRaw("A notice about the history database could not be told");
+        }
     }
 }

@@ -110,7 +110,14 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
     sqlite3_recover* recovery = sqlite.recover_init(input.Get(), "main", Utf16ToUtf8(out).c_str());
     if (!recovery) return false;
     int rowids = 1;  // the history's row ids stay as they were
-    sqlite.recover_config(recovery, SQLITE_RECOVER_ROWIDS, &rowids);
+    const int configured = sqlite.recover_config(recovery, SQLITE_RECOVER_ROWIDS, &rowids);
+    if (configured != SQLITE_OK) {
+        // A recovery not set up as asked is not run: the kept file is read
+        // table by table instead.
+        PluginTraceW(L"SQLite's recovery could not be set to keep the row ids (code %d)", configured);
+        sqlite.recover_finish(recovery);
+        return false;
+    }
     sqlite.recover_run(recovery);
     const char* message = sqlite.recover_errmsg(recovery);
     const std::string why = message ? message : "";
@@ -288,16 +295,27 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         return {};
     }
     db.Run(kBusyTimeout);
-    const std::wstring source =
-        outcome.recovered ? recovered.Path() : Utf8ToUtf16(ImmutableFileUri(kept));
-    if (db.Run(L"attach database " + QuoteSqlText(source) + L" as " + Utf8ToUtf16(kSource)) != SQLITE_OK) {
-        PluginTraceW(L"Nothing was salvaged: \"%ls\" could not be attached (%ls)", source.c_str(),
-                     Utf8ToUtf16(db.Error()).c_str());
-        // The kept file itself is no database SQLite can read: nothing in
-        // it could be read, which is an answer; a recovered copy that
-        // cannot be read is a failure of the salvage.
+    // Attaches `source` and reads its schema, which SQLite leaves for the
+    // first statement that needs it; false (nothing attached) when either fails.
+    const auto attach = [&db](const std::wstring& source) {
+        if (db.Run(L"attach database " + QuoteSqlText(source) + L" as " + Utf8ToUtf16(kSource)) == SQLITE_OK) {
+            if (db.Run("select count(*) from " + std::string(kSource) + ".sqlite_master") == SQLITE_OK) return true;
+            PluginTraceW(L"\"%ls\" could not be read (%ls)", source.c_str(), Utf8ToUtf16(db.Error()).c_str());
+            db.Run("detach database " + std::string(kSource));
+            return false;
+        }
+        PluginTraceW(L"\"%ls\" could not be attached (%ls)", source.c_str(), Utf8ToUtf16(db.Error()).c_str());
+        return false;
+    };
+    // A recovered copy that cannot be opened or read is dropped: the kept
+    // file itself is read instead, as without the recovery interface.
+    if (outcome.recovered && !attach(recovered.Path())) outcome.recovered = false;
+    if (!outcome.recovered && !attach(Utf8ToUtf16(ImmutableFileUri(kept)))) {
+        // The kept file is no database SQLite can read: nothing in it could
+        // be read, which is an answer.
+        PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
         SalvageOutcome unreadable;
-        unreadable.ran = !outcome.recovered;
+        unreadable.ran = true;
         return unreadable;
     }
     const OnScopeExit detach([&] { db.Run("detach database " + std::string(kSource)); });

@@ -14,6 +14,7 @@
 #include "StorePaths.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
+#include "Utf8Conversion.h"
 
 namespace {
 
@@ -211,6 +212,77 @@ TEST_F(SalvageTest, TellsASalvageThatCouldNotRunFromOneThatFoundNothing) {
     const SalvageOutcome fromText = SalvageWithLibraryOf(enginetest::BinFolder(), text, Fresh());
     EXPECT_TRUE(fromText.ran) << "a text file";
     EXPECT_EQ(fromText.messages, 0);
+}
+
+// Stand-ins for parts of SQLite's recovery interface that fail; the rest is
+// the store's library.
+SqliteFunctions g_library;
+std::string g_recoveredCopy;
+
+int RefusedSetting(sqlite3_recover*, int, void*) { return SQLITE_MISUSE; }
+
+sqlite3_recover* RecoveryIntoRememberedCopy(sqlite3* db, const char* name, const char* copy) {
+    g_recoveredCopy = copy;
+    return g_library.recover_init(db, name, copy);
+}
+
+// The copy is made, then found to be no database SQLite can read.
+int RecoveryLeavingAnUnreadableCopy(sqlite3_recover* recovery) {
+    const int code = g_library.recover_finish(recovery);
+    testsupport::WriteFileBytes(Utf8ToUtf16(g_recoveredCopy), std::string(4096, 'x'));
+    return code;
+}
+
+// The copy is made, then a folder takes its place: it cannot be opened.
+int RecoveryLeavingAFolder(sqlite3_recover* recovery) {
+    const int code = g_library.recover_finish(recovery);
+    const std::wstring copy = Utf8ToUtf16(g_recoveredCopy);
+    DeleteFileW(copy.c_str());
+    CreateDirectoryW(copy.c_str(), nullptr);
+    return code;
+}
+
+struct FailedRecoveryCase {
+    const char* name;
+    void (*breakIt)(SqliteFunctions& functions);
+};
+
+// A recovery that cannot be set up as asked, or whose copy cannot be read,
+// is dropped: the kept file itself is read row by row, as without it.
+TEST_F(SalvageTest, ReadsTheKeptFileItselfWhenTheRecoveryFails) {
+    const FailedRecoveryCase cases[] = {
+        {"its setting is refused", [](SqliteFunctions& f) { f.recover_config = &RefusedSetting; }},
+        {"its copy is no database",
+         [](SqliteFunctions& f) {
+             f.recover_init = &RecoveryIntoRememberedCopy;
+             f.recover_finish = &RecoveryLeavingAnUnreadableCopy;
+         }},
+        {"its copy cannot be opened",
+         [](SqliteFunctions& f) {
+             f.recover_init = &RecoveryIntoRememberedCopy;
+             f.recover_finish = &RecoveryLeavingAFolder;
+         }},
+    };
+    const Library library(true);
+    g_library = library.Functions();
+    for (const FailedRecoveryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(Fresh().c_str());
+        testsupport::CreateHistoryDb(Fresh(), 18);
+        SqliteFunctions failing = library.Functions();
+        c.breakIt(failing);
+
+        const SalvageOutcome outcome = SalvageDamagedHistory(failing, Kept(), Fresh());
+
+        EXPECT_TRUE(outcome.ran);
+        EXPECT_FALSE(outcome.recovered);
+        EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()));
+        EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+        EXPECT_EQ(QueryOthers(Fresh()), m_others);
+        EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
+        if (!g_recoveredCopy.empty()) RemoveDirectoryW(Utf8ToUtf16(g_recoveredCopy).c_str());
+        g_recoveredCopy.clear();
+    }
 }
 
 TEST(ImmutableFileUri, WritesDriveAndNetworkPathsWithTheirSpecialCharactersEscaped) {

@@ -152,6 +152,31 @@ bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder
     return Conclude(path, folder, reason, SetAsideLocked(path, folder, reason));
 }
 
+namespace {
+
+// Whether the store still reads the file at `path`; under DbLock. Between
+// finding the damage and taking the lock again, the store may have been
+// closed (a sign-out) or opened on another file, or the damage set aside
+// by another thread: a set-aside then would move a file nobody reads and
+// open a history after the close.
+bool StillOpenAt(const std::wstring& path) {
+    const HistoryConnection& db = TheHistoryConnection();
+    return db.connection && db.databasePath == path;
+}
+
+}  // namespace
+
+bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason,
+                                std::uint64_t open) {
+    SetAside done;
+    {
+        DbLock lock;
+        if (!StillOpenAt(path) || TheHistoryConnection().opens != open) return false;
+        done = SetAsideLocked(path, folder, reason);
+    }
+    return Conclude(path, folder, reason, done);
+}
+
 bool SetAsideOpenHistoryIfDamaged() {
     std::wstring path, folder;
     {
@@ -171,10 +196,7 @@ bool SetAsideOpenHistoryIfDamaged() {
         // Only the file just checked is set aside: a query may have found the
         // damage meanwhile and put a fresh history there, or the store moved.
         FileIdentity now;
-        const HistoryConnection& db = TheHistoryConnection();
-        if (!db.connection || db.databasePath != path || IdentifyFile(path, now) != ERROR_SUCCESS ||
-            !(now == checked))
-            return false;
+        if (!StillOpenAt(path) || IdentifyFile(path, now) != ERROR_SUCCESS || !(now == checked)) return false;
         done = SetAsideLocked(path, folder, verdict.reason);
     }
     return Conclude(path, folder, verdict.reason, done);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Where a damaged history file is kept: beside it, "tovralin.damaged.db",
@@ -13,6 +14,14 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number);
 // keeps it open past a short wait) the store stays closed, so nothing is
 // written into it. True when the fresh history is open.
 bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
+
+// The same for damage a statement met in the store's open file at `path`
+// through the store's open number `open` (HistoryConnection::opens), unless
+// the store has been closed or opened again since (on another file, or on a
+// fresh history at the same path): then nothing is moved, opened or told,
+// and it returns false.
+bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason,
+                                std::uint64_t open);
 
 // Reads every page of the store's open history file (without holding the
 // store's lock meanwhile) and sets it aside as above when it is damaged.

@@ -177,6 +177,72 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
     EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);
 }
 
+// What happened to the store between a statement meeting the damage and the
+// set-aside taking the connection's lock again.
+// (Reopened: another thread's statement met the damage too and put a fresh
+// history at the same path.)
+enum class Meanwhile { Nothing, Unloaded, OpenedElsewhere, Reopened };
+
+struct MeanwhileCase {
+    const char* name;
+    Meanwhile meanwhile;
+};
+
+class DamageMetByAStatement : public testing::TestWithParam<MeanwhileCase> {};
+
+// Only the file the store still reads is set aside: after a sign-out nothing
+// is moved and no history opened behind the unload's back.
+TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    const std::wstring elsewhere = dir.File(L"other.db");
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::CreateHistoryDb(elsewhere, 18);
+    testsupport::DamageHistoryDb(path, HistoryDamage::ScribbledPage);
+    const std::string damaged = testsupport::ReadFileBytes(path);
+    OpenHistoryDb(path, enginetest::BinFolder());
+    ASSERT_TRUE(IsHistoryDbOpen());
+    std::uint64_t metThrough = 0;
+    {
+        DbLock lock;
+        metThrough = TheHistoryConnection().opens;
+    }
+    const Meanwhile meanwhile = GetParam().meanwhile;
+    if (meanwhile != Meanwhile::Nothing) UnLoadNardwell();
+    if (meanwhile == Meanwhile::OpenedElsewhere) OpenHistoryDb(elsewhere, enginetest::BinFolder());
+    if (meanwhile == Meanwhile::Reopened) OpenHistoryDb(path, enginetest::BinFolder());
+
+    const bool setAside = SetAsideDamagedOpenHistory(path, enginetest::BinFolder(), L"it is malformed", metThrough);
+
+    const std::wstring kept = dir.File(L"tovralin.damaged.db");
+    if (meanwhile == Meanwhile::Nothing) {
+        EXPECT_TRUE(setAside);
+        EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
+        EXPECT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_TRUE(IsHistoryDbOpen());
+    } else {
+        EXPECT_FALSE(setAside);
+        EXPECT_EQ(testsupport::ReadFileBytes(path), damaged);
+        EXPECT_FALSE(testsupport::FileExists(kept));
+        EXPECT_TRUE(boxes.Calls().empty());
+        EXPECT_EQ(IsHistoryDbOpen(), meanwhile != Meanwhile::Unloaded);
+        if (meanwhile != Meanwhile::Unloaded) {
+            DbLock lock;
+            EXPECT_EQ(TheHistoryConnection().databasePath, meanwhile == Meanwhile::Reopened ? path : elsewhere);
+        }
+    }
+    UnLoadNardwell();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, DamageMetByAStatement,
+                         testing::Values(MeanwhileCase{"StillOpen", Meanwhile::Nothing},
+                                         MeanwhileCase{"UnloadedMeanwhile", Meanwhile::Unloaded},
+                                         MeanwhileCase{"OpenedOnAnotherFileMeanwhile", Meanwhile::OpenedElsewhere},
+                                         MeanwhileCase{"ReopenedOnTheSameFileMeanwhile", Meanwhile::Reopened}),
+                         [](const testing::TestParamInfo<MeanwhileCase>& info) { return info.param.name; });
+
 // A word from elsewhere that the file is damaged: only a file that fails the
 // check is set aside.
 TEST(SetAsideOpenHistoryIfDamaged, SetsAsideOnlyADamagedFile) {

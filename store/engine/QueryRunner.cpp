@@ -82,7 +82,13 @@ std::wstring ConnectionDamage(const SqliteFunctions& sqlite, sqlite3* connection
     return DamageReason(code, Utf8ToUtf16(message ? message : "database disk image is malformed"));
 }
 
-int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure, std::wstring& damage) {
+// Damage a statement met, and through which open of the store.
+struct MetDamage {
+    std::wstring reason;
+    std::uint64_t open = 0;
+};
+
+int Run(const std::wstring& query, RowCallback callback, void* context, bool reportFailure, MetDamage& damage) {
     DbLock lock;
     seams::ObserveQuery(query);
     OnScopeExit ended([&query] { seams::ObserveQueryEnd(query); });
@@ -107,7 +113,7 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
             prepared = sqlite.prepare16(db.connection, query.c_str(), length, &statement, nullptr);
         }
         if (prepared != SQLITE_OK) {
-            damage = ConnectionDamage(sqlite, db.connection, prepared);
+            damage = {ConnectionDamage(sqlite, db.connection, prepared), db.opens};
             WriteQueryError(prepared, query);
             return reportFailure ? prepared : 0;
         }
@@ -116,7 +122,7 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
         FinalizeOnExit finalize(sqlite, statement);
         const int result = Steps(sqlite, statement, query, callback, context, compiled < kSchemaRetries);
         if (result == kCompileAgain) continue;
-        damage = ConnectionDamage(sqlite, db.connection, result);
+        damage = {ConnectionDamage(sqlite, db.connection, result), db.opens};
         return result;
     }
 }
@@ -124,37 +130,39 @@ int Run(const std::wstring& query, RowCallback callback, void* context, bool rep
 // How deep this thread is in RunQuery (a row callback may run queries), and
 // the damage met at a depth where the file could not be changed yet.
 thread_local int t_depth = 0;
-thread_local std::wstring t_damage;
+thread_local MetDamage t_damage;
 thread_local bool t_settingAside = false;
 
 // Sets the damaged file aside once no statement of this thread is running
 // on it any more, so that nothing more is written into it.
 void SetAsideWhenOutermost() {
-    if (t_depth != 0 || t_damage.empty() || t_settingAside) return;
-    const std::wstring reason = std::move(t_damage);
-    t_damage.clear();
+    if (t_depth != 0 || t_damage.reason.empty() || t_settingAside) return;
+    const MetDamage damage = std::move(t_damage);
+    t_damage = {};
     std::wstring path, folder;
     {
         DbLock lock;
         const HistoryConnection& db = TheHistoryConnection();
-        if (!db.connection) return;  // set aside by another thread already
+        // Closed, or set aside by another thread already.
+        if (!db.connection || db.opens != damage.open) return;
         path = db.databasePath;
         folder = db.libraryFolder;
     }
     t_settingAside = true;
-    SetAsideDamagedHistory(path, folder, reason);
+    // The lock was left meanwhile: the store may have been closed since.
+    SetAsideDamagedOpenHistory(path, folder, damage.reason, damage.open);
     t_settingAside = false;
 }
 
 int RunWatchingForDamage(const std::wstring& query, RowCallback callback, void* context, bool reportFailure) {
-    std::wstring damage;
+    MetDamage damage;
     int result;
     {
         ++t_depth;
         OnScopeExit leave([] { --t_depth; });
         result = Run(query, callback, context, reportFailure, damage);
     }
-    if (!damage.empty() && t_damage.empty()) t_damage = damage;
+    if (!damage.reason.empty() && t_damage.reason.empty()) t_damage = damage;
     SetAsideWhenOutermost();
     return result;
 }
