@@ -8,7 +8,6 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -20,6 +19,7 @@
 
 #include "BenchSupport.h"
 #include "CacheNames.h"
+#include "EngineTestSupport.h"
 #include "FakeMessenger.h"
 #include "HistoryCache.h"
 #include "HistoryConnection.h"
@@ -188,7 +188,6 @@ public:
             if (GetCurrentThreadId() != m_thread || --m_depth > 0) return;
             m_ends.push_back(NowMs());
         });
-        seams::SetLockWaitObserver([this] { ++m_lockWaits; });
     }
     ~OpenStatements() { Stop(); }
     OpenStatements(const OpenStatements&) = delete;
@@ -197,7 +196,6 @@ public:
     void Stop() {
         seams::SetQueryObserver(nullptr);
         seams::SetQueryEndObserver(nullptr);
-        seams::SetLockWaitObserver(nullptr);
     }
 
     // Each statement with its time; `end`: when the open ended.
@@ -211,7 +209,6 @@ public:
         }
         return timed;
     }
-    int LockWaits() const { return m_lockWaits; }
 
 private:
     // The open's statements are those of the window's thread (this one).
@@ -220,7 +217,6 @@ private:
     std::vector<double> m_starts;
     std::vector<double> m_ends;
     int m_depth = 0;
-    std::atomic<int> m_lockWaits{0};
 };
 
 // The statements that opening the window runs: their own time in the store
@@ -232,13 +228,16 @@ void ListOpenStatements(SkypeInfo& names, const std::vector<std::wstring>& ident
                         std::size_t listed) {
     Cache cache(names);
     OpenStatements recorded;
+    enginetest::RecordedLockWaits lockWaits;
     const double start = NowMs();
     double end = start;
+    int waits = 0;
     {
         OpenedWindow opened(names, cache.cache, identities);
         if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
         end = NowMs();
         recorded.Stop();
+        waits = lockWaits.Count();
     }
     std::vector<TimedStatement> timed = recorded.Timed(end);
     std::vector<std::wstring> statements;
@@ -254,7 +253,7 @@ void ListOpenStatements(SkypeInfo& names, const std::vector<std::wstring>& ident
     bench::PrintRatio("open_first_page_statements", inStore, bare);
     bench::PrintValue("open_first_page_statement_count", static_cast<double>(statements.size()), "statements");
     bench::PrintValue("open_first_page_outside_store", end - start - inStore, "ms");
-    bench::PrintValue("open_first_page_lock_waits", recorded.LockWaits(), "waits");
+    bench::PrintValue("open_first_page_lock_waits", waits, "waits");
     std::sort(timed.begin(), timed.end(),
               [](const TimedStatement& a, const TimedStatement& b) { return a.storeMs > b.storeMs; });
     for (std::size_t i = 0; i < timed.size() && i < listed; ++i) {

@@ -32,6 +32,19 @@ private:
     HGDIOBJ previous_ = nullptr;
 };
 
+// The message text's rectangle in a row painted in `painted`, from `top` to
+// `bottom`: measuring and drawing both take it from here, so the text wraps
+// at the width it was measured at.
+RECT MessageTextArea(const RECT& painted, int top, int bottom) {
+    constexpr int kMessageTextLeft = 26;  // past the sender's icon
+    return RECT{painted.left + kMessageTextLeft, top, painted.right, bottom};
+}
+
+// The rectangle the grid paints a row in that it measured in `measured`.
+RECT PaintedArea(const RECT& measured) {
+    return RECT{measured.left - kRowPaintOverhang, measured.top, measured.right + kRowPaintOverhang, measured.bottom};
+}
+
 DRAWTEXTPARAMS Margins() {
     DRAWTEXTPARAMS params{};
     params.cbSize = sizeof params;
@@ -148,9 +161,7 @@ SIZE DG_ROW::MeasureHeader(HDC dc, const ColorAttributes* styles) {
 void DG_ROW::Measure(HDC dc, const RECT& rect, const ColorAttributes* styles) {
     const SIZE header = MeasureHeader(dc, styles);
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    // As wide as DrawMessageText draws it in the rectangle the grid paints
-    // the row in (one pixel wider on each side than the measured one).
-    const RECT area{rect.left + 24, header.cy + 1, rect.right, rect.bottom};
+    const RECT area = MessageTextArea(PaintedArea(rect), header.cy + 1, rect.bottom);
     const SIZE body = MeasureRowText(dc, RowTextShown(text), area, message);
     width = body.cx;
     height = body.cy + header.cy + 14;
@@ -195,7 +206,7 @@ int DG_ROW::DrawHeader(HDC dc, const RECT& rect, const ColorAttributes* styles, 
 
 void DG_ROW::DrawMessageText(HDC dc, const RECT& rect, int top, const ColorAttributes* styles) {
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    DrawStyledText(dc, RowTextShown(text), RECT{rect.left + 26, top, rect.right, rect.bottom + 8}, message,
+    DrawStyledText(dc, RowTextShown(text), MessageTextArea(rect, top, rect.bottom + 8), message,
                    DT_WORDBREAK | DT_EDITCONTROL);
 }
 
@@ -212,7 +223,8 @@ void DG_StartChatRow::Measure(HDC dc, const RECT& rect, const ColorAttributes* s
 
     const SIZE line = MeasureHeader(dc, styles);
     const ColorAttribute& message = ColorAttributes::ForKind(styles, kind, ColorAttributes::IncomingMessage);
-    const SIZE body = MeasureRowText(dc, RowTextShown(text), RECT{24, line.cy + 1, rect.right, rect.bottom}, message);
+    const SIZE body =
+        MeasureRowText(dc, RowTextShown(text), MessageTextArea(PaintedArea(rect), line.cy + 1, rect.bottom), message);
     width = body.cx;
     height = body.cy + bandHeight + line.cy + 14;
 }

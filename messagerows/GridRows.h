@@ -23,6 +23,10 @@ inline constexpr int kRowCall = 8;
 inline constexpr int kRowShowOlder = 16;
 inline constexpr int kRowShowNewer = 32;
 
+// The grid paints a row this many pixels wider on each side than the width
+// it measured it at, so the row's own border falls outside the client.
+inline constexpr int kRowPaintOverhang = 1;
+
 // One line of the message grid: an icon, the sender's display name and the
 // time on one line, the message text below, in the styles of the table
 // (kind 1 incoming, 0 outgoing; any other kind paints in the all-zero
@@ -38,8 +42,8 @@ public:
     // background), then draws the content.
     void Paint(HDC dc, const RECT& rect, const ColorAttributes* styles);
     // Sets width and height (and for a start row the band) for the width
-    // of `rect`; the text then fits a Paint rectangle one pixel wider on
-    // each side, as the grid paints rows.
+    // of `rect`; the text then fits a Paint rectangle kRowPaintOverhang
+    // wider on each side, as the grid paints rows.
     virtual void Measure(HDC dc, const RECT& rect, const ColorAttributes* styles);
     // Height of what the row paints above its message (the date band).
     virtual int GetExtra() const { return 0; }

@@ -55,6 +55,10 @@ bool RecordedLockWaits::WaitFor(int count, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> guard(m_lock);
     return m_changed.wait_for(guard, limit, [&] { return m_waits >= count; });
 }
+int RecordedLockWaits::Count() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_waits;
+}
 
 TraceOn::TraceOn() { SetTraceEnabled(true); }
 TraceOn::~TraceOn() { SetTraceEnabled(false); }

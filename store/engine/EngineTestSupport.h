@@ -53,9 +53,11 @@ public:
     RecordedLockWaits& operator=(const RecordedLockWaits&) = delete;
     // Whether `count` waits began within `limit`.
     bool WaitFor(int count, std::chrono::milliseconds limit = std::chrono::seconds(20));
+    // The waits counted so far.
+    int Count() const;
 
 private:
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::condition_variable m_changed;
     int m_waits = 0;
 };

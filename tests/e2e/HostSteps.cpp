@@ -108,23 +108,6 @@ void SecondStart(Run& run) {
     HistoryWindow::Wait(GetProcessId(run.host), 20000);
 }
 
-namespace {
-
-// Messenger ids from the first column of fixed SQL on a closed database.
-std::set<long long> Ids(const std::wstring& path, const std::wstring& sql) {
-    std::set<long long> ids;
-    for (const auto& row : testsupport::QueryHistoryDb(path, sql)) ids.insert(std::stoll(row.at(0)));
-    return ids;
-}
-
-std::string Listed(const std::vector<long long>& ids) {
-    std::string text;
-    for (size_t i = 0; i < ids.size() && i < 10; ++i) text += (i ? ", " : "") + std::to_string(ids[i]);
-    return ids.size() > 10 ? text + ", ... (" + std::to_string(ids.size()) + ")" : text;
-}
-
-}  // namespace
-
 void DamagedHistory(Run& run) {
     // The host stops. While it is away the messenger prunes its older
     // messages and a page of the history's messages is scribbled over.
@@ -143,9 +126,10 @@ void DamagedHistory(Run& run) {
     testsupport::ExecuteHistorySql(mainDb, L"delete from Messages where id <= " + Decimal(pruneUpTo));
     // What the mirror copies of main.db: messages with a body, of a known
     // conversation the user did not exclude.
-    std::set<long long> expected = Ids(
+    const std::vector<long long> copied = DatabaseNumbers(
         mainDb, L"select m.id from Messages m join Conversations c on c.id = m.convo_id where m.body_xml is not null "
                 L"and length(m.body_xml) > 0");
+    std::set<long long> expected(copied.begin(), copied.end());
     const auto excluded = testsupport::QueryHistoryDb(history, L"select name from UsersAllowHistory where is_allowed = 0");
     if (!excluded.empty()) throw StepFailure("the step expects no excluded conversation by now");
     expected.insert(readable.begin(), readable.end());
@@ -180,11 +164,11 @@ void DamagedHistory(Run& run) {
             return missing.empty();
         });
     } catch (const StepFailure& failure) {
-        throw StepFailure(failure.what() + (": missing " + Listed(missing)));
+        throw StepFailure(failure.what() + (": missing " + ListedIds(missing)));
     }
     for (size_t i = 1; i < held.size(); ++i)
         if (held[i] == held[i - 1]) twice.push_back(held[i]);
-    if (!twice.empty()) throw StepFailure("messages held twice: " + Listed(twice));
+    if (!twice.empty()) throw StepFailure("messages held twice: " + ListedIds(twice));
     std::printf("  %zu messages taken over from the kept file, %zu held in all\n", readable.size(), held.size());
 
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);

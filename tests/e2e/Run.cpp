@@ -59,30 +59,33 @@ long long Run::HistoryNumber(const std::wstring& sql) const {
     return value.empty() || value == L"<null>" ? -1 : std::stoll(value);
 }
 
-std::vector<long long> Run::HistoryNumbers(const std::wstring& sql) const {
-    // The running host writes the database now and then: a read that meets
+std::vector<long long> Run::HistoryNumbers(const std::wstring& sql) const { return DatabaseNumbers(HistoryDb(), sql); }
+
+std::vector<long long> DatabaseNumbers(const std::wstring& path, const std::wstring& sql) {
+    // A running program writes the database now and then: a read that meets
     // its lock is asked again; any other error fails at once.
+    const std::string what = "cannot read " + Narrow(path) + ": ";
     std::vector<long long> numbers;
     std::string failure;
     bool locked = false;
     auto read = [&] {
         numbers.clear();
         try {
-            for (const auto& row : testsupport::QueryHistoryDb(HistoryDb(), sql))
+            for (const auto& row : testsupport::QueryHistoryDb(path, sql))
                 numbers.push_back(row.empty() || row[0] == L"<null>" ? -1 : std::stoll(row[0]));
             return true;
         } catch (const std::exception& error) {
             failure = error.what();
             locked = failure.find("database is locked") != std::string::npos;
-            if (!locked) throw StepFailure("cannot read the history database: " + failure);
+            if (!locked) throw StepFailure(what + failure);
             return false;
         }
     };
     try {
-        WaitUntil("a read of the history database", 10000, read);
+        WaitUntil("a read of " + Narrow(path), 10000, read);
     } catch (const StepFailure&) {
         if (!locked) throw;
-        throw StepFailure("cannot read the history database: " + failure);
+        throw StepFailure(what + failure);
     }
     return numbers;
 }

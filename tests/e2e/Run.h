@@ -38,4 +38,9 @@ struct Run {
     std::vector<long long> HistoryNumbers(const std::wstring& sql) const;
 };
 
+// The first column of every row of a query on the SQLite database at `path`,
+// as numbers (-1 for null); a read that meets a writer's lock is asked
+// again, any other error throws StepFailure.
+std::vector<long long> DatabaseNumbers(const std::wstring& path, const std::wstring& sql);
+
 }  // namespace e2e

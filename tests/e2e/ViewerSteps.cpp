@@ -20,12 +20,6 @@ constexpr DWORD kGridMs = 15000;
 constexpr DWORD kLiveMs = 25000;
 constexpr UINT kClearUserHistory = 32799;  // the users tree's menu command "Clear history"
 
-std::string Ids(const std::vector<int>& ids) {
-    std::string text;
-    for (int id : ids) text += (text.empty() ? "" : " ") + std::to_string(id);
-    return text;
-}
-
 // The conversation's ids in the store, oldest first.
 std::vector<int> StoredConversation(const Run& run, std::int64_t conversation) {
     std::vector<int> ids;
@@ -94,7 +88,7 @@ void PageThrough(const HistoryWindow& window, const std::vector<int>& stored) {
                                     [&](const grid_report::GridReport& r) { return MessageRows(r.visibleIds) != before; });
         const std::vector<int> now = MessageRows(report.visibleIds);
         if (!before.empty() && !now.empty() && now.front() <= before.front())
-            throw StepFailure("Page Down went back: " + Ids(before) + " then " + Ids(now));
+            throw StepFailure("Page Down went back: " + ListedIds(before) + " then " + ListedIds(now));
         seen.insert(report.visibleIds.begin(), report.visibleIds.end());
     }
     for (int id : stored)
@@ -280,7 +274,7 @@ void LiveMessages(Run& run) {
         added.push_back(static_cast<int>(m.Append(Messenger::kGroupId, "Live while the window is open " + std::to_string(i),
                                                   m.Now() + 10 * i)));
     const grid_report::GridReport report =
-        window.WaitForGrid("the grid drawing messages " + Ids(added) + " as they arrive", kLiveMs,
+        window.WaitForGrid("the grid drawing messages " + ListedIds(added) + " as they arrive", kLiveMs,
                            [&](const grid_report::GridReport& r) {
                                return std::all_of(added.begin(), added.end(), [&](int id) {
                                    return Contains(r.drawnIds, id) && Contains(r.rowIds, id);

@@ -15,8 +15,9 @@ int ReadInteger(IIniFile& ini, const wchar_t* key, long long fallback) {
     return settings::ParseInteger(ini.GetString(keys::Section, key, settings::FormatInteger(sure)));
 }
 
-// A bar this far from the left edge leaves the grid its width in a window
-// of this rectangle.
+// A rough check against the window's outer width only, enough to turn away
+// a position no window could have; the splitter's layout clamps the bar
+// exactly once the client area is known.
 int SaneSplitterPosition(int position, const RECT& window) {
     const long long room = static_cast<long long>(window.right) - window.left - kSplitterMinimumPane;
     return position >= 0 && position <= room ? position : kVertSplitterDefault;

@@ -15,9 +15,11 @@ inline constexpr int kVertSplitterDefault = 210;
 // The history window's own settings, section [HistoryWindowParams] of the
 // application settings file.
 struct HistoryWindowParams {
-    // Where it leaves the message grid at least kSplitterMinimumPane of the
-    // window's width; anything else (2147483647, a negative offset) is the
-    // default.
+    // A rough guard against values that cannot be meant (2147483647, a
+    // negative offset), which become the default: the bar must leave
+    // kSplitterMinimumPane of the window's outer width. The splitter's
+    // layout does the exact clamp, in the client area, bar and both panes'
+    // minimums counted.
     int vertSplitterPos = kVertSplitterDefault;
     // Read and kept, though nothing uses it.
     int horizBookmarkSplitterPos = 340;
@@ -41,7 +43,7 @@ struct HistoryWindowState {
     RECT windowRect{};
 };
 // The rectangle is placed on the work areas as a loaded one is, and the
-// splitter's position checked against it as a loaded one is, so only what
+// splitter's position given the same rough check against it, so only what
 // the next load keeps is written.
 void SaveHistoryWindowParams(IIniFile& ini, const HistoryWindowState& state, const RECT& initial,
                              const std::vector<RECT>& workAreas);

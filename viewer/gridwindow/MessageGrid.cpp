@@ -120,7 +120,10 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         return true;
     case WM_PAINT: {
         PAINTSTRUCT paint{};
+        // BeginPaint sends the frame paint when the frame needs one.
+        m_beginningPaint = true;
         HDC dc = BeginPaint(m_window, &paint);
+        m_beginningPaint = false;
         if (dc && !m_frozen) {
             Paint(dc);
             ++m_paints;
@@ -133,7 +136,7 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         // A frame paint (the scroll bar coming or going) shows the rows as
         // they are now, never a list that is still being loaded; the frame
         // itself is drawn by the default processing.
-        if (!m_frozen) {
+        if (!m_frozen && !ClientPaintFollows(message.wParam)) {
             if (HDC dc = GetDC(m_window)) {
                 Paint(dc);
                 ReleaseDC(m_window, dc);
@@ -246,12 +249,38 @@ void MessageGrid::OnSize(int width, int height) {
 
 void MessageGrid::SetDirty() { m_dirty = true; }
 
+bool MessageGrid::CoversVisibleClient(HRGN region) const {
+    // The client's visible region, in screen coordinates as the frame
+    // paint's region is.
+    HDC dc = GetDC(m_window);
+    if (!dc) return false;
+    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+    const bool known = uncovered && GetRandomRgn(dc, uncovered, SYSRGN) == 1;
+    ReleaseDC(m_window, dc);
+    const bool covered = known && CombineRgn(uncovered, uncovered, region, RGN_DIFF) == NULLREGION;
+    if (uncovered) DeleteObject(uncovered);
+    return covered;
+}
+
+bool MessageGrid::ClientPaintFollows(WPARAM frameRegion) {
+    // A page redraws the bar with the rows: the client's own paint shows
+    // them, and copying them for the frame too would paint twice. The
+    // paint under way covers the client when the frame's region (1: the
+    // whole window) does.
+    if (m_beginningPaint) return frameRegion == 1 || CoversVisibleClient(reinterpret_cast<HRGN>(frameRegion));
+    // A paint still to come takes the whole client, so all of it shows the
+    // rows as they are now.
+    if (!GetUpdateRect(m_window, nullptr, FALSE)) return false;
+    InvalidateRect(m_window, nullptr, FALSE);
+    return true;
+}
+
 void MessageGrid::SetFrozen(bool frozen) {
     m_frozen = frozen;
     if (frozen) return;
     if (m_rowsAddedWhileFrozen) {
         m_rowsAddedWhileFrozen = false;
-        ResetView();
+        ResetView(false);
     }
     // Paints while frozen showed nothing: the whole view is shown once now.
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
@@ -266,9 +295,9 @@ void MessageGrid::ShowAddedRows() {
         return;
     }
     // The scroll range takes the new rows in; the view stays where it is
-    // while a row is current (else the newest row becomes current).
-    ResetView();
-    SetDirty();
+    // while a row is current (else the newest row becomes current). The
+    // message was not the user's doing: keys held now select nothing.
+    ResetView(false);
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
@@ -348,7 +377,7 @@ void MessageGrid::DrawRows() {
     m_drawnIds.clear();
     m_drawnRects.clear();
     for (const View::DrawnRow& drawn : m_view.VisibleRows()) {
-        RECT rect{-1, drawn.top, client.right + 1, drawn.bottom};
+        RECT rect{-kRowPaintOverhang, drawn.top, client.right + kRowPaintOverhang, drawn.bottom};
         if (drawn.bottom < 0 || drawn.top > client.bottom) continue;
         drawn.row->Paint(dc, rect, m_styles);
         m_drawnIds.push_back(drawn.row->messageId);
@@ -433,9 +462,9 @@ void MessageGrid::SetFocus() {
     if (m_window) ::SetFocus(m_window);
 }
 
-void MessageGrid::ResetView() {
+void MessageGrid::ResetView(bool withHeldKeys) {
     const bool hadCurrent = m_view.Selection().HasCurrent();
-    m_view.ResetView(KeyDown(VK_CONTROL), KeyDown(VK_SHIFT));
+    m_view.ResetView(withHeldKeys && KeyDown(VK_CONTROL), withHeldKeys && KeyDown(VK_SHIFT));
     RecalcLayout();
     if (!hadCurrent && m_view.Selection().HasCurrent()) Refresh();
 }

@@ -81,7 +81,9 @@ public:
     void RecalcLayout();
     void Refresh();
     void InvalidateLayout();
-    void ResetView();
+    // Without a current row the newest row becomes current, as clicked with
+    // the keys held now, or plainly when rows arrived on their own.
+    void ResetView(bool withHeldKeys = true);
     void EnsureCurrentVisible();
     DG_ROW* FindRowById(int messageId) const;
     DG_ROW* FindRowByTime(std::int64_t time) const;
@@ -139,6 +141,12 @@ private:
     void DeleteSelected();
     void NotifyOwner(WORD code);
     void SetDirty();
+    // Whether a paint of the client follows this frame paint and shows the
+    // rows, so the frame paint need not copy them.
+    bool ClientPaintFollows(WPARAM frameRegion);
+    // Whether `region` (screen coordinates) holds every visible pixel of
+    // the client area.
+    bool CoversVisibleClient(HRGN region) const;
     void ShowScrollBarOnce(bool shown);
     bool KeyDown(int key) const { return (GetKeyState(key) & 0x8000) != 0; }
     bool ReachPage(bool atStart);
@@ -163,6 +171,7 @@ private:
     RowList m_filtered;
     bool m_filtering = false;
     bool m_frozen = false;
+    bool m_beginningPaint = false;  // inside the client paint's BeginPaint
     bool m_rowsAddedWhileFrozen = false;
     bool m_dirty = true;
     int m_measuredWidth = -1;

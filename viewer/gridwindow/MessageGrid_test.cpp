@@ -335,6 +335,70 @@ TEST_F(MessageGridTest, AddedRowsAreDrawnByTheNextPaintOrAfterTheThaw) {
     EXPECT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002, 1003, 1004}));
 }
 
+// Rows that arrive while no row is current make the newest current as a
+// plain click would, whatever keys the user holds meanwhile: the held key
+// neither leaves it unmarked (Ctrl) nor starts a range that the next arrow
+// key grows (Shift). The same holds when they wait for the thaw.
+TEST_F(MessageGridTest, AddedRowsMakeTheNewestCurrentWhateverKeysAreHeld) {
+    struct Case {
+        const char* what;
+        int key;
+        bool frozen;
+    };
+    const Case cases[] = {
+        {"Shift held", VK_SHIFT, false},
+        {"Ctrl held", VK_CONTROL, false},
+        {"Shift held, shown at the thaw", VK_SHIFT, true},
+        {"Ctrl held, shown at the thaw", VK_CONTROL, true},
+    };
+    // The rows the last paint drew in the selection colour, read from the
+    // screen inside each drawn row, clear of its text and focus rectangle.
+    auto drawnSelected = [this] {
+        const Shown shown = Pixels(m_grid.Handle(), false);
+        std::vector<int> ids;
+        for (std::size_t i = 0; i < m_grid.DrawnIds().size(); ++i) {
+            const RECT& rect = m_grid.DrawnRects()[i];
+            const int x = rect.left + 3, y = std::max(0L, rect.top) + 3;
+            if (y >= shown.height || shown.bits.empty()) continue;
+            if (shown.bits[static_cast<std::size_t>(y * shown.width + x)] == 0xDCE6FA)
+                ids.push_back(m_grid.DrawnIds()[i]);
+        }
+        return ids;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowList rows = MakeRows(1001, 2);
+        m_grid.ResetRows();
+        m_grid.SetRows(&rows, {10});
+        m_grid.ClearSelection();
+        RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_EQ(m_grid.CurrentRow(), nullptr);
+        ASSERT_EQ(drawnSelected(), std::vector<int>{});
+
+        PressKeys({c.key});
+        if (c.frozen) m_grid.SetFrozen(true);
+        rows.push_back(std::move(MakeRows(1003, 1).front()));
+        m_grid.ShowAddedRows();
+        if (c.frozen) m_grid.SetFrozen(false);
+        UpdateWindow(m_grid.Handle());
+        PressKeys({});
+        ASSERT_EQ(m_grid.DrawnIds(), (std::vector<int>{1001, 1002, 1003}));
+        std::optional<grid_report::GridReport> report = grid_report::testing::AskGridReport(m_grid.Handle());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->currentId, 1003);
+        EXPECT_EQ(report->selectedIds, (std::vector<int>{1003}));
+        EXPECT_EQ(drawnSelected(), (std::vector<int>{1003})) << "the newest row is drawn marked";
+
+        // The key was let go elsewhere: the grid never saw it come up.
+        SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_UP, 1);
+        report = grid_report::testing::AskGridReport(m_grid.Handle());
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->currentId, 1002);
+        EXPECT_EQ(report->selectedIds, (std::vector<int>{1002})) << "Up moves the current row, it selects no range";
+        EXPECT_EQ(drawnSelected(), (std::vector<int>{1002}));
+    }
+}
+
 // A message that wraps is measured at the width it is drawn at: for texts
 // from one line to a little over, none draws below its row, with the
 // scroll bar shown and without it, in a plain row and a day's first row.
