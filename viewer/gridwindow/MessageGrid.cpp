@@ -120,10 +120,7 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         return true;
     case WM_PAINT: {
         PAINTSTRUCT paint{};
-        // BeginPaint sends the frame paint when the frame needs one.
-        m_beginningPaint = true;
         HDC dc = BeginPaint(m_window, &paint);
-        m_beginningPaint = false;
         if (dc && !m_frozen) {
             Paint(dc);
             ++m_paints;
@@ -136,7 +133,7 @@ bool MessageGrid::ProcessMessage(winui::Message& message) {
         // A frame paint (the scroll bar coming or going) shows the rows as
         // they are now, never a list that is still being loaded; the frame
         // itself is drawn by the default processing.
-        if (!m_frozen && !ClientPaintFollows(message.wParam)) {
+        if (!m_frozen) {
             if (HDC dc = GetDC(m_window)) {
                 Paint(dc);
                 ReleaseDC(m_window, dc);
@@ -248,32 +245,6 @@ void MessageGrid::OnSize(int width, int height) {
 }
 
 void MessageGrid::SetDirty() { m_dirty = true; }
-
-bool MessageGrid::CoversVisibleClient(HRGN region) const {
-    // The client's visible region, in screen coordinates as the frame
-    // paint's region is.
-    HDC dc = GetDC(m_window);
-    if (!dc) return false;
-    HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
-    const bool known = uncovered && GetRandomRgn(dc, uncovered, SYSRGN) == 1;
-    ReleaseDC(m_window, dc);
-    const bool covered = known && CombineRgn(uncovered, uncovered, region, RGN_DIFF) == NULLREGION;
-    if (uncovered) DeleteObject(uncovered);
-    return covered;
-}
-
-bool MessageGrid::ClientPaintFollows(WPARAM frameRegion) {
-    // A page redraws the bar with the rows: the client's own paint shows
-    // them, and copying them for the frame too would paint twice. The
-    // paint under way covers the client when the frame's region (1: the
-    // whole window) does.
-    if (m_beginningPaint) return frameRegion == 1 || CoversVisibleClient(reinterpret_cast<HRGN>(frameRegion));
-    // A paint still to come takes the whole client, so all of it shows the
-    // rows as they are now.
-    if (!GetUpdateRect(m_window, nullptr, FALSE)) return false;
-    InvalidateRect(m_window, nullptr, FALSE);
-    return true;
-}
 
 void MessageGrid::SetFrozen(bool frozen) {
     m_frozen = frozen;

@@ -141,12 +141,6 @@ private:
     void DeleteSelected();
     void NotifyOwner(WORD code);
     void SetDirty();
-    // Whether a paint of the client follows this frame paint and shows the
-    // rows, so the frame paint need not copy them.
-    bool ClientPaintFollows(WPARAM frameRegion);
-    // Whether `region` (screen coordinates) holds every visible pixel of
-    // the client area.
-    bool CoversVisibleClient(HRGN region) const;
     void ShowScrollBarOnce(bool shown);
     bool KeyDown(int key) const { return (GetKeyState(key) & 0x8000) != 0; }
     bool ReachPage(bool atStart);
@@ -171,7 +165,6 @@ private:
     RowList m_filtered;
     bool m_filtering = false;
     bool m_frozen = false;
-    bool m_beginningPaint = false;  // inside the client paint's BeginPaint
     bool m_rowsAddedWhileFrozen = false;
     bool m_dirty = true;
     int m_measuredWidth = -1;
