@@ -127,12 +127,14 @@ std::wstring StoredMessages(const MadeUpAccount& account) {
 // it finds make that take a while, serving messages). The window opens
 // without a log-on box, and the account mirrors meanwhile with no box
 // answered.
-TEST(HostWithPluginTest, ASecondStartHalfASecondAfterTheFirstOpensTheWindowWithoutABox) {
+TEST(HostWithPluginTest, ASecondStartDuringTheFirstsAttachmentOpensTheWindowWithoutABox) {
     ASSERT_FALSE(HostMutexExists()) << "another host is running in this Wine prefix";
     MadeUpAccount account(20);
     ChildProcess first(HostProgram(), account.Path());
     ASSERT_TRUE(first.Started());
-    Sleep(500);  // the race itself: the second start comes half a second after the first
+    // The race itself: the second start comes once the first has begun
+    // opening the account's store, its attachment under way.
+    ASSERT_TRUE(WaitForText(account.Log(), "LoadNardwell", kGenerous)) << "the first start never began attaching";
     {
         ChildProcess second(HostProgram(), account.Path());
         ASSERT_TRUE(second.Started());

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <process.h>
 
+#include <string>
+
 #include "HistoryDamageSignal.h"
 #include "HistorySetAside.h"
 #include "HistoryWriteNotice.h"
@@ -12,21 +14,31 @@
 
 namespace {
 constexpr DWORD kRetryOpenMs = 2000;
+
+// One event the watch waits on and what its word asks for.
+struct Watched {
+    HANDLE event;
+    std::function<void()> serve;
+};
+
+// The event of one of the server's words. One that did not open is traced
+// and skipped: that word is missed, the others are still served.
+UniqueHandle Heard(UniqueHandle event, const std::wstring& name) {
+    if (!event) PluginTraceW(L"The history watch misses the word %ls: error %lu", name.c_str(), GetLastError());
+    return event;
+}
 }  // namespace
 
 HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::function<void()> writtenAgain)
     : m_storeOpened(std::move(storeOpened)),
       m_writtenAgain(std::move(writtenAgain)),
-      m_signal(history_damage_signal::Open()),
-      m_writtenAgainSignal(history_damage_signal::OpenWrittenAgain()),
+      m_signal(Heard(history_damage_signal::Open(), history_damage_signal::Name())),
+      m_writtenAgainSignal(Heard(history_damage_signal::OpenWrittenAgain(), history_damage_signal::WrittenAgainName())),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-    bool ready = m_signal && m_writtenAgainSignal && m_stop && m_wake;
-    for (const auto failure : history_damage_signal::kWriteFailures) {
-        m_writeSignals.push_back(history_damage_signal::Open(failure));
-        ready = ready && m_writeSignals.back();
-    }
-    if (ready)
+    for (const auto failure : history_damage_signal::kWriteFailures)
+        m_writeSignals.push_back(Heard(history_damage_signal::Open(failure), history_damage_signal::Name(failure)));
+    if (m_stop && m_wake)
         m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr)));
     if (!m_thread) PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
 }
@@ -47,27 +59,35 @@ unsigned __stdcall HistoryDamageWatch::ThreadMain(void* self) {
 }
 
 void HistoryDamageWatch::Run() {
-    std::vector<HANDLE> handles = {m_stop.Get(), m_signal.Get(), m_wake.Get()};
-    constexpr DWORD kFirstWriteSignal = 3;
-    for (const UniqueHandle& signal : m_writeSignals) handles.push_back(signal.Get());
-    // After the failures: of two words set at once, the failure is served
-    // first, so its box does not outlast the word that ends it.
-    const DWORD writtenAgain = static_cast<DWORD>(handles.size());
-    handles.push_back(m_writtenAgainSignal.Get());
-    const auto count = static_cast<DWORD>(handles.size());
-    for (;;) {
+    bool stopped = false;
+    std::vector<Watched> watched;
+    const auto watch = [&watched](const UniqueHandle& event, std::function<void()> serve) {
+        if (event) watched.push_back({event.Get(), std::move(serve)});
+    };
+    // Of words set at once the earlier one here is served first: the damage
+    // before all, and a failure before the word that ends its box.
+    watch(m_stop, [&stopped] { stopped = true; });
+    watch(m_signal, [] { SetAsideOpenHistoryIfDamaged(); });
+    watch(m_wake, [] {});  // only looks again for a pending open
+    for (size_t i = 0; i < m_writeSignals.size(); ++i) {
+        const auto failure = history_damage_signal::kWriteFailures[i];
+        watch(m_writeSignals[i], [failure] { TellHistoryNotWritable(failure); });
+    }
+    watch(m_writtenAgainSignal, [this] {
+        if (m_writtenAgain) m_writtenAgain();
+    });
+    std::vector<HANDLE> events;
+    for (const Watched& each : watched) events.push_back(each.event);
+    const auto count = static_cast<DWORD>(events.size());
+    while (!stopped) {
         const DWORD woken =
-            WaitForMultipleObjects(count, handles.data(), FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
-        if (woken == WAIT_OBJECT_0 + 1) {
-            SetAsideOpenHistoryIfDamaged();
-        } else if (woken == WAIT_TIMEOUT) {
+            WaitForMultipleObjects(count, events.data(), FALSE, IsHistoryOpenPending() ? kRetryOpenMs : INFINITE);
+        if (woken == WAIT_TIMEOUT) {
             if (RetryPendingHistoryOpen() && m_storeOpened) m_storeOpened();
-        } else if (woken == WAIT_OBJECT_0 + writtenAgain) {
-            if (m_writtenAgain) m_writtenAgain();
-        } else if (woken >= WAIT_OBJECT_0 + kFirstWriteSignal && woken < WAIT_OBJECT_0 + writtenAgain) {
-            TellHistoryNotWritable(history_damage_signal::kWriteFailures[woken - WAIT_OBJECT_0 - kFirstWriteSignal]);
-        } else if (woken != WAIT_OBJECT_0 + 2) {
-            break;
+        } else if (woken - WAIT_OBJECT_0 < count) {
+            watched[woken - WAIT_OBJECT_0].serve();
+        } else {
+            break;  // the wait itself failed
         }
     }
 }

@@ -33,7 +33,8 @@ private:
     std::function<void()> m_writtenAgain;
     UniqueHandle m_signal;
     UniqueHandle m_writtenAgainSignal;
-    // One per history_damage_signal::kWriteFailures, in that order.
+    // One per history_damage_signal::kWriteFailures, in that order (empty
+    // where its event did not open: that word alone is missed).
     std::vector<UniqueHandle> m_writeSignals;
     UniqueHandle m_stop;
     UniqueHandle m_wake;

@@ -56,6 +56,15 @@ private:
     HHOOK m_hook;
 };
 
+// Whether a window being made is a dialog, as a message box is: the
+// thread may make other top-level windows first (Windows gives a thread's
+// first window a hidden input-method window). Asked of the window itself,
+// since its creation may name the class by atom or by text.
+bool IsDialog(HWND window) {
+    wchar_t name[16] = {};
+    return GetClassNameW(window, name, 16) > 0 && lstrcmpW(name, L"#32770") == 0;
+}
+
 // As if the user had pressed the box's only button.
 void AnswerOk(HWND box) { PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
@@ -80,8 +89,9 @@ LRESULT CALLBACK NoticeBoxes::State::WatchBoxCreation(int code, WPARAM wParam, L
     auto* state = static_cast<State*>(TlsGetValue(StateSlot()));
     if (code == HCBT_CREATEWND && state) {
         const auto* creation = reinterpret_cast<const CBT_CREATEWNDW*>(lParam);
-        if (creation && creation->lpcs && !(creation->lpcs->style & WS_CHILD))
-            state->NoteBoxWindow(reinterpret_cast<HWND>(wParam));
+        const auto window = reinterpret_cast<HWND>(wParam);
+        if (creation && creation->lpcs && !(creation->lpcs->style & WS_CHILD) && IsDialog(window))
+            state->NoteBoxWindow(window);
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

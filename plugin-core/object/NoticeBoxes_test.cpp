@@ -129,6 +129,44 @@ TEST(NoticeBoxes, AWithdrawnNoticesBoxClosesByItself) {
     }
 }
 
+// The box's thread makes top-level windows of other kinds before the box
+// (Windows gives a thread's first window a hidden input-method window):
+// only the box is taken for the box, so its withdrawal closes it.
+TEST(NoticeBoxes, AWithdrawnBoxClosesThoughOtherWindowsCameBeforeIt) {
+    struct Case {
+        const char* name;
+        const wchar_t* windowClass;
+        DWORD style, extendedStyle;
+    };
+    const Case cases[] = {
+        {"a hidden pop-up, like the input-method window", L"Static", WS_POPUP, 0},
+        {"a visible tool window", L"Static", WS_POPUP | WS_VISIBLE, WS_EX_TOOLWINDOW},
+        {"a hidden overlapped window", L"Button", WS_OVERLAPPEDWINDOW, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> madeBefore{false};
+        BoxHandler handler([&](HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) {
+            const HWND other = CreateWindowExW(c.extendedStyle, c.windowClass, L"Not the box", c.style, 0, 0, 50, 50,
+                                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+            madeBefore = other != nullptr;
+            const int answer = MessageBoxW(owner, text.c_str(), caption.c_str(), flags);
+            if (other) DestroyWindow(other);
+            return answer;
+        });
+        NoticeBoxes notices;
+        notices.Show(L"The history is in use.");
+        HWND box = nullptr;
+        ASSERT_TRUE(WaitUntil([&] { return (box = FindBox(L"The history is in use.")) != nullptr; })) << "no box";
+        EXPECT_TRUE(madeBefore) << "the other window was not made";
+        notices.Withdraw(L"The history is in use.");
+        const bool closed = WaitUntil([&] { return notices.Idle(); });
+        EXPECT_TRUE(closed) << "the withdrawn box stayed up";
+        // Answered here, so the boxes' end does not wait for ever.
+        if (!closed) PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+}
+
 // The boxes' owner goes while a box is up (the process ends): the box
 // closes and nothing waits for an answer.
 TEST(NoticeBoxes, TheirEndClosesTheBoxThatIsUp) {

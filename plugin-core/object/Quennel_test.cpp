@@ -142,6 +142,45 @@ TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
     CoUninitialize();
 }
 
+// One of the mirror's words cannot be heard (its event's name is taken by
+// another kind of object): the watch goes on without it, so a held history
+// still opens once it is free and the other words still reach the user.
+TEST_F(QuennelTest, AWordThatCannotBeHeardLeavesTheRestOfTheWatch) {
+    using history_damage_signal::WriteFailure;
+    struct Case {
+        const char* name;
+        std::wstring taken;
+        WriteFailure stillTold;
+    };
+    const Case cases[] = {
+        {"the damage", history_damage_signal::Name(), WriteFailure::DiskFull},
+        {"a full disk", history_damage_signal::Name(WriteFailure::DiskFull), WriteFailure::ReadOnly},
+        {"written again", history_damage_signal::WrittenAgainName(), WriteFailure::WriteError},
+    };
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UniqueHandle squatter(CreateMutexW(nullptr, FALSE, c.taken.c_str()));
+        ASSERT_TRUE(squatter);
+        testsupport::FakeMessageBoxes boxes;
+        auto lock = std::make_unique<testsupport::HistoryDbLock>(Settings() + L"tovralin.db",
+                                                                 testsupport::HistoryDbLock::Kind::Exclusive);
+        auto object = Make();
+        ASSERT_TRUE(object);
+        ASSERT_FALSE(StoreAnswers());
+        lock.reset();
+        EXPECT_TRUE(PumpUntil(StoreAnswers)) << "the held history did not open once it was free";
+        const std::wstring reason = history_damage_signal::ReasonText(c.stillTold);
+        history_damage_signal::Raise(c.stillTold);
+        EXPECT_TRUE(PumpUntil([&] {
+            for (const auto& box : boxes.Calls())
+                if (box.text.find(L"cannot be written: " + reason) != std::wstring::npos) return true;
+            return false;
+        })) << "no box for \"" << reason << "\"";
+    }
+    CoUninitialize();
+}
+
 // The mirror's word that it cannot write into the history reaches the
 // user as a box naming the file and the reason, one box per word.
 TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
@@ -260,20 +299,16 @@ TEST_F(QuennelTest, AMissingSqliteLibraryIsToldWithoutHoldingUpTheAttach) {
 // here, so such a use crashes).
 TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    const DWORD mainThread = GetCurrentThreadId();
     std::unique_ptr<Quennel> object = Make();
     ASSERT_TRUE(object);
     const UniqueHandle dropped(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::atomic<bool> dropAsked{false}, answered{false};
+    std::atomic<DWORD> droppedWhileUp{WAIT_FAILED};
     testsupport::PoisonedFrees poisoned;
     seams::SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
-        // The object is made and dropped on the main thread only.
-        if (GetCurrentThreadId() == mainThread) {
-            object.reset();
-        } else {
-            dropAsked = true;
-            WaitForSingleObject(dropped.Get(), 60000);
-        }
+        // On the boxes' thread: the box stays up until the object is gone.
+        dropAsked = true;
+        droppedWhileUp = WaitForSingleObject(dropped.Get(), 60000);
         answered = true;
         return IDOK;
     });
@@ -287,6 +322,7 @@ TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
     });
     seams::SetMessageBoxHandler(nullptr);
     EXPECT_TRUE(done) << "the box was never answered";
+    EXPECT_EQ(droppedWhileUp.load(), static_cast<DWORD>(WAIT_OBJECT_0)) << "dropping the object waited for its box";
     EXPECT_FALSE(object);
     CoUninitialize();
 }

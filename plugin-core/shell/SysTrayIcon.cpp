@@ -175,13 +175,15 @@ void SysTrayIcon::BuildMap() {
         });
 }
 
+bool SysTrayIcon::OpenWaits(bool attaching) {
+    if (attaching) m_openWaiting = true;
+    return attaching;
+}
+
 void SysTrayIcon::OnOpenRequest() {
     // Asked while the account is being attached (a second start racing the
     // first): the answer waits for the outcome instead of guessing it.
-    if (m_settling || m_updating) {
-        m_openWaiting = true;
-        return;
-    }
+    if (OpenWaits(m_settling || m_updating)) return;
     if (m_attachState != 0)
         m_notices->Show(kLogonText, MB_ICONINFORMATION);
     else
@@ -307,10 +309,7 @@ void SysTrayIcon::OnAttachTimer() {
 }
 
 void SysTrayIcon::OpenHistory() {
-    if (m_updating) {
-        m_openWaiting = true;  // the plug-in object is still being made
-        return;
-    }
+    if (OpenWaits(m_updating)) return;  // the plug-in object is still being made
     if (m_attachState != 0) {
         seams::ShowMessageBox(Handle(), kNotAttachedText, L"", MB_OK);
         return;

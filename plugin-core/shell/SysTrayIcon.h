@@ -102,6 +102,9 @@ private:
     void BuildMap();
     void OnAttachTimer();
     void OnOpenRequest();
+    // While attaching: the open request is noted, to be answered once the
+    // attachment is over (AnswerWaitingOpenRequest); answers whether it waits.
+    bool OpenWaits(bool attaching);
     // An open request that waited is answered from the message loop once
     // nothing attaches any more.
     void AnswerWaitingOpenRequest();

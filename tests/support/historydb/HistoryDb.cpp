@@ -38,6 +38,26 @@ std::string Narrow(const std::wstring& text) {
     throw std::runtime_error("history fixture: " + what + ": " + (db ? sqlite3_errmsg(db) : "no connection"));
 }
 
+std::string ReadBytes(const std::wstring& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes a damaged file's bytes over it.
+void WriteBytes(const std::wstring& path, const std::string& bytes) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
+}
+
+// Fills page `number` (counted from 1) with a pattern no page of SQLite's holds.
+void ScribblePage(std::string& bytes, size_t number, size_t pageSize) {
+    if (number == 0 || number * pageSize > bytes.size())
+        throw std::runtime_error("history fixture: no page " + std::to_string(number) + " to scribble on");
+    const size_t offset = (number - 1) * pageSize;
+    for (size_t i = 0; i < pageSize; ++i) bytes[offset + i] = static_cast<char>(0xA5 ^ (i * 7));
+}
+
 DbHandle Open(const std::wstring& path) {
     sqlite3* raw = nullptr;
     // UTF-8 like the store's own open: SQLite attaches only databases of
@@ -143,12 +163,7 @@ HistoryDbLock::~HistoryDbLock() {
 }
 
 void DamageHistoryDb(const std::wstring& path, HistoryDamage damage) {
-    const std::filesystem::path file(path);
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = ReadBytes(path);
     if (bytes.size() < 2 * 4096) throw std::runtime_error("history fixture: too small a file to damage");
     switch (damage) {
         case HistoryDamage::Text:
@@ -161,27 +176,18 @@ void DamageHistoryDb(const std::wstring& path, HistoryDamage damage) {
             const std::wstring root =
                 QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'");
             const int pageSize = std::stoi(QueryHistoryValue(path, L"pragma page_size"));
-            const size_t offset = static_cast<size_t>(std::stoi(root) - 1) * static_cast<size_t>(pageSize);
-            if (offset + static_cast<size_t>(pageSize) > bytes.size())
-                throw std::runtime_error("history fixture: no Messages page to scribble on");
-            for (int i = 0; i < pageSize; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>(0xA5 ^ (i * 7));
+            ScribblePage(bytes, static_cast<size_t>(std::stoi(root)), static_cast<size_t>(pageSize));
             break;
         }
     }
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
+    WriteBytes(path, bytes);
 }
 
 long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
     const int root =
         std::stoi(QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'"));
     const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
-    std::string bytes;
-    {
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string bytes = ReadBytes(path);
     auto page = [&](size_t number) {
         if (number == 0 || number * pageSize > bytes.size()) throw std::runtime_error("history fixture: no such page");
         return reinterpret_cast<unsigned char*>(bytes.data()) + (number - 1) * pageSize;
@@ -210,10 +216,8 @@ long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
     const size_t leaf = number;
     unsigned char* target = page(leaf);
     if (target[0] != 0x0D) throw std::runtime_error("history fixture: no leaf page at the Messages table's left edge");
-    for (size_t i = 0; i < pageSize; ++i) target[i] = static_cast<unsigned char>(0xA5 ^ (i * 7));
-    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("history fixture: the damaged file was not written");
+    ScribblePage(bytes, leaf, pageSize);
+    WriteBytes(path, bytes);
     return highest;
 }
 
