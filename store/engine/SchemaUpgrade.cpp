@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "DbCriticalSection.h"
+#include "FolderPaths.h"
 #include "GdiplusSession.h"
 #include "HistoryConnection.h"
 #include "QueryRunner.h"

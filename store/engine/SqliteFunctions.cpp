@@ -1,6 +1,6 @@
 #include "SqliteFunctions.h"
 
-#include "HistoryConnection.h"
+#include "FolderPaths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <sys/stat.h>
 
+#include "FolderPaths.h"
 #include "HistoryConnection.h"
 #include "Seams.h"
 
