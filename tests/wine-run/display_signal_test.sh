@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # with-display.sh keeps the display it starts out of the signals that reach
-# the command's process group: Ctrl+C in a terminal goes to the whole group,
-# and the command, handling it, still has its display (run.sh closes the
-# host through its window then). However the command ends, the display is
-# stopped before the script returns, and the script ends as the command did.
+# the command's process group: Ctrl+C in a terminal (or a SIGTERM) goes to
+# the whole group, and the command, handling it, still has its display
+# (run.sh closes the host through its window then). However the command
+# ends, the display is stopped before the script returns, and the script
+# ends as the command did.
 # Usage: display_signal_test.sh <with-display.sh>
 set -uo pipefail
 with_display=$1
@@ -11,8 +12,8 @@ work=$(mktemp -d)
 job=""
 trap '[ -z "$job" ] || kill -KILL -- "-$job" 2>/dev/null; rm -rf "$work"' EXIT
 # The command: notes its display and the Xvfb started for it, says when it is ready for the
-# signal, then waits. "handles" answers Ctrl+C by asking its display and
-# ending with 0; "ends" ends by itself with 3; "waits" keeps the default
+# signal, then waits. "handles" answers Ctrl+C or SIGTERM by asking its
+# display and ending with 0; "ends" ends by itself with 3; "waits" keeps the default
 # reactions.
 cat >"$work/command" <<'COMMAND'
 #!/usr/bin/env bash
@@ -20,7 +21,7 @@ out=$1; mode=$2
 echo "$DISPLAY" >"$out/display"
 pgrep -P "$PPID" -x Xvfb >"$out/xvfb"
 if [ "$mode" = handles ]; then
-  trap 'if xdpyinfo >/dev/null 2>&1; then echo answered; else echo gone; fi >"$out/note"; exit 0' INT
+  trap 'if xdpyinfo >/dev/null 2>&1; then echo answered; else echo gone; fi >"$out/note"; exit 0' INT TERM
 fi
 touch "$out/ready"
 [ "$mode" = ends ] && exit 3
@@ -77,6 +78,7 @@ while IFS='|' read -r mode signal status note; do
   fi
 done <<'CASES'
 handles|INT|0|answered
+handles|TERM|0|answered
 waits|INT|130|
 waits|TERM|143|
 ends|none|3|
