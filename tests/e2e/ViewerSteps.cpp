@@ -463,7 +463,8 @@ void DeleteInNewerHistory(Run& run) {
         return box && desktop::StaticTexts(box).find(L"deleted") != std::wstring::npos;
     });
     const std::wstring said = desktop::StaticTexts(box);
-    run.screenshots.Take(L"14-delete-read-only");
+    // The box alone: on the whole screen an owned box shows black.
+    run.screenshots.Take(L"14-delete-read-only", box);
     for (const std::wstring& part : {L"The history database " + history + L" is open read-only because a newer Kelvarin made it",
                                      std::wstring(L"nothing can be deleted while it is open read-only")})
         if (said.find(part) == std::wstring::npos)
@@ -480,6 +481,7 @@ void DeleteInNewerHistory(Run& run) {
     if (run.HistoryNumber(L"select count(*) from Messages where isdeleted is null and skype_id = " +
                           std::to_wstring(message)) != 1)
         throw StepFailure("message " + std::to_string(message) + " is not held unmarked in the file");
+    run.screenshots.Take(L"14-delete-read-only-grid", window.Frame());
 
     // The newer Kelvarin's mark goes again, for the steps after this one.
     QuitFromTray(run);
