@@ -29,7 +29,8 @@ inline constexpr UnwritableCase kUnwritableCases[] = {
 // While it lives, the store has the history's file open but cannot write
 // into it: the file layer refuses its writes (a full disk, a read-only file,
 // no journal), or a newer Kelvarin made it and the store opened it
-// read-only by its own open. Its end leaves the file open writable again.
+// read-only by its own open, which tells the user so (have FakeMessageBoxes
+// in place first). Its end leaves the file open writable again.
 class UnwritableHistory {
 public:
     UnwritableHistory(const OpenedHistory& history, Unwritable how);
