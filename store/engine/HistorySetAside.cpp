@@ -145,11 +145,6 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     return Int64ToText(messages) + L" messages that could still be read in it were taken over into the new history.";
 }
 
-// On the salvage's own thread: what can be read in the kept file goes into
-// the fresh history at `path`, the mirror is let go and asked to add
-// main.db's newer messages at once, and the user is told how many were
-// taken over (`lead` names the file). `announce`, told first, says what
-// happened to the file.
 // The kept files whose salvage this process has started and not ended: the
 // fresh history notes them too, and an open that finds the note (the open
 // whose statements met the damage) must not start a second one.
@@ -174,6 +169,11 @@ SalvagesUnderWay& UnderWay() {
     return underWay;
 }
 
+// On the salvage's own thread: what can be read in the kept file goes into
+// the fresh history at `path`, the mirror is let go and asked to add
+// main.db's newer messages at once, and the user is told how many were
+// taken over (`lead` names the file). `announce`, told first, says what
+// happened to the file.
 void StartSalvage(const std::wstring& path, const std::wstring& folder, const std::wstring& kept,
                   std::shared_ptr<history_salvage_hold::Hold> hold, std::function<void()> announce,
                   const std::wstring& lead) {
