@@ -1,60 +1,87 @@
 #include "SalvageThread.h"
 
+#include <windows.h>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Trace.h"
+#include "UniqueHandle.h"
 
 namespace {
 
+std::atomic<bool> g_stopAsked{false};
+
+bool StopAsked() { return g_stopAsked.load(); }
+
+// One salvage at a time: a second one waits for the first.
+std::mutex& SalvageTurn() {
+    static std::mutex turn;
+    return turn;
+}
+
+struct Work {
+    std::function<void()> announce;
+    SalvageWork salvage;
+    std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+};
+
+void RunBoth(Work& work) {
+    // Nothing may leave the thread.
+    try {
+        // Once the store shuts down, a box would keep its shutdown waiting.
+        if (work.announce && !StopAsked()) work.announce();
+        std::lock_guard<std::mutex> turn(SalvageTurn());
+        if (work.salvage) work.salvage(&StopAsked);
+    } catch (...) {
+        PluginTraceRaw("A salvage of a damaged history failed");
+    }
+}
+
+DWORD WINAPI SalvageThreadProc(void* param) {
+    const std::unique_ptr<Work> work(static_cast<Work*>(param));
+    RunBoth(*work);
+    // What the work holds goes before the thread counts as ended.
+    work->announce = nullptr;
+    work->salvage = nullptr;
+    work->ended->store(true);
+    return 0;
+}
+
 struct Running {
-    std::thread thread;
+    UniqueHandle thread;
     std::shared_ptr<std::atomic<bool>> ended;
 };
 
-// The threads started and not yet joined. A thread still running when the
-// library's static objects go (no shutdown came first) cannot be joined
-// there, under the loader's lock: it is let go, and the log says so.
+// The threads started and not yet waited for. One still running when the
+// library's static objects go (no shutdown came first) cannot be waited for
+// there, under the loader's lock: its handle is let go, and the log says so.
 class SalvageThreads {
 public:
     ~SalvageThreads() {
-        for (Running& running : m_running) {
-            if (!running.thread.joinable()) continue;
-            PluginTraceRaw("A salvage thread was still running when the store's library was let go");
-            running.thread.detach();
-        }
+        for (const Running& running : m_running)
+            if (!running.ended->load()) PluginTraceRaw("A salvage thread was still running when the store went");
     }
 
     void Add(Running running) {
         std::lock_guard<std::mutex> guard(m_lock);
-        JoinEnded();
+        // Threads whose work has ended are let go (their last step is their return).
+        std::vector<Running> still;
+        for (Running& one : m_running)
+            if (!one.ended->load()) still.push_back(std::move(one));
+        m_running = std::move(still);
         m_running.push_back(std::move(running));
     }
 
     std::vector<Running> TakeAll() {
         std::lock_guard<std::mutex> guard(m_lock);
-        return std::move(m_running);
+        return std::exchange(m_running, {});
     }
 
 private:
-    // Threads whose work has ended are joined at once (their last steps
-    // are their return).
-    void JoinEnded() {
-        std::vector<Running> still;
-        for (Running& running : m_running) {
-            if (running.ended->load()) {
-                running.thread.join();
-            } else {
-                still.push_back(std::move(running));
-            }
-        }
-        m_running = std::move(still);
-    }
-
     std::mutex m_lock;
     std::vector<Running> m_running;
 };
@@ -64,54 +91,30 @@ SalvageThreads& Threads() {
     return threads;
 }
 
-// One salvage at a time: a second one waits for the first.
-std::mutex& SalvageTurn() {
-    static std::mutex turn;
-    return turn;
-}
-
-std::atomic<bool> g_stopAsked{false};
-
-bool StopAsked() { return g_stopAsked.load(); }
-
-void RunBoth(const std::function<void()>& announce, const SalvageWork& salvage) {
-    // Nothing may leave the thread.
-    try {
-        // Once the store shuts down, a box would keep its shutdown waiting.
-        if (announce && !StopAsked()) announce();
-        std::lock_guard<std::mutex> turn(SalvageTurn());
-        if (salvage) salvage(&StopAsked);
-    } catch (...) {
-        PluginTraceRaw("A salvage of a damaged history failed");
-    }
-}
-
 }  // namespace
 
 void StartSalvageThread(std::function<void()> announce, SalvageWork salvage) {
-    auto work = std::make_shared<std::pair<std::function<void()>, SalvageWork>>(std::move(announce),
-                                                                               std::move(salvage));
-    auto ended = std::make_shared<std::atomic<bool>>(false);
-    try {
-        std::thread thread([work, ended] {
-            RunBoth(work->first, work->second);
-            // What the work holds goes before the thread counts as ended.
-            work->first = nullptr;
-            work->second = nullptr;
-            ended->store(true);
-        });
-        Threads().Add({std::move(thread), ended});
-    } catch (const std::system_error&) {
-        PluginTraceRaw("No thread for the salvage of a damaged history: it runs on the thread that met the damage");
-        RunBoth(work->first, work->second);
+    auto work = std::make_unique<Work>();
+    work->announce = std::move(announce);
+    work->salvage = std::move(salvage);
+    const std::shared_ptr<std::atomic<bool>> ended = work->ended;
+    HANDLE thread = CreateThread(nullptr, 0, &SalvageThreadProc, work.get(), 0, nullptr);
+    if (!thread) {
+        PluginTraceW(L"No thread for the salvage of a damaged history (error %lu): it runs on the thread that met "
+                     L"the damage",
+                     GetLastError());
+        RunBoth(*work);
+        return;
     }
+    (void)work.release();  // the thread owns it now
+    Threads().Add({UniqueHandle(thread), ended});
 }
 
 void WaitForSalvageThreads() {
     for (;;) {
-        std::vector<Running> running = Threads().TakeAll();
+        const std::vector<Running> running = Threads().TakeAll();
         if (running.empty()) return;
-        for (Running& one : running) one.thread.join();
+        for (const Running& one : running) WaitForSingleObject(one.thread.Get(), INFINITE);
     }
 }
 
