@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+struct SalvageOutcome;
+
 // Where a damaged history file is kept: beside it, "tovralin.damaged.db",
 // then "tovralin.damaged-2.db" and so on for number 2, 3, ...
 std::wstring KeptDamagedPath(const std::wstring& path, int number);
@@ -28,3 +30,8 @@ bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& fo
 // For a word from elsewhere (the server's mirror) that the file is damaged.
 // True when it was set aside.
 bool SetAsideOpenHistoryIfDamaged();
+
+// The notice's sentence on what the salvage took over: how many messages,
+// or that it could not be taken over or written (and why), and how many
+// damaged rows were left behind.
+std::wstring TakenOverText(const SalvageOutcome& salvaged);
