@@ -75,7 +75,8 @@ std::optional<history_damage_signal::WriteFailure> WriteFailureOf(int code) {
     if (IsReadFailure(code)) return std::nullopt;
     switch (code & 0xFF) {
         case SQLITE_FULL: return WriteFailure::DiskFull;
-        case SQLITE_READONLY: return code == SQLITE_READONLY_DIRECTORY ? WriteFailure::NoJournal : WriteFailure::ReadOnly;
+        case SQLITE_READONLY:
+            return code == SQLITE_READONLY_DIRECTORY ? WriteFailure::NoJournal : WriteFailure::ReadOnly;
         case SQLITE_CANTOPEN: return WriteFailure::NoJournal;
         case SQLITE_IOERR: return WriteFailure::WriteError;
         default: return std::nullopt;
@@ -272,8 +273,8 @@ private:
             if (required && !Has(required)) return false;
         if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
         if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn))
-            return m_db.Run("create temp table if not exists salvaged_authors (kept_id integer primary key, "
-                            "fresh_id integer)") == SQLITE_OK;
+            return m_db.Run("create table if not exists " + std::string(kAuthors) +
+                            " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK;
         return !m_columns.empty();
     }
 
@@ -294,7 +295,9 @@ private:
             switch (column.storage) {
                 case Storage::Integer: check = required ? " = 'integer'" : " in ('integer', 'null')"; break;
                 case Storage::Text: check = required ? " = 'text'" : " in ('text', 'null')"; break;
-                case Storage::Real: check = required ? " in ('real', 'integer')" : " in ('real', 'integer', 'null')"; break;
+                case Storage::Real:
+                    check = required ? " in ('real', 'integer')" : " in ('real', 'integer', 'null')";
+                    break;
                 case Storage::Any: check = required ? " <> 'null'" : ""; break;
             }
             if (check.empty()) continue;
@@ -303,7 +306,8 @@ private:
         }
         // An author who is no contact is known only by name.
         if (m_table.sameRow == SameRow::Identity)
-            condition += (condition.empty() ? "" : " and ") + std::string("(s.[skype_id] >= 0 or typeof(s.[name]) = 'text')");
+            condition += std::string(condition.empty() ? "" : " and ") +
+                         "(s.[skype_id] >= 0 or typeof(s.[name]) = 'text')";
         return condition.empty() ? "1" : condition;
     }
 
@@ -552,7 +556,10 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         const TableCopied copied = TableCopy(db, table).Run();
         if (std::string(table.name) == "Messages") messages = copied.rows;
         outcome.damagedRows += copied.damaged;
-        if (!outcome.writeRefused) outcome.writeRefused = copied.writeRefused;
+        outcome.writeRefused = copied.writeRefused;
+        // The later tables would be refused too, or go in without the rows
+        // that name them.
+        if (outcome.writeRefused) break;
     }
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());

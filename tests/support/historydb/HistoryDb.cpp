@@ -207,12 +207,13 @@ long long Varint(const unsigned char*& p) {
 }  // namespace
 
 void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage, const std::wstring& column) {
-    const size_t root = static_cast<size_t>(
-        std::stoi(QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
+    const size_t root = static_cast<size_t>(std::stoi(
+        QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
     const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
     int columnIndex = -1;
     if (damage == CellDamage::TextForInteger) {
-        const std::wstring cid = QueryHistoryValue(path, L"select cid from pragma_table_info('Messages') where name = '" + column + L"'");
+        const std::wstring cid =
+            QueryHistoryValue(path, L"select cid from pragma_table_info('Messages') where name = '" + column + L"'");
         if (cid.empty()) throw std::runtime_error("history fixture: Messages has no column " + Narrow(column));
         columnIndex = std::stoi(cid);
     }
