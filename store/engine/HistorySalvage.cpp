@@ -319,8 +319,8 @@ private:
 
     // Inserts the salvaged rows meeting `where` (and Readable), each column
     // from its own value unless `sources` gives another expression.
-    std::string Insert(const std::string& where, const std::vector<std::pair<std::string, std::string>>& sources = {},
-                       const std::string& afterSelect = "") const {
+    std::string Insert(const std::string& where,
+                       const std::vector<std::pair<std::string, std::string>>& sources = {}) const {
         std::string names, values;
         for (const Column& column : m_columns) {
             std::string value = "s." + Bracketed(column.name);
@@ -331,7 +331,7 @@ private:
             values += (values.empty() ? "" : ", ") + value;
         }
         return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + afterSelect + " from " + Source() + " s where " +
+               Target() + " (" + names + ") select " + values + " from " + Source() + " s where " +
                Readable() + where;
     }
 
