@@ -138,12 +138,33 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     return done;
 }
 
+}  // namespace
+
 std::wstring TakenOverText(const SalvageOutcome& salvaged) {
-    if (!salvaged.ran) return L"What could still be read in it could not be taken over into the new history.";
     const std::int64_t messages = salvaged.messages;
-    if (messages == 1) return L"1 message that could still be read in it was taken over into the new history.";
-    return Int64ToText(messages) + L" messages that could still be read in it were taken over into the new history.";
+    std::wstring text;
+    if (salvaged.writeRefused && messages == 0) {
+        // Nothing went in: no count of messages, which would read as if
+        // nothing could be read.
+        text = L"What could still be read in it could not be written into the new history: " +
+               history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+    } else if (!salvaged.ran) {
+        return L"What could still be read in it could not be taken over into the new history.";
+    } else {
+        text = messages == 1 ? L"1 message that could still be read in it was taken over into the new history."
+                             : Int64ToText(messages) +
+                                   L" messages that could still be read in it were taken over into the new history.";
+        if (salvaged.writeRefused)
+            text += L" The rest could not be written into it: " +
+                    history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+    }
+    const std::int64_t damaged = salvaged.damagedRows;
+    if (damaged == 1) text += L" 1 damaged row could not be read.";
+    if (damaged > 1) text += L" " + Int64ToText(damaged) + L" damaged rows could not be read.";
+    return text;
 }
+
+namespace {
 
 // The kept files whose salvage this process has started and not ended: the
 // fresh history notes them too, and an open that finds the note (the open

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <string>
 
+struct SalvageOutcome;
+
 // Where a damaged history file is kept: beside it, "tovralin.damaged.db",
 // then "tovralin.damaged-2.db" and so on for number 2, 3, ...
 std::wstring KeptDamagedPath(const std::wstring& path, int number);
@@ -39,3 +41,8 @@ bool SetAsideOpenHistoryIfDamaged();
 // over: the kept files noted in the store's open history. A noted file that
 // is gone is told and its note dropped. For the store's open.
 void FinishCutShortSalvages();
+
+// The notice's sentence on what the salvage took over: how many messages,
+// or that it could not be taken over or written (and why), and how many
+// damaged rows were left behind.
+std::wstring TakenOverText(const SalvageOutcome& salvaged);

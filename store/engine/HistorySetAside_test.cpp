@@ -14,6 +14,7 @@
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
+#include "HistorySalvage.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
@@ -66,8 +67,9 @@ protected:
     void SetUp() override {
         CheckSqliteLibrary(enginetest::BinFolder());
         testsupport::CreateHistoryDb(Database(), 18);
-        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body) values (1, 'a'), (2, 'b'), "
-                                                   L"(3, 'c')");
+        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body, conv_id, sender_id, "
+                                                   L"skype_timestamp) values (1, 'a', 21, 11, 1600000001), "
+                                                   L"(2, 'b', 21, 11, 1600000002), (3, 'c', 21, 11, 1600000003)");
         SetDbPath(Database());
     }
     void TearDown() override { UnLoadNardwell(); }
@@ -372,6 +374,43 @@ TEST(SetAsideOpenHistoryIfDamaged, TellsWithTheConnectionsLockLeft) {
     SetHistoryNoticeSink({});
     UnLoadNardwell();
     EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+}
+
+SalvageOutcome Salvaged(bool ran, std::int64_t messages, std::int64_t damaged,
+                        std::optional<history_damage_signal::WriteFailure> refused = std::nullopt) {
+    SalvageOutcome outcome;
+    outcome.ran = ran;
+    outcome.messages = messages;
+    outcome.damagedRows = damaged;
+    outcome.writeRefused = refused;
+    return outcome;
+}
+
+// The notice says what the salvage did: a count only of what went in, why
+// nothing could be written, and how many damaged rows stayed behind.
+TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) {
+    using history_damage_signal::WriteFailure;
+    const std::wstring many = L" messages that could still be read in it were taken over into the new history.";
+    const struct {
+        SalvageOutcome outcome;
+        std::wstring text;
+    } cases[] = {
+        {Salvaged(true, 2008, 0), L"2008" + many},
+        {Salvaged(true, 1, 1),
+         L"1 message that could still be read in it was taken over into the new history. 1 damaged row could not "
+         L"be read."},
+        {Salvaged(true, 0, 3), L"0" + many + L" 3 damaged rows could not be read."},
+        {Salvaged(true, 0, 2, WriteFailure::DiskFull),
+         L"What could still be read in it could not be written into the new history: there is no space left on "
+         L"the disk. 2 damaged rows could not be read."},
+        // A transaction the refused write undid.
+        {Salvaged(false, 0, 0, WriteFailure::ReadOnly),
+         L"What could still be read in it could not be written into the new history: the file is read-only."},
+        {Salvaged(true, 5, 0, WriteFailure::WriteError),
+         L"5" + many + L" The rest could not be written into it: the disk reported an error while it was written."},
+        {Salvaged(false, 0, 0), L"What could still be read in it could not be taken over into the new history."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TakenOverText(c.outcome), c.text);
 }
 
 }  // namespace
