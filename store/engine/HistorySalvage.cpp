@@ -10,6 +10,7 @@
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
 #include "SqlText.h"
+#include "StoreSeams.h"
 #include "Trace.h"
 #include "Utf8Conversion.h"
 
@@ -285,16 +286,23 @@ std::string ImmutableFileUri(const std::wstring& path) {
 }
 
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
-                                     const std::wstring& fresh) {
+                                     const std::wstring& fresh, const SalvageSteps& steps) {
     SalvageOutcome outcome;
     TemporaryFile recovered;
     outcome.recovered = Recover(sqlite, kept, recovered.Path());
+    seams::ObserveSalvageRecovered(kept);
+    const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
+    if (stopped()) return {};
     Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return {};
     }
     db.Run(kBusyTimeout);
+    const auto runWithTheCommit = [&] {
+        if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return;
+        PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
+    };
     // Attaches `source` and reads its schema, which SQLite leaves for the
     // first statement that needs it; false (nothing attached) when either fails.
     const auto attach = [&db](const std::wstring& source) {
@@ -314,6 +322,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
+        runWithTheCommit();
         SalvageOutcome unreadable;
         unreadable.ran = true;
         return unreadable;
@@ -332,7 +341,13 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     for (const SalvagedTable& table : kTables) {
         const std::int64_t copied = TableCopy(db, table).Run();
         if (std::string(table.name) == "Messages") messages = copied;
+        if (stopped()) {
+            PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
+            if (oneTransaction) db.Run("rollback");
+            return {};
+        }
     }
+    runWithTheCommit();
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());
         db.Run("rollback");
@@ -345,8 +360,9 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     return outcome;
 }
 
-SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh) {
+SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh,
+                                    const SalvageSteps& steps) {
     const OwnSqliteLibrary library(folder);
     if (!library.Functions()) return {};
-    return SalvageDamagedHistory(*library.Functions(), kept, fresh);
+    return SalvageDamagedHistory(*library.Functions(), kept, fresh, steps);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "SqliteFunctions.h"
@@ -15,6 +16,18 @@ struct SalvageOutcome {
     bool ran = false;
 };
 
+// What a caller adds to a salvage.
+struct SalvageSteps {
+    // Statements run in the fresh history together with the take-over:
+    // inside its transaction just before the commit, or after the last table
+    // where each statement commits by itself; also when the kept file turned
+    // out to hold nothing readable. Their failure fails nothing else.
+    std::wstring withTheCommit;
+    // Asked once the kept file was recovered and after each table: true ends
+    // the salvage there without committing what its transaction holds.
+    std::function<bool()> stopped;
+};
+
 // Copies every row still readable in the damaged history `kept` into the
 // history at `fresh` (open and upgraded by the store already): users,
 // conversations and their members, messages with their deletion marks,
@@ -25,12 +38,13 @@ struct SalvageOutcome {
 // reads it first; where the library lacks it or it fails, the kept file's
 // tables are read row by row, stepping past rows that cannot be read.
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
-                                     const std::wstring& fresh);
+                                     const std::wstring& fresh, const SalvageSteps& steps = {});
 
 // The same with a reference of its own on the sqlite3.dll of `folder` (the
 // store's library) instead of the store's connection lock. Nothing is
 // taken over when the library does not load.
-SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh);
+SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh,
+                                    const SalvageSteps& steps = {});
 
 // The file as an SQLite URI that opens it read-only without locks or
 // journal (immutable=1).

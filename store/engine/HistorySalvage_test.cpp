@@ -10,6 +10,7 @@
 #include "HistoryDb.h"
 #include "HistoryRefillSignal.h"
 #include "Nardwell.h"
+#include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
 #include "TempDir.h"
@@ -184,15 +185,16 @@ TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksF
     ASSERT_TRUE(refill);
 
     LoadNardwell(nullptr);
+    WaitForSalvageThreads();
 
     EXPECT_EQ(WaitForSingleObject(refill.Get(), 0), WAIT_OBJECT_0);
     const auto told = boxes.Calls();
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told.size(), 2u);
     const std::wstring count = std::to_wstring(m_readable.size());
-    EXPECT_NE(told[0].text.find(L". " + count + L" messages that could still be read in it were taken over into the "
+    EXPECT_NE(told[1].text.find(L". " + count + L" messages that could still be read in it were taken over into the "
                                                 L"new history."),
               std::wstring::npos)
-        << testing::PrintToString(told[0].text);
+        << testing::PrintToString(told[1].text);
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
     EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DbCriticalSection.h"
 #include "EngineTestSupport.h"
+#include "FailingWrites.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
@@ -16,9 +18,11 @@
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
 #include "RowCallbacks.h"
+#include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StderrCapture.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
 
@@ -98,10 +102,12 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
         std::wstring bodies;
         RunQuery(L"select group_concat(body) from Messages", RowToText, &bodies);
     }
+    WaitForSalvageThreads();
 
-    // Told once, naming the file and where it is kept.
+    // Told at once, naming the file and where it is kept; then told what
+    // the salvage took over.
     const auto boxes = m_boxes.Calls();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, L"Kelvarin");
     EXPECT_EQ(boxes[0].text.rfind(L"The history database " + Database() + L" is damaged: ", 0), 0u)
         << testing::PrintToString(boxes[0].text);
@@ -117,9 +123,14 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     if (c.keptNameTaken) {
         EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File(L"tovralin.damaged.db")), earlier);
     }
-    EXPECT_NE(boxes[0].text.find(L" " + std::to_wstring(c.readable) + L" messages that could still be read in it"),
-              std::wstring::npos)
+    EXPECT_NE(boxes[0].text.find(L"A new history was started in its place"), std::wstring::npos)
         << testing::PrintToString(boxes[0].text);
+    EXPECT_EQ(boxes[1].text.rfind(L"The damaged history database " + Database() + L" was kept as " + kept + L".", 0),
+              0u)
+        << testing::PrintToString(boxes[1].text);
+    EXPECT_NE(boxes[1].text.find(L" " + std::to_wstring(c.readable) + L" messages that could still be read in it"),
+              std::wstring::npos)
+        << testing::PrintToString(boxes[1].text);
     // A fresh history in its place holds what could be read and takes new messages.
     ASSERT_TRUE(IsHistoryDbOpen());
     EXPECT_EQ(StoreMessageCount(), c.readable);
@@ -128,7 +139,9 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     EXPECT_EQ(QueryHistoryValue(Database(), L"select dbversion from info"), L"18");
     EXPECT_EQ(QueryHistoryValue(Database(), L"select body from Messages where skype_id = 7"), L"new");
     EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
-    EXPECT_EQ(m_boxes.Calls().size(), 1u);
+    // The note of the salvage to come went with its commit.
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
+    EXPECT_EQ(m_boxes.Calls().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
@@ -177,6 +190,69 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
     EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);
 }
 
+// What takes the fresh history's place right after the damaged file moved.
+enum class FreshFile { Opens, IsAFolder, OnAFullDisk };
+
+struct FreshCase {
+    const char* name;
+    FreshFile fresh;
+    const wchar_t* said;  // what the box says instead of a new history
+};
+
+class FreshHistory : public testing::TestWithParam<FreshCase> {};
+
+// "A new history was started" only when one was: a fresh file that does not
+// open, or whose tables cannot be written, leaves the store closed, and the
+// box says so.
+TEST_P(FreshHistory, IsToldStartedOnlyWhenItOpenedWithItsTables) {
+    const FreshCase& c = GetParam();
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    testsupport::WriteFileBytes(path, "not a database");
+    std::unique_ptr<testsupport::FailingWrites> fullDisk;
+    seams::SetHistoryOpenObserver([&](const std::wstring& opened) {
+        if (opened != path) return;
+        if (c.fresh == FreshFile::IsAFolder) CreateDirectoryW(path.c_str(), nullptr);
+        if (c.fresh == FreshFile::OnAFullDisk)
+            fullDisk = std::make_unique<testsupport::FailingWrites>("tovralin.db",
+                                                                    testsupport::FailingWrites::Trouble::DiskFull);
+    });
+
+    const bool opened = SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file");
+    WaitForSalvageThreads();
+    seams::SetHistoryOpenObserver({});
+
+    const bool started = c.fresh == FreshFile::Opens;
+    EXPECT_EQ(opened, started);
+    EXPECT_EQ(IsHistoryDbOpen(), started);
+    const auto told = boxes.Calls();
+    ASSERT_FALSE(told.empty());
+    const std::wstring& said = told[0].text;
+    EXPECT_NE(said.find(L"It is kept unchanged as " + dir.File(L"tovralin.damaged.db") + L"."), std::wstring::npos)
+        << testing::PrintToString(said);
+    EXPECT_EQ(said.find(L"A new history was started in its place") != std::wstring::npos, started)
+        << testing::PrintToString(said);
+    if (!started) {
+        EXPECT_NE(said.find(c.said), std::wstring::npos) << testing::PrintToString(said);
+        EXPECT_NE(said.find(L"the history stays closed until Kelvarin starts again"), std::wstring::npos)
+            << testing::PrintToString(said);
+        EXPECT_EQ(told.size(), 1u) << "a salvage was told without a history to take it";
+    }
+    UnLoadNardwell();
+    fullDisk.reset();
+    RemoveDirectoryW(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FreshHistory,
+    testing::Values(FreshCase{"Opens", FreshFile::Opens, L""},
+                    FreshCase{"IsAFolder", FreshFile::IsAFolder, L"A new history could not be opened in its place"},
+                    FreshCase{"OnAFullDisk", FreshFile::OnAFullDisk,
+                              L"A new history could not be made in its place (its tables could not be written)"}),
+    [](const testing::TestParamInfo<FreshCase>& info) { return info.param.name; });
+
 // What happened to the store between a statement meeting the damage and the
 // set-aside taking the connection's lock again.
 // (Reopened: another thread's statement met the damage too and put a fresh
@@ -215,12 +291,13 @@ TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
     if (meanwhile == Meanwhile::Reopened) OpenHistoryDb(path, enginetest::BinFolder());
 
     const bool setAside = SetAsideDamagedOpenHistory(path, enginetest::BinFolder(), L"it is malformed", metThrough);
+    WaitForSalvageThreads();
 
     const std::wstring kept = dir.File(L"tovralin.damaged.db");
     if (meanwhile == Meanwhile::Nothing) {
         EXPECT_TRUE(setAside);
         EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
-        EXPECT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls().size(), 2u);
         EXPECT_TRUE(IsHistoryDbOpen());
     } else {
         EXPECT_FALSE(setAside);
@@ -265,9 +342,10 @@ TEST(SetAsideOpenHistoryIfDamaged, SetsAsideOnlyADamagedFile) {
     const std::string damaged = testsupport::ReadFileBytes(path);
     OpenHistoryDb(path, enginetest::BinFolder());
     EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    WaitForSalvageThreads();
     EXPECT_EQ(testsupport::ReadFileBytes(dir.File(L"tovralin.damaged.db")), damaged);
     EXPECT_EQ(StoreMessageCount(), 0);
-    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls().size(), 2u);
     UnLoadNardwell();
 }
 
@@ -290,9 +368,10 @@ TEST(SetAsideOpenHistoryIfDamaged, TellsWithTheConnectionsLockLeft) {
     });
 
     EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    WaitForSalvageThreads();
     SetHistoryNoticeSink({});
     UnLoadNardwell();
-    EXPECT_EQ(lockFree, std::vector<bool>{true});
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
 }
 
 }  // namespace

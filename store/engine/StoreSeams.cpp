@@ -10,6 +10,7 @@ QueryObserver g_endObserver;
 OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
 SinkWaitObserver g_sinkWaitObserver;
+SalvageObserver g_salvageObserver;
 
 // Observers are called on a copy taken under the lock, with the lock left,
 // so an observer may replace observers or run statements itself.
@@ -55,5 +56,11 @@ void ObserveSinkWait() {
 }
 
 void SetSinkWaitObserver(SinkWaitObserver observer) { Replace(g_sinkWaitObserver, std::move(observer)); }
+
+void ObserveSalvageRecovered(const std::wstring& kept) {
+    if (SalvageObserver observer = CopyOf(g_salvageObserver)) observer(kept);
+}
+
+void SetSalvageRecoveredObserver(SalvageObserver observer) { Replace(g_salvageObserver, std::move(observer)); }
 
 }  // namespace seams

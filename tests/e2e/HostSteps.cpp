@@ -136,19 +136,30 @@ void DamagedHistory(Run& run) {
     const std::string bytes = testsupport::ReadFileBytes(history);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
-    HWND box = nullptr;
-    WaitUntil("the host's word on the damaged history", kStartMs, [&] {
-        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
-        return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
-    });
-    const std::wstring said = desktop::StaticTexts(box);
-    run.screenshots.Take(L"12-damaged-history-message");
-    for (const std::wstring& part : {L"The history database " + history + L" is damaged", L"kept unchanged as " + kept,
-                                     L" " + Decimal(static_cast<long long>(readable.size())) +
-                                         L" messages that could still be read in it were taken over"})
-        if (said.find(part) == std::wstring::npos)
-            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
-    desktop::PressButton(box, IDOK);
+    // Told at once that the file was kept, then, once the salvage has ended,
+    // how many messages it took over: two boxes, one after the other.
+    const auto answerBox = [&](const std::wstring& mark, const wchar_t* shot,
+                               std::initializer_list<std::wstring> parts) {
+        HWND box = nullptr;
+        std::wstring said;
+        WaitUntil("the host's word on the damaged history", kStartMs, [&] {
+            if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+            box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin");
+            said = box ? desktop::StaticTexts(box) : std::wstring();
+            return said.find(mark) != std::wstring::npos;
+        });
+        run.screenshots.Take(shot);
+        for (const std::wstring& part : parts)
+            if (said.find(part) == std::wstring::npos)
+                throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+        desktop::PressButton(box, IDOK);
+    };
+    answerBox(L"kept unchanged as " + kept, L"12-damaged-history-message",
+              {L"The history database " + history + L" is damaged", L"A new history was started in its place"});
+    answerBox(L"were taken over", L"12-damaged-history-taken-over",
+              {L"The damaged history database " + history + L" was kept as " + kept,
+               L" " + Decimal(static_cast<long long>(readable.size())) +
+                   L" messages that could still be read in it were taken over"});
     if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
     if (testsupport::ReadFileBytes(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
 
