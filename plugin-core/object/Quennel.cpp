@@ -137,6 +137,9 @@ void Quennel::ReloadHistoryWindow() {
     if (!m_events) return;
     m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
     m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+    // The users tree was built from the file the store read before (or from
+    // none): it is built again from the one it reads now.
+    m_events->Port().ReloadData(HistoryWindowPort::Reload::Users);
 }
 
 void Quennel::OnDbLoaded(void* self, bool force) {

@@ -72,7 +72,9 @@ private:
     // Their condition has ended (the store has opened, the mirror wrote
     // into the history again): the boxes of these notices are closed.
     void WithdrawNotices(std::vector<std::wstring>& shown);
-    // The window shows the store's names and conversations afresh (main thread).
+    // The store reads another file, or its file again (a fresh history, an
+    // open once the file was free, the account back): the window shows its
+    // names, conversations and users tree afresh (main thread).
     void ReloadHistoryWindow();
 
     winlib::ComPtr<ISkype> m_account;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <mutex>
@@ -138,6 +139,59 @@ TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
             return false;
         };
         EXPECT_TRUE(PumpUntil(reloaded)) << "the window was not reloaded on the main thread";
+    }
+    CoUninitialize();
+}
+
+// The store comes to read another file, or its own again: an open window
+// reloads its names, its conversations and its users tree, all three on the
+// main thread, so the tree shows no users of the file read before.
+TEST_F(QuennelTest, AHistoryReadAfreshReloadsTheWholeWindowOnTheMainThread) {
+    struct Case {
+        const char* name;
+        std::function<void()> before;  // before the object is made
+        std::function<void()> trigger;
+    };
+    std::unique_ptr<testsupport::HistoryDbLock> held;
+    const Case cases[] = {
+        {"a fresh history replaced a damaged one", nullptr,
+         [] {
+             TellUserAboutHistory({L"The damaged history database was kept. 3 messages were taken over.", true});
+         }},
+        {"a held history opened once it was free",
+         [&] {
+             held = std::make_unique<testsupport::HistoryDbLock>(Settings() + L"tovralin.db",
+                                                                 testsupport::HistoryDbLock::Kind::Exclusive);
+         },
+         [&] { held.reset(); }},
+        {"the account is available again", nullptr,
+         [this] {
+             ASSERT_EQ(m_account->FireOnMtaThread(kAttachmentStatus, {Variant(std::wstring(L"me")), Variant(4)}),
+                       S_OK);
+         }},
+    };
+    testsupport::FakeMessageBoxes boxes;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before) c.before();
+        auto object = Make();
+        ASSERT_TRUE(object);
+        const size_t before = m_port.Calls().size();
+        c.trigger();
+        const std::vector<std::string> wanted = {"reload names", "reload conversations", "reload users"};
+        const auto reloadedHere = [&] {
+            const auto calls = m_port.Calls();
+            for (const std::string& what : wanted) {
+                const auto found = std::find_if(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                                [&](const FakeHistoryPort::Call& call) { return call.what == what; });
+                if (found == calls.end() || found->thread != GetCurrentThreadId()) return false;
+            }
+            return true;
+        };
+        EXPECT_TRUE(PumpUntil(reloadedHere)) << "the window was not reloaded whole on the main thread";
+        object.reset();
+        EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "a notice's box stayed up";
     }
     CoUninitialize();
 }
