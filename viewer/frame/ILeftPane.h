@@ -64,7 +64,6 @@ public:
 
     // Bookmarks tree.
     virtual void AddBookmarks(const std::vector<int>& messageIds, const std::vector<std::wstring>& texts) = 0;
-    virtual void RemoveBookmark(int messageId) = 0;
     virtual void GetBookmarkTexts(const std::vector<int>& messageIds, std::vector<std::wstring>& texts) = 0;
     // The message id of a bookmarks-tree item (wParam of WM_GOTO_BOOKMARK);
     // empty when the item cannot be read.

@@ -53,7 +53,6 @@ public:
     void AddBookmarks(const std::vector<int>& ids, const std::vector<std::wstring>& texts) override {
         m_bookmarksTree.AddBookmarks(ids, texts);
     }
-    void RemoveBookmark(int messageId) override { m_bookmarksTree.RemoveBookmark(messageId); }
     void DropBookmark(int messageId) override { m_bookmarksTree.DropBookmark(messageId); }
     void GetBookmarkTexts(const std::vector<int>& ids, std::vector<std::wstring>& texts) override {
         m_bookmarksTree.GetBookmarkTexts(ids, texts);

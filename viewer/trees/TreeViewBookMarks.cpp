@@ -78,11 +78,6 @@ void TreeViewBookMarks::RemoveBookmarkItem(HTREEITEM item) {
     TreeView_DeleteItem(m_window, item);
 }
 
-void TreeViewBookMarks::RemoveBookmark(int messageId) {
-    auto it = m_bookmarks.find(messageId);
-    if (it != m_bookmarks.end()) RemoveBookmarkItem(it->second.item);
-}
-
 void TreeViewBookMarks::DropBookmark(int messageId) {
     auto it = m_bookmarks.find(messageId);
     if (it == m_bookmarks.end()) return;

@@ -38,7 +38,6 @@ public:
     void GetBookmarkId(HTREEITEM item, std::vector<int>& out) const;
     // Deletes the bookmark from the store and, when that worked, the item.
     void RemoveBookmarkItem(HTREEITEM item);
-    void RemoveBookmark(int messageId);
     // Drops the item of a bookmark the store no longer holds.
     void DropBookmark(int messageId);
     // The titles of the bookmarked ones among the ids, in their order.

@@ -50,10 +50,16 @@ TEST_F(BookmarksTreeTest, StoredBookmarksLoadAndNewOnesAreAddedOnce) {
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"Alice: two..lines", L"first bookmark"}));
 }
 
-TEST_F(BookmarksTreeTest, RemovingOneOrAllDeletesFromTheStoreToo) {
+TEST_F(BookmarksTreeTest, DeletingOneOrAllDeletesFromTheStoreToo) {
     m_tree.AddBookmarks({2001, 2002}, {L"a", L"b"});
-    m_tree.RemoveBookmark(2001);
-    m_tree.RemoveBookmark(4242);  // not bookmarked: nothing happens
+    HTREEITEM one = m_tree.ItemOf(2001);
+    ASSERT_TRUE(one);
+    TreeView_SelectItem(Tree(), one);
+    {
+        winui::testing::PopupMenuPicker picker(TreeViewBookMarks::kDeleteBookmark);
+        treetest::RightClickItem(Tree(), one);
+        ASSERT_EQ(picker.Shown().size(), 1u);
+    }
     EXPECT_EQ(Stored(), L"1005=first bookmark|2002=b");
     EXPECT_EQ(treetest::DescribeTree(Tree()), L"first bookmark\nb\n");
 
