@@ -178,12 +178,17 @@ void Quennel::Shutdown() {
     if (m_shutDown) return;
     m_shutDown = true;
     KV_TRACE_POINT("Quennel::Shutdown");
-    // The sink goes first: it closes the window, which may still read the store.
+    // The event sink goes first: it closes the window, which may still read the store.
     m_events.reset();
     m_damageWatch.reset();
-    SetHistoryNoticeSink({});  // returns once no telling is inside the object's sink
+    // The store goes before the notice sink: its end stops a salvage under
+    // way and waits for its thread. A salvage ending while no sink is
+    // installed would show its box on that thread, and the shutdown would
+    // wait until someone answered it. Until the store is closed, its tellings
+    // only queue boxes here (the reload they post finds no window).
     if (m_storeOpen) UnLoadNardwell();
     m_storeOpen = false;
+    SetHistoryNoticeSink({});  // returns once no telling is inside the object's sink
     m_account.Reset();
     if (m_comThread != 0 && m_comThread == GetCurrentThreadId()) CoUninitialize();
     m_comThread = 0;
