@@ -54,6 +54,15 @@ public:
     std::vector<Call> calls;
 };
 
+// The calendar's path to March 2024, the month the fixture's clears take.
+std::vector<std::wstring> MarchOf2024() {
+    std::tm marchFirst{};
+    marchFirst.tm_year = 124;
+    marchFirst.tm_mon = 2;
+    marchFirst.tm_mday = 1;
+    return {L"2024", UserDateFormatter().Format(marchFirst, L"%B")};
+}
+
 class NestedWindowTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -190,11 +199,7 @@ TEST_F(NestedWindowTest, ReloadingTheUsersDropsASelectionWhoseItemWent) {
 
 TEST_F(NestedWindowTest, ClearingAMonthDeletesThatPeriodOnlyAndKeepsTheOtherMonths) {
     ShowCalendar({10});
-    std::tm marchFirst{};
-    marchFirst.tm_year = 124;
-    marchFirst.tm_mon = 2;
-    marchFirst.tm_mday = 1;
-    HTREEITEM march = Find(Calendar(), {L"2024", UserDateFormatter().Format(marchFirst, L"%B")});
+    HTREEITEM march = Find(Calendar(), MarchOf2024());
     ASSERT_TRUE(march);
     TreeView_SelectItem(Calendar(), march);
 
@@ -232,11 +237,7 @@ TEST_F(NestedWindowTest, ClearingAContactAsksForItsConversationsWithoutAPeriod) 
 // month, the users tree its contact, the bookmarks tree its bookmark.
 TEST_F(NestedWindowTest, AClearThatIsNotWrittenKeepsTheTreesAndTheCalendar) {
     ShowCalendar({10});
-    std::tm marchFirst{};
-    marchFirst.tm_year = 124;
-    marchFirst.tm_mon = 2;
-    marchFirst.tm_mday = 1;
-    const std::vector<std::wstring> march{L"2024", UserDateFormatter().Format(marchFirst, L"%B")};
+    const std::vector<std::wstring> march = MarchOf2024();
     TreeView_Expand(Users(), Find(Users(), {L"Friends"}), TVE_EXPAND);
     HWND bookmarks = m_pane.BookmarksTree().Handle();
     const std::wstring users = treetest::DescribeTree(Users());
