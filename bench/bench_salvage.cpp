@@ -154,12 +154,14 @@ public:
             const HWND window = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                                 GetModuleHandleW(nullptr), nullptr);
             {
+                // Notified under the lock: the waiting constructor, and with
+                // it `created`, cannot end before the call returns.
                 std::lock_guard<std::mutex> guard(lock);
                 m_window = window;
                 m_threadId = GetCurrentThreadId();
                 ready = true;
+                created.notify_one();
             }
-            created.notify_one();
             if (!window) return;
             MSG message;
             while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
