@@ -35,6 +35,10 @@ inline constexpr WriteFailureRow kWriteFailureTable[] = {
     {WriteFailure::WriteError, L"WriteError", L"the disk reported an error while it was written"},
 };
 
+// The reason, read as the table's are, when another program holds the file
+// locked: waited for, never signalled as a failure of its own.
+inline constexpr wchar_t kInUseReason[] = L"it is in use by another program";
+
 // Every failure, in the table's order.
 inline constexpr auto kWriteFailures = [] {
     std::array<WriteFailure, std::size(kWriteFailureTable)> failures{};

@@ -7,13 +7,20 @@ if [ -z "${KELVARIN_OWN_DISPLAY:-}" ] && [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev
   exec "$@"
 fi
 fifo=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+# A session of its own keeps the display out of the terminal's signals: Ctrl+C
+# reaches the command, which still has its display while it handles it. The
+# display is stopped here when the command has ended, whatever ended it.
+setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true; rm -f "$fifo"' EXIT
+# Bash runs it also on its way out after a signal (Ctrl+C included).
+trap 'kill $xvfb 2>/dev/null && wait $xvfb 2>/dev/null; rm -f "$fifo"' EXIT
 for _ in $(seq 100); do
   [ -s "$fifo" ] && break
   sleep 0.1
 done
 [ -s "$fifo" ] || { echo "with-display: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$fifo")"
+# A SIGTERM to the whole group is the command's to handle, as Ctrl+C is: this
+# script then ends as the command did.
+trap : TERM
 "$@"

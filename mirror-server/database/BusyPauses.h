@@ -1,7 +1,5 @@
 #pragma once
-#include <optional>
-
-#include "HistoryDamageSignal.h"
+#include "SqliteWriteFailure.h"
 
 // The pauses between two attempts on a database another connection holds
 // locked. The messenger writes main.db all the time, so a busy database is
@@ -38,10 +36,3 @@ bool IsBusyCode(int code);
 // Whether a result code says the file is damaged or no database at all:
 // waiting mends nothing, and nothing may be written into it.
 bool IsDamagedFileCode(int code);
-
-// What keeps SQLite from writing a file, from a failed call's extended
-// result code: no space, a read-only file, a journal that cannot be made, an
-// error of the disk while writing or syncing. Nothing for any other failure
-// (a busy or damaged file, a failed read, lock or check of the file, no
-// memory, a file moved away under the connection).
-std::optional<history_damage_signal::WriteFailure> WriteFailureOf(int extendedCode);

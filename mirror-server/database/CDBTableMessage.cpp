@@ -9,6 +9,7 @@
 #include "HistoryCopySql.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDatabasePath.h"
+#include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
 #include "OnScopeExit.h"
 #include "Seams.h"
@@ -137,11 +138,23 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // first statement (SQLite checks both when it reads the first page):
     // found below before a single write.
     DbConnection history(m_historyPath);
+    bool heldBySalvage = false;
     // Set however the copy ends: a later synchronisation is due when it is.
     const OnScopeExit noteBusy([&] {
-        m_historyWantsAnotherTry = history.GaveUpOnBusy() || history.WriteFailureSeen().has_value();
+        m_historyWantsAnotherTry =
+            heldBySalvage || history.GaveUpOnBusy() || history.WriteFailureSeen().has_value();
     });
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
+    // A salvage holds the history: rows of a damaged file are being taken
+    // over into it, or the file is about to be set aside. Looked at with the
+    // file open, so a set-aside that holds it from now on must wait for this
+    // connection's end to rename it, and a fresh file is never written
+    // before its salvage has ended; the watcher tries again once it has.
+    if (history_salvage_hold::Held()) {
+        DebugTrace("The history is held by a salvage: nothing is copied now\n");
+        heldBySalvage = true;
+        return false;
+    }
     const std::int64_t now = seams::CurrentUnixTime();
     if (QueryNumber(history, "select max(dbversion) from info").value_or(0) > kNewestKnownHistoryVersion) {
         DebugTrace("The history database was made by a newer Kelvarin: nothing is copied into it\n");

@@ -13,6 +13,7 @@
 #include "FakeSpecificEvent.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
+#include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
 #include "TempDir.h"
@@ -515,6 +516,30 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryMirror,
                          [](const testing::TestParamInfo<testsupport::HistoryDamage>& info) {
                              return std::string(testsupport::HistoryDamageName(info.param));
                          });
+
+// While the plug-in's store takes a damaged history's rows over into the
+// fresh one, a copy (even one the watcher let start before) writes nothing
+// into it and is due again; once the salvage lets go, the next copy brings
+// everything, the refill asked for meanwhile included.
+TEST(HistoryMirror, WritesNothingWhileASalvageHoldsTheHistory) {
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    const std::string before = testsupport::ReadFileBytes(world.HistoryPath());
+
+    auto salvage = std::make_unique<history_salvage_hold::Hold>();
+    ASSERT_TRUE(salvage->Active());
+    world.AddMessage(13, T + 1);
+    run.table.RequestRefill();
+    EXPECT_FALSE(run.Sync());
+    EXPECT_TRUE(run.table.WantsAnotherTry()) << "the copy held back is not tried again";
+    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), before) << "written while a salvage held it";
+
+    salvage.reset();
+    EXPECT_TRUE(run.Sync());
+    EXPECT_FALSE(run.table.WantsAnotherTry());
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13}));
+}
 
 // What keeps the mirror from writing into the history, for as long as it lasts.
 struct WriteTrouble {

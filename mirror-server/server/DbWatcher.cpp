@@ -11,6 +11,7 @@
 #include "CDBCache2.h"
 #include "DebugTrace.h"
 #include "HistoryRefillSignal.h"
+#include "HistorySalvageHold.h"
 #include "OnScopeExit.h"
 #include "Seams.h"
 #include "Utf8Text.h"
@@ -118,7 +119,15 @@ bool DbWatcher::Synchronise() {
 
 DbWatcher::Synchronised DbWatcher::SynchroniseUnlessStopped() {
     if (WaitForSingleObject(m_stopSyncEvent.Get(), 0) == WAIT_TIMEOUT) DebugTrace("SINC WAITS FOR THE PAUSE TO END\n");
-    if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return Synchronised::Stopped;
+    for (;;) {
+        if (WaitFor(m_stopSyncEvent.Get()) != Wake::Change) return Synchronised::Stopped;
+        // A salvage taking a damaged history's rows over into the fresh one
+        // is waited for as well; the pause may have begun again meanwhile.
+        const UniqueHandle salvage = history_salvage_hold::Open();
+        if (!salvage || WaitForSingleObject(salvage.Get(), 0) != WAIT_TIMEOUT) break;
+        DebugTrace("SINC WAITS FOR THE SALVAGE OF A DAMAGED HISTORY\n");
+        if (WaitFor(salvage.Get()) != Wake::Change) return Synchronised::Stopped;
+    }
     return Synchronise() ? Synchronised::Done : Synchronised::TryAgain;
 }
 

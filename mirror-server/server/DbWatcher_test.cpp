@@ -12,6 +12,7 @@
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
 #include "HistoryRefillSignal.h"
+#include "HistorySalvageHold.h"
 #include "RecordedPauses.h"
 #include "SeamFakes.h"
 #include "Skype.h"
@@ -153,6 +154,27 @@ TEST_F(WatcherTest, ThePauseHoldsSynchronisationUntilSet) {
     EXPECT_EQ(account.HistoryMessageIds().size(), 3u);
     SetEvent(pause.Get());
     ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+}
+
+// A salvage of a damaged history holds the watcher by itself: an import's
+// pause that ends meanwhile (or a watcher started meanwhile, which sets the
+// pause) does not end the salvage's hold, and the copy comes once it ends.
+TEST_F(WatcherTest, ASalvagesHoldOutlastsTheImportsPause) {
+    testsupport::CapturedDebugOutput output;
+    auto salvage = std::make_unique<history_salvage_hold::Hold>();
+    ASSERT_TRUE(salvage->Active());
+    ResetEvent(pause.Get());
+    WriteMessage(4);
+    ASSERT_TRUE(Eventually([&] { return output.Contains(L"SINC WAITS FOR THE PAUSE TO END"); }))
+        << "the watcher did not wait for the pause";
+    SetEvent(pause.Get());
+    ASSERT_TRUE(Eventually([&] { return output.Contains(L"SINC WAITS FOR THE SALVAGE OF A DAMAGED HISTORY"); }))
+        << "the watcher did not wait for the salvage once the pause ended";
+    EXPECT_TRUE(recorder->EventsOf(skype_events::NewMessages).empty());
+    EXPECT_EQ(account.HistoryMessageIds().size(), 3u);
+    salvage.reset();
+    ASSERT_TRUE(recorder->WaitFor(skype_events::NewMessages, 1));
+    EXPECT_EQ(account.HistoryMessageIds().size(), 4u);
 }
 
 TEST_F(WatcherTest, StopWhilePausedReturns) {

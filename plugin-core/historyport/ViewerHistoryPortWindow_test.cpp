@@ -6,16 +6,23 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "DialogDismisser.h"
 #include "FakeMessenger.h"
+#include "GridReportTesting.h"
 #include "HistoryCache.h"
 #include "HistoryWindow.h"
 #include "HistoryWindowTesting.h"
 #include "IniFile.h"
+#include "MessageGrid.h"
 #include "OptionsResources.h"
+#include "PopulatedHistory.h"
 #include "PumpingWait.h"
 #include "SettingsKeys.h"
 #include "StoreTestSupport.h"
@@ -94,6 +101,101 @@ TEST_F(ViewerHistoryPortWindowTest, TheWindowOpensAndClosesThroughThePortAndItsC
     // The port going away closes the window that shows its caches first.
     port.reset();
     EXPECT_EQ(WaitForSingleObject(second, 0), WAIT_OBJECT_0);
+    CloseHandle(second);
+}
+
+// The answer of `question`, asked on the window's thread; none when the
+// window is gone or does not answer in time.
+template <class T>
+std::optional<T> AskWindow(std::function<T(CHistoryWindow&)> question) {
+    auto answer = std::make_shared<std::promise<T>>();
+    std::future<T> future = answer->get_future();
+    if (!history_window::testing::RunOnWindow(
+            [answer, question](CHistoryWindow& window) { answer->set_value(question(window)); }))
+        return std::nullopt;
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) return std::nullopt;
+    return future.get();
+}
+
+// The message rows the grid's last paint drew, once they hold `last`
+// (bounded: the last report otherwise).
+std::vector<int> DrawnOnceShown(HWND grid, int last) {
+    std::vector<int> drawn;
+    const ULONGLONG end = GetTickCount64() + 30000;
+    while (GetTickCount64() < end) {
+        if (const auto report = grid_report::testing::AskGridReport(grid)) {
+            drawn = grid_report::testing::MessageIds(report->drawnIds);
+            if (std::find(drawn.begin(), drawn.end(), last) != drawn.end()) return drawn;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return drawn;
+}
+
+// A message the mirror has just stored in Carol's conversation (14), as
+// the event sink hands it over.
+MessageRecord StoreCarolMessage(statementstest::OpenedHistory& history, int messageId, std::int64_t time) {
+    MessageRecord record;
+    record.body = L"live " + std::to_wstring(messageId);
+    record.sender = L"carol";
+    record.identity = L"carol";
+    record.timestamp = time;
+    record.day = time / statementstest::kDay * statementstest::kDay;
+    record.conversationId = 14;
+    record.messageId = messageId;
+    record.direction = 1;
+    history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type) "
+                    L"values ('" + record.body + L"', 14, 4, " + std::to_wstring(messageId) + L", " +
+                    std::to_wstring(time) + L", " + std::to_wstring(record.day) + L", 61)");
+    return record;
+}
+
+// A batch of new messages that reaches the window's inbox just before the
+// window closes is dropped unrun; the window opened next still shows it, and
+// a message that came while no window was open. The batch shares its second
+// with 5004, the newest row the first window drew, so the store's newest time
+// alone does not show that the cached list is behind.
+TEST_F(ViewerHistoryPortWindowTest, MessagesPostedWhileTheWindowClosesAreShownByTheNextWindow) {
+    using statementstest::kCarolStart;
+    using statementstest::kHour;
+    ViewerHistoryPort port(skype.Get(), TheHistoryWindow());
+    ShowHistoryParams params = Params();
+    params.users = {L"carol"};
+    auto gridOf = [](CHistoryWindow& window) { return window.Grid().Handle(); };
+
+    HANDLE first = port.Start(params);
+    ASSERT_NE(first, nullptr);
+    std::optional<HWND> grid = AskWindow<HWND>(gridOf);
+    ASSERT_TRUE(grid) << "the history window did not answer";
+    ASSERT_EQ(DrawnOnceShown(*grid, 5004), (std::vector<int>{5001, 5002, 5004}));
+
+    const MessageRecord batch = StoreCarolMessage(history, 5006, kCarolStart + 6 * kHour);
+    ASSERT_TRUE(history_window::testing::RunOnWindow([&port, batch](CHistoryWindow& window) {
+        // The close is queued before the batch's wake-up: the window goes
+        // first, with the batch waiting in its inbox.
+        PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+        port.AddMessages({batch});
+    }));
+    ASSERT_EQ(winui::WaitPumping({first}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+    CloseHandle(first);
+    port.AddMessages({StoreCarolMessage(history, 5007, kCarolStart + 10 * kHour)});
+
+    HANDLE second = port.Start(params);
+    ASSERT_NE(second, nullptr);
+    grid = AskWindow<HWND>(gridOf);
+    ASSERT_TRUE(grid) << "the second window did not answer";
+    std::vector<int> drawn = DrawnOnceShown(*grid, 5007);
+    std::sort(drawn.begin(), drawn.end());  // rows of one second come in the store's order
+    EXPECT_EQ(drawn, (std::vector<int>{5001, 5002, 5004, 5006, 5007}));
+    HistoryCache* cache = port.Cache();
+    const std::optional<bool> cached = AskWindow<bool>([cache](CHistoryWindow& window) {
+        const DG_ROW* row = window.Grid().FindRowById(5006);
+        return row && cache->HoldsRow(row);
+    });
+    EXPECT_EQ(cached, std::optional<bool>(true)) << "the cache holds the batch's row";
+
+    port.RequestClose();
+    EXPECT_EQ(winui::WaitPumping({second}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
     CloseHandle(second);
 }
 

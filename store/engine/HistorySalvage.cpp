@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <optional>
@@ -10,6 +12,8 @@
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
 #include "SqlText.h"
+#include "SqliteWriteFailure.h"
+#include "StoreSeams.h"
 #include "Trace.h"
 #include "Utf8Conversion.h"
 
@@ -19,19 +23,55 @@ constexpr char kSource[] = "salvaged";
 // The store's own connection may write meanwhile (a bookmark): waited for.
 constexpr char kBusyTimeout[] = "pragma busy_timeout = 30000";
 
-// How a table's rows are told apart from those the fresh history holds.
+// How a salvaged row is told apart from one the fresh history holds.
+enum class SameRow {
+    SkypeId,    // the same messenger id
+    UniqueKey,  // a unique key of the table decides (insert or ignore)
+    // A contact by its messenger id; an author who is no contact (a negative
+    // id, numbered per file) by name, as the mirror finds them.
+    Identity,
+};
+
 struct SalvagedTable {
     const char* name;
-    // Column naming the same row in both files; null: a unique key of the
-    // table decides (insert or ignore).
-    const char* sameRowColumn;
+    SameRow sameRow;
+    // What our writers always write into a row of the table: a row without
+    // one of them was not written by us (recovery makes such rows from
+    // damaged cells) and is left in the kept file.
+    std::array<const char*, 4> required;
+    // The column naming a user by Users.skype_id, mapped to the fresh
+    // history's id of the same person; null: none.
+    const char* userColumn;
+    // The deletion mark, which wins over an unmarked copy the fresh history
+    // holds; null: none.
+    const char* deletionMark;
 };
 
 // Users and conversations before the messages that name them.
 constexpr SalvagedTable kTables[] = {
-    {"Users", "skype_id"},      {"Conversations", "skype_id"}, {"ConversationsToUsers", nullptr},
-    {"Messages", "skype_id"},   {"Bookmarks", nullptr},        {"UsersAllowHistory", nullptr},
+    {"Users", SameRow::Identity, {"skype_id"}, nullptr, nullptr},
+    {"Conversations", SameRow::SkypeId, {"skype_id", "identity"}, nullptr, nullptr},
+    {"ConversationsToUsers", SameRow::UniqueKey, {"user_id", "convo_id"}, "user_id", nullptr},
+    {"Messages", SameRow::SkypeId, {"skype_id", "conv_id", "sender_id", "skype_timestamp"}, "sender_id", "isdeleted"},
+    {"Bookmarks", SameRow::UniqueKey, {"message_id"}, nullptr, nullptr},
+    {"UsersAllowHistory", SameRow::UniqueKey, {"name"}, nullptr, nullptr},
 };
+
+// The kept file's ids of authors who are no contact, each with the fresh
+// history's id of the author of that name.
+constexpr char kAuthors[] = "temp.salvaged_authors";
+
+// Whether a failed statement met rows that could not be read (damage), by
+// SQLite's extended code; a write the fresh history refused is told by
+// WriteFailureOf.
+bool IsReadFailure(int code) {
+    switch (code & 0xFF) {
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB: return true;
+        case SQLITE_IOERR: return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
+        default: return false;
+    }
+}
 
 class Connection {
 public:
@@ -57,6 +97,8 @@ public:
         const char* message = m_sqlite.errmsg(m_db);
         return message ? message : "";
     }
+    // The extended code of the last statement that failed.
+    int ExtendedCode() const { return m_sqlite.extended_errcode(m_db); }
 
 private:
     static int Collect(void* context, int columns, char** values, char**) {
@@ -144,61 +186,212 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
     return true;
 }
 
+// What one table's copy did.
+struct TableCopied {
+    std::int64_t rows = 0;
+    // Rows left in the kept file: damaged (without what our writers always
+    // write, or with a value of another type) or unreadable.
+    std::int64_t damaged = 0;
+    std::optional<history_damage_signal::WriteFailure> writeRefused;
+};
+
+// How SQLite stores a value in a column of the declared type (its affinity).
+enum class Storage { Integer, Text, Real, Any };
+
+Storage StorageOf(std::string declared) {
+    for (char& c : declared) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    const auto has = [&declared](const char* part) { return declared.find(part) != std::string::npos; };
+    if (has("INT")) return Storage::Integer;
+    if (has("CHAR") || has("CLOB") || has("TEXT")) return Storage::Text;
+    if (has("REAL") || has("FLOA") || has("DOUB")) return Storage::Real;
+    return Storage::Any;
+}
+
 // Copies one table's readable rows from the attached source into the fresh
-// history, inside the caller's transaction.
+// history, inside the caller's transaction: only rows that could have been
+// written, each user's id mapped to the fresh history's.
 class TableCopy {
 public:
     TableCopy(const Connection& db, const SalvagedTable& table) : m_db(db), m_table(table) {}
 
-    // The rows copied.
-    std::int64_t Run() {
-        if (!Plan()) return 0;
+    TableCopied Run() {
+        if (!Plan()) return {};
         // All at once where every row reads; row by row when one does not.
-        if (m_db.Run(Insert("") + " order by s.rowid") == SQLITE_OK) return Changes();
-        PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
-                     Utf8ToUtf16(m_db.Error()).c_str());
-        return RowByRow();
+        for (const Statement& statement : Statements("")) {
+            if (m_db.Run(statement.sql) != SQLITE_OK) {
+                if (Refused()) return m_done;
+                PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
+                             Utf8ToUtf16(m_db.Error()).c_str());
+                RowByRow();
+                return m_done;
+            }
+            if (statement.counted) m_done.rows = Changes();
+        }
+        std::vector<std::string> damaged;
+        if (m_db.Run("select count(*) from " + Source() + " s where not (" + Readable() + ")", &damaged) == SQLITE_OK &&
+            !damaged.empty())
+            m_done.damaged = ToInt64(damaged.front());
+        return m_done;
     }
 
 private:
+    struct Column {
+        std::string name;
+        Storage storage;
+    };
+    struct Statement {
+        std::string sql;
+        bool counted;  // its changes are the rows taken over
+    };
+
+    std::string Source() const { return std::string(kSource) + "." + Bracketed(m_table.name); }
+    std::string Target() const { return "main." + Bracketed(m_table.name); }
+    bool Has(const char* name) const {
+        for (const Column& column : m_columns)
+            if (name && column.name == name) return true;
+        return false;
+    }
+
     // The columns both files have, but the row id of the history.
     bool Plan() {
         std::vector<std::string> target, source;
         // The names are the store's own, not data.
-        const std::string columns = "select name from pragma_table_info('" + std::string(m_table.name) + "', ";
+        const std::string columns =
+            "select name || ' ' || type from pragma_table_info('" + std::string(m_table.name) + "', ";
         if (m_db.Run(columns + "'main')", &target) != SQLITE_OK) return false;
         if (m_db.Run(columns + "'" + kSource + "')", &source) != SQLITE_OK) {
             // An unreadable schema: nothing of this table can be found.
             return false;
         }
-        bool sameRowColumn = false;
-        for (const std::string& column : target) {
-            if (column == "id") continue;
+        for (const std::string& described : target) {
+            const size_t space = described.find(' ');
+            const std::string name = described.substr(0, space);
+            if (name == "id") continue;
             bool inSource = false;
-            for (const std::string& name : source) inSource = inSource || _stricmp(name.c_str(), column.c_str()) == 0;
-            if (!inSource) continue;
-            if (!m_columns.empty()) m_columns += ", ";
-            m_columns += Bracketed(column);
-            if (!m_sources.empty()) m_sources += ", ";
-            m_sources += "s." + Bracketed(column);
-            sameRowColumn = sameRowColumn || (m_table.sameRowColumn && column == m_table.sameRowColumn);
+            for (const std::string& other : source)
+                inSource = inSource || _stricmp(other.substr(0, other.find(' ')).c_str(), name.c_str()) == 0;
+            if (inSource) m_columns.push_back({name, StorageOf(described.substr(space + 1))});
         }
-        if (m_table.sameRowColumn && !sameRowColumn) return false;
+        // A row without what identifies it cannot be told from another.
+        for (const char* required : m_table.required)
+            if (required && !Has(required)) return false;
+        if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
+        if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn))
+            return m_db.Run("create table if not exists " + std::string(kAuthors) +
+                            " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK;
         return !m_columns.empty();
     }
 
-    std::string Insert(const std::string& condition) const {
-        std::string sql = std::string(m_table.sameRowColumn ? "insert" : "insert or ignore") + " into main." +
-                          Bracketed(m_table.name) + " (" + m_columns + ") select " + m_sources + " from " + kSource +
-                          "." + Bracketed(m_table.name) + " s";
-        std::string where = condition;
-        if (m_table.sameRowColumn) {
-            const std::string column = Bracketed(m_table.sameRowColumn);
-            if (!where.empty()) where += " and ";
-            where += "not exists (select 1 from main." + Bracketed(m_table.name) + " t where t." + column + " = s." +
-                     column + ")";
+    bool Required(const std::string& column) const {
+        for (const char* required : m_table.required)
+            if (required && column == required) return true;
+        return false;
+    }
+
+    // True for a row that could have been written: what our writers always
+    // write is there, and every value has the storage its column gives.
+    std::string Readable() const {
+        std::string condition;
+        for (const Column& column : m_columns) {
+            const std::string value = "typeof(s." + Bracketed(column.name) + ")";
+            const bool required = Required(column.name);
+            std::string check;
+            switch (column.storage) {
+                case Storage::Integer: check = required ? " = 'integer'" : " in ('integer', 'null')"; break;
+                case Storage::Text: check = required ? " = 'text'" : " in ('text', 'null')"; break;
+                case Storage::Real:
+                    check = required ? " in ('real', 'integer')" : " in ('real', 'integer', 'null')";
+                    break;
+                case Storage::Any: check = required ? " <> 'null'" : ""; break;
+            }
+            if (check.empty()) continue;
+            if (!condition.empty()) condition += " and ";
+            condition += value + check;
         }
-        return where.empty() ? sql : sql + " where " + where;
+        // An author who is no contact is known only by name.
+        if (m_table.sameRow == SameRow::Identity)
+            condition += std::string(condition.empty() ? "" : " and ") +
+                         "(s.[skype_id] >= 0 or typeof(s.[name]) = 'text')";
+        return condition.empty() ? "1" : condition;
+    }
+
+    // The fresh history's id of the user a salvaged id names.
+    static std::string MappedUser(const std::string& column) {
+        return "coalesce((select a.fresh_id from " + std::string(kAuthors) + " a where a.kept_id = s." + column +
+               "), s." + column + ")";
+    }
+
+    // Inserts the salvaged rows meeting `where` (and Readable), each column
+    // from its own value unless `sources` gives another expression.
+    std::string Insert(const std::string& where,
+                       const std::vector<std::pair<std::string, std::string>>& sources = {}) const {
+        std::string names, values;
+        for (const Column& column : m_columns) {
+            std::string value = "s." + Bracketed(column.name);
+            if (m_table.userColumn && column.name == m_table.userColumn) value = MappedUser(Bracketed(column.name));
+            for (const auto& source : sources)
+                if (source.first == column.name) value = source.second;
+            names += (names.empty() ? "" : ", ") + Bracketed(column.name);
+            values += (values.empty() ? "" : ", ") + value;
+        }
+        return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
+               Target() + " (" + names + ") select " + values + " from " + Source() + " s where " +
+               Readable() + where;
+    }
+
+    // The statements that take the rows over, `condition` (" and ...")
+    // choosing the salvaged rows; all of them can run again harmlessly.
+    std::vector<Statement> Statements(const std::string& condition) const {
+        const std::string same = " and not exists (select 1 from " + Target() + " t where t.[skype_id] = s.[skype_id])";
+        switch (m_table.sameRow) {
+            case SameRow::UniqueKey: return {{Insert(condition), true}};
+            case SameRow::SkypeId: {
+                std::vector<Statement> statements;
+                if (Has(m_table.deletionMark)) {
+                    // A message deleted in the kept file stays deleted, also
+                    // where the mirror copied it into the fresh history since.
+                    const std::string mark = Bracketed(m_table.deletionMark);
+                    statements.push_back({"update " + Target() + " set " + mark + " = 1 where " + mark +
+                                              " is null and [skype_id] in (select s.[skype_id] from " + Source() +
+                                              " s where " + Readable() + " and s." + mark + " is not null" + condition +
+                                              ")",
+                                          false});
+                }
+                statements.push_back({Insert(condition + same), true});
+                return statements;
+            }
+            case SameRow::Identity: break;
+        }
+        const std::string author = " and s.[skype_id] < 0";
+        const std::string named = " and not exists (select 1 from " + Target() +
+                                  " t where t.[skype_id] < 0 and t.[name] = s.[name])";
+        return {
+            {Insert(condition + " and s.[skype_id] >= 0" + same), true},
+            // An author missing in the fresh history keeps its id where that
+            // is free; else it gets one below every id there, as the mirror
+            // makes them.
+            {Insert(condition + author + named + same), false},
+            {Insert(condition + author + named,
+                    {{"skype_id", "(select min(0, ifnull(min(t.[skype_id]), 0)) from " + Target() +
+                                      " t) - row_number() over (order by s.[name])"}}),
+             false},
+            {"insert or replace into " + std::string(kAuthors) + " (kept_id, fresh_id) select s.[skype_id], (select "
+             "max(t.[skype_id]) from " + Target() + " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " +
+                 Source() + " s where " + Readable() + condition + author +
+                 " and exists (select 1 from " + Target() + " t where t.[skype_id] < 0 and t.[name] = s.[name])",
+             false},
+        };
+    }
+
+    // After a failed statement: whether the fresh history refused a write
+    // (recorded), rather than a salvaged row failing to read.
+    bool Refused() {
+        const std::optional<history_damage_signal::WriteFailure> failure = WriteFailureOf(m_db.ExtendedCode());
+        if (!failure) return false;
+        PluginTraceW(L"Salvaging %ls: the fresh history refused a write: %ls", Utf8ToUtf16(m_table.name).c_str(),
+                     Utf8ToUtf16(m_db.Error()).c_str());
+        m_done.writeRefused = failure;
+        return true;
     }
 
     std::int64_t Changes() const {
@@ -215,8 +408,8 @@ private:
     };
     Seek SeekFrom(std::int64_t from) const {
         std::vector<std::string> value;
-        const int code = m_db.Run("select s.rowid from " + std::string(kSource) + "." + Bracketed(m_table.name) +
-                                      " s where s.rowid >= " + std::to_string(from) + " order by s.rowid limit 1",
+        const int code = m_db.Run("select s.rowid from " + Source() + " s where s.rowid >= " + std::to_string(from) +
+                                      " order by s.rowid limit 1",
                                   &value);
         if (code != SQLITE_OK) return {true, std::nullopt};
         if (value.empty()) return {};
@@ -253,26 +446,46 @@ private:
         return good;
     }
 
-    std::int64_t RowByRow() {
-        std::int64_t copied = 0;
+    // Takes the row over when it reads whole and could have been written;
+    // false when the fresh history refused a write.
+    bool CopyRow(std::int64_t rowid) {
+        const std::string row = " and s.rowid = " + std::to_string(rowid);
+        std::vector<std::string> readable;
+        if (m_db.Run("select " + Readable() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK ||
+            readable.empty() || readable.front() != "1") {
+            ++m_done.damaged;
+            return true;
+        }
+        for (const Statement& statement : Statements(row)) {
+            if (m_db.Run(statement.sql) != SQLITE_OK) {
+                if (Refused()) return false;
+                // Its own content cannot be read after all: stepped past.
+                if (IsReadFailure(m_db.ExtendedCode())) ++m_done.damaged;
+                return true;
+            }
+            if (statement.counted) m_done.rows += Changes();
+        }
+        return true;
+    }
+
+    void RowByRow() {
+        m_done.rows = 0;
         // The history's row ids count up from 1.
         Seek next = SeekFrom(0);
         if (next.failed) next = PassUnreadable(0);
         while (next.rowid) {
             const std::int64_t rowid = *next.rowid;
-            // A row whose own content cannot be read is stepped past.
-            if (m_db.Run(Insert("s.rowid = " + std::to_string(rowid))) == SQLITE_OK) copied += Changes();
+            if (!CopyRow(rowid)) return;
             if (rowid == std::numeric_limits<std::int64_t>::max()) break;
             next = SeekFrom(rowid + 1);
             if (next.failed) next = PassUnreadable(rowid + 1);
         }
-        return copied;
     }
 
     const Connection& m_db;
     const SalvagedTable& m_table;
-    std::string m_columns;
-    std::string m_sources;
+    std::vector<Column> m_columns;
+    TableCopied m_done;
 };
 
 }  // namespace
@@ -299,18 +512,25 @@ std::string ImmutableFileUri(const std::wstring& path) {
 }
 
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
-                                     const std::wstring& fresh) {
+                                     const std::wstring& fresh, const SalvageSteps& steps) {
     SalvageOutcome outcome;
     TemporaryFile recovered;
     const LARGE_INTEGER recoveryStarted = PerformanceNow();
     outcome.recovered = Recover(sqlite, kept, recovered.Path());
     outcome.recoverMs = MsSince(recoveryStarted);
+    seams::ObserveSalvageRecovered(kept);
+    const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
+    if (stopped()) return {};
     Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return {};
     }
     db.Run(kBusyTimeout);
+    const auto runWithTheCommit = [&] {
+        if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return;
+        PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
+    };
     // Attaches `source` and reads its schema, which SQLite leaves for the
     // first statement that needs it; false (nothing attached) when either fails.
     const auto attach = [&db](const std::wstring& source) {
@@ -330,6 +550,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
+        runWithTheCommit();
         SalvageOutcome unreadable;
         unreadable.ran = true;
         return unreadable;
@@ -347,13 +568,26 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     const LARGE_INTEGER copyStarted = PerformanceNow();
     std::int64_t messages = 0;
     for (const SalvagedTable& table : kTables) {
-        const std::int64_t copied = TableCopy(db, table).Run();
-        if (std::string(table.name) == "Messages") messages = copied;
+        const TableCopied copied = TableCopy(db, table).Run();
+        if (std::string(table.name) == "Messages") messages = copied.rows;
+        outcome.damagedRows += copied.damaged;
+        outcome.writeRefused = copied.writeRefused;
+        // The later tables would be refused too, or go in without the rows
+        // that name them.
+        if (outcome.writeRefused) break;
+        if (stopped()) {
+            PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
+            if (oneTransaction) db.Run("rollback");
+            return {};
+        }
     }
+    runWithTheCommit();
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());
+        SalvageOutcome notCommitted;
+        notCommitted.writeRefused = outcome.writeRefused ? outcome.writeRefused : WriteFailureOf(db.ExtendedCode());
         db.Run("rollback");
-        return {};
+        return notCommitted;
     }
     outcome.takeOverMs = MsSince(copyStarted);
     outcome.messages = messages;
@@ -363,8 +597,9 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     return outcome;
 }
 
-SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh) {
+SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh,
+                                    const SalvageSteps& steps) {
     const OwnSqliteLibrary library(folder);
     if (!library.Functions()) return {};
-    return SalvageDamagedHistory(*library.Functions(), kept, fresh);
+    return SalvageDamagedHistory(*library.Functions(), kept, fresh, steps);
 }

@@ -1,13 +1,26 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
+#include "HistoryDamageSignal.h"
 #include "SqliteFunctions.h"
 
 // What was taken over from a damaged history.
 struct SalvageOutcome {
     // Message rows copied (deleted ones included: their mark is kept).
     std::int64_t messages = 0;
+    // Rows of any table left in the kept file because they came back
+    // damaged: without what our writers always write (a message's messenger
+    // id, conversation, sender and time; a user's or conversation's
+    // identity; ...), with a value of another type than its column's, or
+    // unreadable in themselves. Rows on pages that cannot be read at all are
+    // not counted: nothing says how many there were.
+    std::int64_t damagedRows = 0;
+    // The fresh history refused a write (a full disk, ...), and why: what
+    // was to be written then is not there.
+    std::optional<history_damage_signal::WriteFailure> writeRefused;
     // Read through SQLite's recovery interface rather than table by table.
     bool recovered = false;
     // The copy was made (false: the library, the fresh history or the kept
@@ -19,22 +32,41 @@ struct SalvageOutcome {
     double takeOverMs = 0;
 };
 
+// What a caller adds to a salvage.
+struct SalvageSteps {
+    // Statements run in the fresh history together with the take-over:
+    // inside its transaction just before the commit, or after the last table
+    // where each statement commits by itself; also when the kept file turned
+    // out to hold nothing readable. Their failure fails nothing else.
+    std::wstring withTheCommit;
+    // Asked once the kept file was recovered and after each table: true ends
+    // the salvage there without committing what its transaction holds.
+    std::function<bool()> stopped;
+};
+
 // Copies every row still readable in the damaged history `kept` into the
 // history at `fresh` (open and upgraded by the store already): users,
 // conversations and their members, messages with their deletion marks,
-// bookmarks and per-conversation permissions. A row the fresh history holds
-// already (the same messenger id, bookmark or conversation name) is left as
-// it is, so nothing is there twice. The kept file is only read, as an
+// bookmarks and per-conversation permissions. Only rows that could have been
+// written are taken over (see SalvageOutcome::damagedRows). A row the fresh
+// history holds already (the same messenger id, bookmark or conversation
+// name; a user by messenger id, an author who is no contact by name) is
+// left as it is, so nothing is there twice, but a deletion mark of the kept
+// file wins over an unmarked copy. Authors who are no contact are numbered
+// per file: a salvaged message names its author by the fresh history's id
+// (an author missing there is added, with an id of its own where the kept
+// one is taken). The kept file is only read, as an
 // unchangeable file: it stays byte for byte. SQLite's recovery interface
 // reads it first; where the library lacks it or it fails, the kept file's
 // tables are read row by row, stepping past rows that cannot be read.
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
-                                     const std::wstring& fresh);
+                                     const std::wstring& fresh, const SalvageSteps& steps = {});
 
 // The same with a reference of its own on the sqlite3.dll of `folder` (the
 // store's library) instead of the store's connection lock. Nothing is
 // taken over when the library does not load.
-SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh);
+SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh,
+                                    const SalvageSteps& steps = {});
 
 // The file as an SQLite URI that opens it read-only without locks or
 // journal (immutable=1).

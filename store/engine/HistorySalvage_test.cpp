@@ -6,10 +6,13 @@
 #include <string>
 
 #include "EngineTestSupport.h"
+#include "FailingWrites.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistoryRefillSignal.h"
+#include "HistorySetAside.h"
 #include "Nardwell.h"
+#include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
 #include "TempDir.h"
@@ -20,6 +23,7 @@ namespace {
 
 using testsupport::HistoryRows;
 using testsupport::QueryHistoryDb;
+using testsupport::QueryHistoryValue;
 
 // What salvage must carry over, row ids of the history left out.
 const wchar_t* const kMessageRows =
@@ -62,7 +66,11 @@ private:
 // of its messages is scribbled over.
 class SalvageTest : public testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
+    void SetUp() override { MakeKept(L""); }
+
+    // `extra`: more rows, written after the fixture's (so on pages the
+    // damage spares).
+    void MakeKept(const std::wstring& extra) {
         testsupport::CreateHistoryDb(Kept(), 18);
         std::wstring sql =
             L"begin;"
@@ -81,7 +89,7 @@ protected:
                    std::to_wstring(1600000000 + i * 60) + L", 1599955200, 1, " + (i % 50 == 7 ? L"1" : L"null") +
                    L");";
         }
-        testsupport::ExecuteHistorySql(Kept(), sql + L"commit;");
+        testsupport::ExecuteHistorySql(Kept(), sql + extra + L"commit;");
         m_others = QueryOthers(Kept());
         const long long lost = testsupport::ScribbleFirstMessagesLeaf(Kept());
         ASSERT_GT(lost, 0);
@@ -133,6 +141,8 @@ TEST_P(SalvageTest, TakesOverEveryReadableRowAndLeavesTheKeptFileAsItWas) {
 
     EXPECT_EQ(outcome.recovered, GetParam());
     EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()));
+    EXPECT_EQ(outcome.damagedRows, 0);
+    EXPECT_FALSE(outcome.writeRefused);
     EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
     // Bookmarks, permissions, users and conversations, whole (the bookmark of
     // a lost message too: its row is readable).
@@ -169,7 +179,101 @@ TEST_P(SalvageTest, LeavesRowsTheFreshHistoryHoldsAsTheyAre) {
     EXPECT_EQ(QueryOthers(Fresh()), m_others);
 }
 
+// Damaged cells of readable pages: recovery makes a row of nothing but its
+// row id of one, and reads a text where an integer belongs in the other; read
+// table by table, the first fails to read and the second reads as it is.
+// Neither could have been written by us: both stay in the kept file and are
+// counted, and every other row is taken over.
+TEST_P(SalvageTest, LeavesRowsThatCouldNotHaveBeenWrittenInTheKeptFileAndCountsThem) {
+    testsupport::ScribbleMessagesCell(Kept(), 300, testsupport::CellDamage::NullHeader);
+    testsupport::ScribbleMessagesCell(Kept(), 299, testsupport::CellDamage::TextForInteger, L"sender_id");
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    HistoryRows readable = m_readable;
+    readable.resize(readable.size() - 2);  // messages 1299 and 1300
+    EXPECT_EQ(outcome.recovered, GetParam());
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(readable.size()));
+    EXPECT_EQ(outcome.damagedRows, 2);
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), readable);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages where skype_id is null or "
+                                                      L"typeof(sender_id) <> 'integer'"),
+              L"0");
+    EXPECT_EQ(QueryOthers(Fresh()), m_others);
+}
+
+// A full disk refuses every write: not told as if nothing could be read.
+TEST_P(SalvageTest, SaysWhyWhenTheFreshHistoryRefusesTheWrites) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(GetParam());
+    SalvageOutcome outcome;
+    {
+        const testsupport::FailingWrites full("tovralin.db", testsupport::FailingWrites::Trouble::DiskFull);
+        outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+        EXPECT_GT(full.Refused(), 0);
+    }
+
+    EXPECT_EQ(outcome.writeRefused, history_damage_signal::WriteFailure::DiskFull);
+    EXPECT_EQ(outcome.messages, 0);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");
+    EXPECT_EQ(TakenOverText(outcome), L"What could still be read in it could not be written into the new history: "
+                                      L"there is no space left on the disk.");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, SalvageTest, testing::Bool(), WayName);
+
+// The kept file's authors who are no contact (negative ids, numbered per
+// file), with messages on pages the damage spares; one of them deleted.
+const wchar_t kKeptAuthors[] =
+    L"insert into Users (skype_id, displayname, name) values (-1, 'Me', 'me.owner'), (-2, 'Stranger', 'stranger'), "
+    L"(-3, 'Carol', 'carol'), (-5, 'Dave', 'dave');"
+    L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp, isdeleted) values "
+    L"(5001, 'deleted', 21, -1, 1700000001, 1), (5002, 'mine', 21, -1, 1700000002, null), "
+    L"(5003, 'theirs', 21, -2, 1700000003, null), (5004, 'carol''s', 21, -3, 1700000004, null), "
+    L"(5005, 'dave''s', 21, -5, 1700000005, null), (5006, 'bob''s', 22, 12, 1700000006, null);";
+
+class AuthorSalvageTest : public SalvageTest {
+protected:
+    void SetUp() override { MakeKept(kKeptAuthors); }
+};
+
+// The mirror copied into the fresh history first, numbering its authors
+// itself: the same negative ids name other people there, and its copy of a
+// message the kept file marks deleted is unmarked. Every salvaged message
+// keeps its author by name (the viewer tells the owner's own messages by it),
+// an author the fresh history lacks is added without taking another's id,
+// and the deletion mark wins.
+TEST_P(AuthorSalvageTest, KeepsEachMessagesAuthorAndDeletionMarkAgainstTheMirrorsNumbering) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    testsupport::ExecuteHistorySql(
+        Fresh(), L"insert into Users (skype_id, displayname, name) values (-1, 'Stranger', 'stranger'), "
+                 L"(-2, 'Me', 'me.owner'), (-3, 'Erin', 'erin');"
+                 L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp) values "
+                 L"(5001, 'deleted', 21, -2, 1700000001);");
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) + 5);
+    EXPECT_EQ(QueryHistoryDb(Fresh(), L"select m.skype_id, u.name, m.isdeleted from Messages m join Users u on "
+                                      L"u.skype_id = m.sender_id where m.skype_id > 5000 order by m.skype_id"),
+              (HistoryRows{{L"5001", L"me.owner", L"1"},
+                           {L"5002", L"me.owner", L"<null>"},
+                           {L"5003", L"stranger", L"<null>"},
+                           {L"5004", L"carol", L"<null>"},
+                           {L"5005", L"dave", L"<null>"},
+                           {L"5006", L"bob", L"<null>"}}));
+    EXPECT_EQ(QueryHistoryDb(Fresh(), L"select name from Users order by name"),
+              (HistoryRows{{L"ann"}, {L"bob"}, {L"carol"}, {L"dave"}, {L"erin"}, {L"me.owner"}, {L"stranger"}}));
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(distinct skype_id) from Users"), L"7");
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from Messages m join Users u on u.skype_id = "
+                                         L"m.sender_id where u.name = 'ann'"),
+              std::to_wstring(m_readable.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, AuthorSalvageTest, testing::Bool(), WayName);
 
 // Through the store: the open's statements find the damage, the kept file's
 // readable messages are in the fresh history, the box says how many, and the
@@ -184,15 +288,16 @@ TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksF
     ASSERT_TRUE(refill);
 
     LoadNardwell(nullptr);
+    WaitForSalvageThreads();
 
     EXPECT_EQ(WaitForSingleObject(refill.Get(), 0), WAIT_OBJECT_0);
     const auto told = boxes.Calls();
-    ASSERT_EQ(told.size(), 1u);
+    ASSERT_EQ(told.size(), 2u);
     const std::wstring count = std::to_wstring(m_readable.size());
-    EXPECT_NE(told[0].text.find(L". " + count + L" messages that could still be read in it were taken over into the "
+    EXPECT_NE(told[1].text.find(L". " + count + L" messages that could still be read in it were taken over into the "
                                                 L"new history."),
               std::wstring::npos)
-        << testing::PrintToString(told[0].text);
+        << testing::PrintToString(told[1].text);
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
     EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);

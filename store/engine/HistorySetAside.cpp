@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "DbCriticalSection.h"
@@ -11,7 +15,11 @@
 #include "HistoryNotices.h"
 #include "HistoryRefillSignal.h"
 #include "HistorySalvage.h"
+#include "HistorySalvageHold.h"
 #include "NumberText.h"
+#include "OnScopeExit.h"
+#include "PendingSalvage.h"
+#include "SalvageThread.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "SystemErrorText.h"
@@ -98,31 +106,117 @@ namespace {
 struct SetAside {
     std::wstring kept;  // empty: the file stayed where it was
     DWORD error = ERROR_SUCCESS;
-    bool fresh = false;  // a fresh history is open in its place
+    bool opened = false;  // a fresh history opened in its place
+    bool fresh = false;   // ... and its tables were made: it is the store's history now
+    // The mirror copies nothing into the history until the salvage has ended.
+    std::shared_ptr<history_salvage_hold::Hold> hold;
 };
 
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
     SetAside done;
+    // Before the rename: a copy of the mirror that opened the file earlier
+    // either finds the hold or keeps the rename waiting until it has ended,
+    // so none writes into the fresh file before the salvage's commit.
+    done.hold = std::make_shared<history_salvage_hold::Hold>();
     // No other thread of the store reads or writes while the file changes.
     DbLock lock;
     PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
     CloseHistoryDb();
     done.kept = KeepAside(path, done.error);
-    if (!done.kept.empty()) done.fresh = OpenUpgradedHistoryDb(path, folder);
+    if (done.kept.empty()) return done;
+    done.opened = OpenUpgradedHistoryDb(path, folder);
+    done.fresh = done.opened && HistorySchemaMade();
+    if (done.opened && !done.fresh) {
+        // A history without its tables is no place for new messages.
+        PluginTraceW(L"The fresh history database \"%ls\" could not be made", path.c_str());
+        CloseHistoryDb();
+    }
+    // Noted before the salvage starts, so a process that ends meanwhile
+    // finishes it at the next open.
+    if (done.fresh && !NotePendingSalvage(done.kept))
+        PluginTraceW(L"The fresh history could not note the salvage from \"%ls\"", done.kept.c_str());
     return done;
 }
 
+}  // namespace
+
 std::wstring TakenOverText(const SalvageOutcome& salvaged) {
-    if (!salvaged.ran) return L"What could still be read in it could not be taken over into the new history.";
     const std::int64_t messages = salvaged.messages;
-    if (messages == 1) return L"1 message that could still be read in it was taken over into the new history.";
-    return Int64ToText(messages) + L" messages that could still be read in it were taken over into the new history.";
+    std::wstring text;
+    if (salvaged.writeRefused && messages == 0) {
+        // Nothing went in: no count of messages, which would read as if
+        // nothing could be read.
+        text = L"What could still be read in it could not be written into the new history: " +
+               history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+    } else if (!salvaged.ran) {
+        return L"What could still be read in it could not be taken over into the new history.";
+    } else {
+        text = messages == 1 ? L"1 message that could still be read in it was taken over into the new history."
+                             : Int64ToText(messages) +
+                                   L" messages that could still be read in it were taken over into the new history.";
+        if (salvaged.writeRefused)
+            text += L" The rest could not be written into it: " +
+                    history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+    }
+    const std::int64_t damaged = salvaged.damagedRows;
+    if (damaged == 1) text += L" 1 damaged row could not be read.";
+    if (damaged > 1) text += L" " + Int64ToText(damaged) + L" damaged rows could not be read.";
+    return text;
 }
 
-// Outside the store's lock: what can be read in the kept file goes into
-// the fresh history, the mirror is asked to add main.db's newer messages at
-// once, and the user is told.
-bool Conclude(const std::wstring& path, const std::wstring& folder, const std::wstring& reason, const SetAside& done) {
+namespace {
+
+// The kept files whose salvage this process has started and not ended: the
+// fresh history notes them too, and an open that finds the note (the open
+// whose statements met the damage) must not start a second one.
+class SalvagesUnderWay {
+public:
+    bool Begin(const std::wstring& kept) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_kept.insert(kept).second;
+    }
+    void End(const std::wstring& kept) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_kept.erase(kept);
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::wstring> m_kept;
+};
+
+SalvagesUnderWay& UnderWay() {
+    static SalvagesUnderWay underWay;
+    return underWay;
+}
+
+// On the salvage's own thread: what can be read in the kept file goes into
+// the fresh history at `path`, the mirror is let go and asked to add
+// main.db's newer messages at once, and the user is told how many were
+// taken over (`lead` names the file). `announce`, told first, says what
+// happened to the file.
+void StartSalvage(const std::wstring& path, const std::wstring& folder, const std::wstring& kept,
+                  std::shared_ptr<history_salvage_hold::Hold> hold, std::function<void()> announce,
+                  const std::wstring& lead) {
+    if (!UnderWay().Begin(kept)) return;
+    StartSalvageThread(std::move(announce), [path, folder, kept, hold, lead](const std::function<bool()>& stopped) {
+        const OnScopeExit ended([&kept] { UnderWay().End(kept); });
+        const SalvageOutcome salvaged = SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), stopped});
+        hold->Release();
+        if (stopped()) {
+            // The note stays in the fresh history: the next open finishes it.
+            PluginTraceW(L"The salvage from \"%ls\" was cut short by the store's shutdown", kept.c_str());
+            return;
+        }
+        history_refill_signal::Raise();
+        // The windows reload what they show, taken-over messages included.
+        TellUserAboutHistory({lead + TakenOverText(salvaged), true});
+    });
+}
+
+// Outside the store's lock: the user is told what happened to the file,
+// and the salvage starts on its own thread.
+bool Conclude(const std::wstring& path, const std::wstring& folder, const std::wstring& reason, SetAside done) {
     const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
     if (done.kept.empty()) {
         PluginTraceW(L"The damaged history database could not be set aside: error %lu", done.error);
@@ -133,17 +227,23 @@ bool Conclude(const std::wstring& path, const std::wstring& folder, const std::w
         return false;
     }
     PluginTraceW(L"Damaged history database kept as \"%ls\"", done.kept.c_str());
-    std::wstring takenOver;
-    if (done.fresh) {
-        takenOver = L" " + TakenOverText(SalvageWithLibraryOf(folder, done.kept, path));
-        history_refill_signal::Raise();
+    const std::wstring keptText = said + L"\n\nIt is kept unchanged as " + done.kept + L".";
+    if (!done.fresh) {
+        TellUserAboutHistory({keptText +
+                                  (done.opened ? L" A new history could not be made in its place (its tables could "
+                                                 L"not be written)"
+                                               : L" A new history could not be opened in its place") +
+                                  L", so nothing is written: the history stays closed until Kelvarin starts again.",
+                              true});
+        return false;
     }
-    TellUserAboutHistory({said + L"\n\nIt is kept unchanged as " + done.kept +
-                              L". A new history was started in its place: new messages are kept there, and "
-                              L"Options > Import copies the messenger's history into it again." +
-                              takenOver,
-                          true});
-    return done.fresh;
+    const HistoryNotice announced{keptText + L" A new history was started in its place: new messages are kept "
+                                             L"there, and Options > Import copies the messenger's history into it "
+                                             L"again.",
+                                  true};
+    StartSalvage(path, folder, done.kept, std::move(done.hold), [announced] { TellUserAboutHistory(announced); },
+                 L"The damaged history database " + path + L" was kept as " + done.kept + L". ");
+    return true;
 }
 
 }  // namespace
@@ -174,7 +274,7 @@ bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& fo
         if (!StillOpenAt(path) || TheHistoryConnection().opens != open) return false;
         done = SetAsideLocked(path, folder, reason);
     }
-    return Conclude(path, folder, reason, done);
+    return Conclude(path, folder, reason, std::move(done));
 }
 
 bool SetAsideOpenHistoryIfDamaged() {
@@ -199,5 +299,35 @@ bool SetAsideOpenHistoryIfDamaged() {
         if (!StillOpenAt(path) || IdentifyFile(path, now) != ERROR_SUCCESS || !(now == checked)) return false;
         done = SetAsideLocked(path, folder, verdict.reason);
     }
-    return Conclude(path, folder, verdict.reason, done);
+    return Conclude(path, folder, verdict.reason, std::move(done));
+}
+
+void FinishCutShortSalvages() {
+    std::wstring path, folder;
+    {
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        // A history only read (a newer Kelvarin's) keeps its note for it.
+        if (!db.connection || db.queryOnly) return;
+        path = db.databasePath;
+        folder = db.libraryFolder;
+    }
+    for (const std::wstring& kept : PendingSalvages()) {
+        if (!UnderWay().Begin(kept)) continue;  // this process salvages it already
+        UnderWay().End(kept);
+        if (!Exists(kept)) {
+            PluginTraceW(L"The damaged history database to be taken over is gone: \"%ls\"", kept.c_str());
+            TellUserAboutHistory({L"What could still be read in a damaged history database was to be taken over "
+                                  L"into " +
+                                      path + L" from " + kept +
+                                      L", but that file is no longer there: nothing more is taken over from it.",
+                                  false});
+            DropPendingSalvage(kept);
+            continue;
+        }
+        PluginTraceW(L"Finishing the salvage cut short from \"%ls\"", kept.c_str());
+        StartSalvage(path, folder, kept, std::make_shared<history_salvage_hold::Hold>(), nullptr,
+                     L"Taking over what could still be read in the damaged history database kept as " + kept +
+                         L" was cut short when Kelvarin last ended; it was finished now. ");
+    }
 }

@@ -2,17 +2,25 @@
 #include <cstdint>
 #include <string>
 
+struct SalvageOutcome;
+
 // Where a damaged history file is kept: beside it, "tovralin.damaged.db",
 // then "tovralin.damaged-2.db" and so on for number 2, 3, ...
 std::wstring KeptDamagedPath(const std::wstring& path, int number);
 
 // The history file at `path` is damaged (`reason` completes "... is
-// damaged: "). Closes the store, keeps the file untouched under the first
-// free KeptDamagedPath (its journal files with it), opens a fresh history at
-// `path` with the library of `folder` and tells the user once. Nothing is
-// deleted or overwritten; when the file cannot be renamed (another program
-// keeps it open past a short wait) the store stays closed, so nothing is
-// written into it. True when the fresh history is open.
+// damaged: "). Under the store's lock: closes the store, keeps the file
+// untouched under the first free KeptDamagedPath (its journal files with
+// it), opens a fresh history at `path` with the library of `folder` and
+// notes in it the salvage to come (PendingSalvage.h). Then, on a thread of
+// its own (SalvageThread.h), tells the user at once that the file was kept
+// and takes over what can be read in it (HistorySalvage.h), with the mirror
+// held meanwhile (history_salvage_hold); then lets the mirror refill and
+// tells the user how many messages were taken over. Nothing is deleted or
+// overwritten; when the file cannot be renamed (another program keeps it
+// open past a short wait), or the fresh history cannot be made, the store
+// stays closed, so nothing is written into it. True when the fresh history
+// is open.
 bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
 
 // The same for damage a statement met in the store's open file at `path`
@@ -28,3 +36,13 @@ bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& fo
 // For a word from elsewhere (the server's mirror) that the file is damaged.
 // True when it was set aside.
 bool SetAsideOpenHistoryIfDamaged();
+
+// Takes over, as above, what the end of the process kept from being taken
+// over: the kept files noted in the store's open history. A noted file that
+// is gone is told and its note dropped. For the store's open.
+void FinishCutShortSalvages();
+
+// The notice's sentence on what the salvage took over: how many messages,
+// or that it could not be taken over or written (and why), and how many
+// damaged rows were left behind.
+std::wstring TakenOverText(const SalvageOutcome& salvaged);

@@ -4,21 +4,26 @@
 #include <windows.h>
 
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DbCriticalSection.h"
 #include "EngineTestSupport.h"
+#include "FailingWrites.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
+#include "HistorySalvage.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
 #include "RowCallbacks.h"
+#include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StderrCapture.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
 
@@ -62,8 +67,9 @@ protected:
     void SetUp() override {
         CheckSqliteLibrary(enginetest::BinFolder());
         testsupport::CreateHistoryDb(Database(), 18);
-        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body) values (1, 'a'), (2, 'b'), "
-                                                   L"(3, 'c')");
+        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body, conv_id, sender_id, "
+                                                   L"skype_timestamp) values (1, 'a', 21, 11, 1600000001), "
+                                                   L"(2, 'b', 21, 11, 1600000002), (3, 'c', 21, 11, 1600000003)");
         SetDbPath(Database());
     }
     void TearDown() override { UnLoadNardwell(); }
@@ -98,10 +104,12 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
         std::wstring bodies;
         RunQuery(L"select group_concat(body) from Messages", RowToText, &bodies);
     }
+    WaitForSalvageThreads();
 
-    // Told once, naming the file and where it is kept.
+    // Told at once, naming the file and where it is kept; then told what
+    // the salvage took over.
     const auto boxes = m_boxes.Calls();
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].caption, L"Kelvarin");
     EXPECT_EQ(boxes[0].text.rfind(L"The history database " + Database() + L" is damaged: ", 0), 0u)
         << testing::PrintToString(boxes[0].text);
@@ -117,9 +125,14 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     if (c.keptNameTaken) {
         EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File(L"tovralin.damaged.db")), earlier);
     }
-    EXPECT_NE(boxes[0].text.find(L" " + std::to_wstring(c.readable) + L" messages that could still be read in it"),
-              std::wstring::npos)
+    EXPECT_NE(boxes[0].text.find(L"A new history was started in its place"), std::wstring::npos)
         << testing::PrintToString(boxes[0].text);
+    EXPECT_EQ(boxes[1].text.rfind(L"The damaged history database " + Database() + L" was kept as " + kept + L".", 0),
+              0u)
+        << testing::PrintToString(boxes[1].text);
+    EXPECT_NE(boxes[1].text.find(L" " + std::to_wstring(c.readable) + L" messages that could still be read in it"),
+              std::wstring::npos)
+        << testing::PrintToString(boxes[1].text);
     // A fresh history in its place holds what could be read and takes new messages.
     ASSERT_TRUE(IsHistoryDbOpen());
     EXPECT_EQ(StoreMessageCount(), c.readable);
@@ -128,7 +141,9 @@ TEST_P(DamagedHistoryTest, IsKeptAsItWasAndAFreshHistoryTakesItsPlace) {
     EXPECT_EQ(QueryHistoryValue(Database(), L"select dbversion from info"), L"18");
     EXPECT_EQ(QueryHistoryValue(Database(), L"select body from Messages where skype_id = 7"), L"new");
     EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
-    EXPECT_EQ(m_boxes.Calls().size(), 1u);
+    // The note of the salvage to come went with its commit.
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
+    EXPECT_EQ(m_boxes.Calls().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryTest,
@@ -177,6 +192,69 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
     EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);
 }
 
+// What takes the fresh history's place right after the damaged file moved.
+enum class FreshFile { Opens, IsAFolder, OnAFullDisk };
+
+struct FreshCase {
+    const char* name;
+    FreshFile fresh;
+    const wchar_t* said;  // what the box says instead of a new history
+};
+
+class FreshHistory : public testing::TestWithParam<FreshCase> {};
+
+// "A new history was started" only when one was: a fresh file that does not
+// open, or whose tables cannot be written, leaves the store closed, and the
+// box says so.
+TEST_P(FreshHistory, IsToldStartedOnlyWhenItOpenedWithItsTables) {
+    const FreshCase& c = GetParam();
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    testsupport::WriteFileBytes(path, "not a database");
+    std::unique_ptr<testsupport::FailingWrites> fullDisk;
+    seams::SetHistoryOpenObserver([&](const std::wstring& opened) {
+        if (opened != path) return;
+        if (c.fresh == FreshFile::IsAFolder) CreateDirectoryW(path.c_str(), nullptr);
+        if (c.fresh == FreshFile::OnAFullDisk)
+            fullDisk = std::make_unique<testsupport::FailingWrites>("tovralin.db",
+                                                                    testsupport::FailingWrites::Trouble::DiskFull);
+    });
+
+    const bool opened = SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file");
+    WaitForSalvageThreads();
+    seams::SetHistoryOpenObserver({});
+
+    const bool started = c.fresh == FreshFile::Opens;
+    EXPECT_EQ(opened, started);
+    EXPECT_EQ(IsHistoryDbOpen(), started);
+    const auto told = boxes.Calls();
+    ASSERT_FALSE(told.empty());
+    const std::wstring& said = told[0].text;
+    EXPECT_NE(said.find(L"It is kept unchanged as " + dir.File(L"tovralin.damaged.db") + L"."), std::wstring::npos)
+        << testing::PrintToString(said);
+    EXPECT_EQ(said.find(L"A new history was started in its place") != std::wstring::npos, started)
+        << testing::PrintToString(said);
+    if (!started) {
+        EXPECT_NE(said.find(c.said), std::wstring::npos) << testing::PrintToString(said);
+        EXPECT_NE(said.find(L"the history stays closed until Kelvarin starts again"), std::wstring::npos)
+            << testing::PrintToString(said);
+        EXPECT_EQ(told.size(), 1u) << "a salvage was told without a history to take it";
+    }
+    UnLoadNardwell();
+    fullDisk.reset();
+    RemoveDirectoryW(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FreshHistory,
+    testing::Values(FreshCase{"Opens", FreshFile::Opens, L""},
+                    FreshCase{"IsAFolder", FreshFile::IsAFolder, L"A new history could not be opened in its place"},
+                    FreshCase{"OnAFullDisk", FreshFile::OnAFullDisk,
+                              L"A new history could not be made in its place (its tables could not be written)"}),
+    [](const testing::TestParamInfo<FreshCase>& info) { return info.param.name; });
+
 // What happened to the store between a statement meeting the damage and the
 // set-aside taking the connection's lock again.
 // (Reopened: another thread's statement met the damage too and put a fresh
@@ -215,12 +293,13 @@ TEST_P(DamageMetByAStatement, SetsAsideOnlyTheFileTheStoreStillReads) {
     if (meanwhile == Meanwhile::Reopened) OpenHistoryDb(path, enginetest::BinFolder());
 
     const bool setAside = SetAsideDamagedOpenHistory(path, enginetest::BinFolder(), L"it is malformed", metThrough);
+    WaitForSalvageThreads();
 
     const std::wstring kept = dir.File(L"tovralin.damaged.db");
     if (meanwhile == Meanwhile::Nothing) {
         EXPECT_TRUE(setAside);
         EXPECT_EQ(testsupport::ReadFileBytes(kept), damaged);
-        EXPECT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_EQ(boxes.Calls().size(), 2u);
         EXPECT_TRUE(IsHistoryDbOpen());
     } else {
         EXPECT_FALSE(setAside);
@@ -265,9 +344,10 @@ TEST(SetAsideOpenHistoryIfDamaged, SetsAsideOnlyADamagedFile) {
     const std::string damaged = testsupport::ReadFileBytes(path);
     OpenHistoryDb(path, enginetest::BinFolder());
     EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    WaitForSalvageThreads();
     EXPECT_EQ(testsupport::ReadFileBytes(dir.File(L"tovralin.damaged.db")), damaged);
     EXPECT_EQ(StoreMessageCount(), 0);
-    EXPECT_EQ(boxes.Calls().size(), 1u);
+    EXPECT_EQ(boxes.Calls().size(), 2u);
     UnLoadNardwell();
 }
 
@@ -290,9 +370,47 @@ TEST(SetAsideOpenHistoryIfDamaged, TellsWithTheConnectionsLockLeft) {
     });
 
     EXPECT_TRUE(SetAsideOpenHistoryIfDamaged());
+    WaitForSalvageThreads();
     SetHistoryNoticeSink({});
     UnLoadNardwell();
-    EXPECT_EQ(lockFree, std::vector<bool>{true});
+    EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+}
+
+SalvageOutcome Salvaged(bool ran, std::int64_t messages, std::int64_t damaged,
+                        std::optional<history_damage_signal::WriteFailure> refused = std::nullopt) {
+    SalvageOutcome outcome;
+    outcome.ran = ran;
+    outcome.messages = messages;
+    outcome.damagedRows = damaged;
+    outcome.writeRefused = refused;
+    return outcome;
+}
+
+// The notice says what the salvage did: a count only of what went in, why
+// nothing could be written, and how many damaged rows stayed behind.
+TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) {
+    using history_damage_signal::WriteFailure;
+    const std::wstring many = L" messages that could still be read in it were taken over into the new history.";
+    const struct {
+        SalvageOutcome outcome;
+        std::wstring text;
+    } cases[] = {
+        {Salvaged(true, 2008, 0), L"2008" + many},
+        {Salvaged(true, 1, 1),
+         L"1 message that could still be read in it was taken over into the new history. 1 damaged row could not "
+         L"be read."},
+        {Salvaged(true, 0, 3), L"0" + many + L" 3 damaged rows could not be read."},
+        {Salvaged(true, 0, 2, WriteFailure::DiskFull),
+         L"What could still be read in it could not be written into the new history: there is no space left on "
+         L"the disk. 2 damaged rows could not be read."},
+        // A transaction the refused write undid.
+        {Salvaged(false, 0, 0, WriteFailure::ReadOnly),
+         L"What could still be read in it could not be written into the new history: the file is read-only."},
+        {Salvaged(true, 5, 0, WriteFailure::WriteError),
+         L"5" + many + L" The rest could not be written into it: the disk reported an error while it was written."},
+        {Salvaged(false, 0, 0), L"What could still be read in it could not be taken over into the new history."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TakenOverText(c.outcome), c.text);
 }
 
 }  // namespace

@@ -6,3 +6,11 @@
 // by itself. The mirror says each failure once, until a copy goes through;
 // the box closes when one does.
 void TellHistoryNotWritable(history_damage_signal::WriteFailure failure);
+
+// A delete in the open history could not be written and was rolled back:
+// `code` is the SQLite result of the first statement (or the commit) that
+// failed. Tells the user which file and why nothing was deleted, in the
+// words of the mirror's notice; a history opened read-only because a newer
+// Kelvarin made it says so instead. Call it holding none of the store's
+// locks.
+void TellDeletionNotWritten(int code);

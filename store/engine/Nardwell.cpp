@@ -12,6 +12,7 @@
 #include "HistoryNotices.h"
 #include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
+#include "SalvageThread.h"
 #include "SchemaUpgrade.h"
 #include "SkypeConversations.h"
 #include "StorePaths.h"
@@ -96,7 +97,10 @@ void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) 
                               false, true});
         return;
     }
-    if (OpenUpgradedHistoryDb(dbPath, folder)) return;
+    if (OpenUpgradedHistoryDb(dbPath, folder)) {
+        FinishCutShortSalvages();
+        return;
+    }
     // A folder of that name, no access, no space: tried again, told once.
     if (verdict.problem != HistoryFileProblem::NoLibrary) g_openPending = true;
     TellOpenFailed(dbPath, verdict, g_openPending);
@@ -124,6 +128,9 @@ void LoadNardwellWithConversations(MessengerConversations* account) {
 
 void UnLoadNardwell() {
     TracePoint("UnLoadNardwell", 169);
+    // A salvage under way stops where it can (its note stays in the history
+    // for the next open): no thread of the store outlives its shutdown.
+    EndSalvageThreads();
     const StoreOpenLock lock;
     g_openPending = false;
     CloseHistoryDb();
@@ -147,6 +154,7 @@ bool RetryPendingHistoryOpen() {
     }
     if (OpenUpgradedHistoryDb(dbPath, folder)) {
         PluginTraceW(L"History database \"%ls\" opened once it was free", dbPath.c_str());
+        FinishCutShortSalvages();
         // The mirror could not copy meanwhile (or the file is new): at once.
         history_refill_signal::Raise();
         return true;

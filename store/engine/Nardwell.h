@@ -18,7 +18,8 @@ void LoadNardwell(ISkype* account);
 // The same with the account's conversations already wrapped (may be null).
 void LoadNardwellWithConversations(MessengerConversations* account);
 
-// Closes the connection and unloads the library; no open is pending after.
+// Ends a salvage under way (SalvageThread.h), closes the connection and
+// unloads the library; no open is pending after.
 void UnLoadNardwell();
 
 // Whether the last LoadNardwell could not open the file (in use by another

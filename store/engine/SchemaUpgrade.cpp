@@ -147,6 +147,8 @@ void EnsureMessageIndexes(const std::wstring& folder) {
         RunBehindSplash(folder, create);
 }
 
+bool HistorySchemaMade() { return static_cast<unsigned>(SchemaVersion()) >= kHistorySchemaVersion; }
+
 bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder) {
     OpenHistoryDb(path, folder);
     if (!IsHistoryDbOpen()) return false;

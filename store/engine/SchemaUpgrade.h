@@ -21,6 +21,10 @@ void UpgradeHistoryDb(const std::wstring& folder);
 // splash picture when one is missing and a large history builds it.
 void EnsureMessageIndexes(const std::wstring& folder);
 
+// Whether the open history's schema is at kHistorySchemaVersion (its
+// upgrade went through).
+bool HistorySchemaMade();
+
 // Opens the history at `path` with the library of `folder`, then upgrades it
 // and makes its indexes as above; true when it is open.
 bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder);

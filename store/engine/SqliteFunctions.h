@@ -25,6 +25,7 @@ struct SqliteFunctions {
     decltype(&sqlite3_column_double) column_double = nullptr;
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
     decltype(&sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&sqlite3_extended_errcode) extended_errcode = nullptr;
 
     // SQLite's recovery interface; all null when the library lacks it (the
     // store then salvages a damaged history without it).

@@ -9,6 +9,7 @@ QueryObserver g_observer;
 QueryObserver g_endObserver;
 OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
+SalvageObserver g_salvageObserver;
 
 // Observers are called on a copy taken under the lock, with the lock left,
 // so an observer may replace observers or run statements itself.
@@ -48,5 +49,11 @@ void ObserveLockWait() {
 }
 
 void SetLockWaitObserver(LockWaitObserver observer) { Replace(g_lockWaitObserver, std::move(observer)); }
+
+void ObserveSalvageRecovered(const std::wstring& kept) {
+    if (SalvageObserver observer = CopyOf(g_salvageObserver)) observer(kept);
+}
+
+void SetSalvageRecoveredObserver(SalvageObserver observer) { Replace(g_salvageObserver, std::move(observer)); }
 
 }  // namespace seams

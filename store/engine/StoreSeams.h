@@ -38,4 +38,11 @@ using LockWaitObserver = std::function<void()>;
 void ObserveLockWait();
 void SetLockWaitObserver(LockWaitObserver observer);
 
+// Called on the thread of a salvage (HistorySalvage.h) once SQLite's
+// recovery has read the kept file at `kept` (or given up on it), before the
+// take-over opens the fresh history: where tests hold a salvage halfway.
+using SalvageObserver = std::function<void(const std::wstring& kept)>;
+void ObserveSalvageRecovered(const std::wstring& kept);
+void SetSalvageRecoveredObserver(SalvageObserver observer);
+
 }  // namespace seams

@@ -1,60 +1,82 @@
 #include "DeletionStatements.h"
 
+#include <string>
+
+#include "BookmarkStatements.h"
 #include "DbCriticalSection.h"
-#include "QueryRunner.h"
+#include "HistoryTransaction.h"
+#include "HistoryWriteNotice.h"
 #include "RowCallbacks.h"
 #include "SqlText.h"
-
-#include <string>
+#include "StatementChain.h"
 
 int DeleteConversation(int conversationId) {
     // One step for the plug-in's other threads: none sees the conversation
     // half deleted.
     DbLock lock;
     const std::wstring id = FormatDecimal(conversationId);
-    RunQuery(L"delete from Conversations where skype_id = " + id + L";", nullptr, nullptr);
-    RunQuery(L"update messages set isdeleted = 1 where conv_id = " + id + L";", nullptr, nullptr);
-    return RunQuery(L"delete from ConversationsToUsers where convo_id = " + id + L";", nullptr, nullptr);
+    StatementChain chain;
+    chain.Run(L"delete from Conversations where skype_id = " + id + L";");
+    chain.Run(L"update messages set isdeleted = 1 where conv_id = " + id + L";");
+    chain.Run(L"delete from ConversationsToUsers where convo_id = " + id + L";");
+    return chain.Code();
 }
 
-int DeleteMessage(int messageId) {
+DeletionCount DeleteMessage(int messageId) {
     DbLock lock;
     const std::wstring id = FormatDecimal(messageId);
+    StatementChain chain;
     int conversationId = -1;
-    RunQuery(L"select conv_id from messages where skype_id = " + id + L";", RowToInt, &conversationId);
-    RunQuery(L"update Messages set isdeleted = 1 where skype_id = " + id + L";", nullptr, nullptr);
     int remaining = 0;
-    RunQuery(L"select Count(*) from Messages where messages.conv_id = " + FormatDecimal(conversationId) +
-                 L" and isdeleted is null",
-             RowToInt, &remaining);
-    if (remaining != 0) return remaining;
-    DeleteConversation(conversationId);
-    return 0;
+    chain.Run(L"select conv_id from messages where skype_id = " + id + L";", RowToInt, &conversationId);
+    chain.Run(L"update Messages set isdeleted = 1 where skype_id = " + id + L";");
+    if (chain.Code() == 0) chain.Take(DeleteBookmark(messageId));
+    chain.Run(L"select Count(*) from Messages where messages.conv_id = " + FormatDecimal(conversationId) +
+                  L" and isdeleted is null",
+              RowToInt, &remaining);
+    if (chain.Code() == 0 && remaining == 0) chain.Take(DeleteConversation(conversationId));
+    return {chain.Code(), remaining};
 }
 
-int DeleteMessagesInPeriod(const std::vector<int>& conversationIds, std::int64_t start, std::int64_t end) {
-    if (conversationIds.empty() || start >= end) return 0;
+DeletionCount DeleteMessagesInPeriod(const std::vector<int>& conversationIds, std::int64_t start, std::int64_t end) {
+    if (conversationIds.empty() || start >= end) return {};
     DbLock lock;
     const std::wstring visibleInPeriod = L"conv_id" + MakeIdCondition(conversationIds) +
                                          L" and isdeleted is null and skype_timestamp >= " + std::to_wstring(start) +
                                          L" and skype_timestamp < " + std::to_wstring(end);
+    StatementChain chain;
     IdList touched;
-    RunQuery(L"select distinct conv_id from Messages where " + visibleInPeriod + L";", RowToIdList,
-             &touched);
-    if (touched.empty()) return 0;
+    if (!chain.Run(L"select distinct conv_id from Messages where " + visibleInPeriod + L";", RowToIdList, &touched) ||
+        touched.empty())
+        return {chain.Code(), 0};
     int count = 0;
-    RunQuery(L"select count(*) from Messages where " + visibleInPeriod + L";", RowToInt, &count);
-    RunQuery(L"delete from Bookmarks where message_id in (select skype_id from Messages where " + visibleInPeriod +
-                 L");",
-             nullptr, nullptr);
-    RunQuery(L"update Messages set isdeleted = 1 where " + visibleInPeriod + L";", nullptr, nullptr);
+    chain.Run(L"select count(*) from Messages where " + visibleInPeriod + L";", RowToInt, &count);
+    chain.Run(L"delete from Bookmarks where message_id in (select skype_id from Messages where " + visibleInPeriod +
+              L");");
+    chain.Run(L"update Messages set isdeleted = 1 where " + visibleInPeriod + L";");
     // Only a conversation this call emptied goes, as when deleting one message.
     for (int conversationId : touched) {
         int remaining = 0;
-        RunQuery(L"select count(*) from Messages where conv_id = " + FormatDecimal(conversationId) +
-                     L" and isdeleted is null;",
-                 RowToInt, &remaining);
-        if (remaining == 0) DeleteConversation(conversationId);
+        if (!chain.Run(L"select count(*) from Messages where conv_id = " + FormatDecimal(conversationId) +
+                           L" and isdeleted is null;",
+                       RowToInt, &remaining))
+            break;
+        if (remaining == 0 && !chain.Take(DeleteConversation(conversationId))) break;
     }
-    return count;
+    return {chain.Code(), count};
+}
+
+bool RunDeletion(const std::function<int()>& statements) {
+    int code = 0;
+    {
+        HistoryTransaction transaction;
+        code = statements();
+        if (code == 0)
+            code = transaction.Commit();
+        else
+            transaction.Rollback();
+    }
+    // The transaction has let the store's lock go: the notice may show a box.
+    if (code != 0) TellDeletionNotWritten(code);
+    return code == 0;
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "HistoryTransaction.h"
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "StoreTestSupport.h"
+#include "UnwritableHistory.h"
 
 namespace {
 
@@ -22,7 +27,11 @@ TEST_F(DeletionTest, DeletingMessagesCountsWhatIsLeftAndRemovesAnEmptiedConversa
         int expectedLeft;
     };
     const Step steps[] = {{5001, 2}, {5002, 1}, {5001, 1}, {5004, 0}};
-    for (const Step& s : steps) EXPECT_EQ(DeleteMessage(s.messageId), s.expectedLeft) << s.messageId;
+    for (const Step& s : steps) {
+        const DeletionCount deleted = DeleteMessage(s.messageId);
+        EXPECT_TRUE(deleted.Written()) << s.messageId;
+        EXPECT_EQ(deleted.count, s.expectedLeft) << s.messageId;
+    }
 
     EXPECT_EQ(Count(L"Conversations where skype_id = 14"), L"0");
     EXPECT_EQ(Count(L"ConversationsToUsers where convo_id = 14"), L"0");
@@ -33,7 +42,7 @@ TEST_F(DeletionTest, DeletingMessagesCountsWhatIsLeftAndRemovesAnEmptiedConversa
 }
 
 TEST_F(DeletionTest, DeletingAMessageThatIsNotStoredChangesNothing) {
-    EXPECT_EQ(DeleteMessage(9999), 0);
+    EXPECT_EQ(DeleteMessage(9999).count, 0);
     EXPECT_EQ(Count(L"Conversations"), L"5");
     EXPECT_EQ(Count(L"ConversationsToUsers"), L"12");
     EXPECT_EQ(Count(L"Messages where isdeleted is null"), L"110");
@@ -76,7 +85,7 @@ TEST(DeletionPeriodTest, DeletingAPeriodTouchesOnlyThatPeriodOfTheGivenConversat
     };
     for (const Case& c : cases) {
         OpenedHistory history;
-        EXPECT_EQ(DeleteMessagesInPeriod(c.conversations, c.start, c.end), c.expectedDeleted) << c.name;
+        EXPECT_EQ(DeleteMessagesInPeriod(c.conversations, c.start, c.end).count, c.expectedDeleted) << c.name;
         EXPECT_EQ(history.Value(L"select count(*) from Messages where isdeleted is null"), c.visibleLeft)
             << c.name;
         EXPECT_EQ(history.Value(L"select count(*) from Conversations"), c.conversationsLeft) << c.name;
@@ -86,10 +95,104 @@ TEST(DeletionPeriodTest, DeletingAPeriodTouchesOnlyThatPeriodOfTheGivenConversat
 
 TEST_F(DeletionTest, DeletingAPeriodKeepsTheMessagesAroundIt) {
     using namespace statementstest;
-    ASSERT_EQ(DeleteMessagesInPeriod({10}, kAliceStart + 6 * kHour, kAliceStart + 4 * 6 * kHour), 3);
+    ASSERT_EQ(DeleteMessagesInPeriod({10}, kAliceStart + 6 * kHour, kAliceStart + 4 * 6 * kHour).count, 3);
     EXPECT_EQ(Count(L"Messages where conv_id = 10 and isdeleted = 1 and skype_id in (1002, 1003, 1004)"), L"3");
     EXPECT_EQ(Count(L"Messages where skype_id in (1001, 1005) and isdeleted is null"), L"2");
     EXPECT_EQ(Count(L"ConversationsToUsers where convo_id = 14"), L"2");
+}
+
+TEST_F(DeletionTest, DeletingABookmarkedMessageDropsItsBookmark) {
+    ASSERT_TRUE(DeleteMessage(1005).Written());
+    EXPECT_EQ(Count(L"Bookmarks"), L"0");
+}
+
+// What a delete may change, in one line.
+std::wstring Snapshot(const OpenedHistory& history) {
+    return history.Value(
+        L"select (select count(*) from Messages where isdeleted is null) || ' visible, ' || "
+        L"(select count(*) from Conversations) || ' conversations, ' || "
+        L"(select count(*) from ConversationsToUsers) || ' members, ' || "
+        L"(select count(*) from Bookmarks) || ' bookmarks'");
+}
+
+const wchar_t kUntouched[] = L"110 visible, 5 conversations, 12 members, 1 bookmarks";
+
+int DeleteTwoMessages() {
+    if (const int code = DeleteMessage(1004).code) return code;
+    return DeleteMessage(1005).code;
+}
+
+int DeleteAlicesFirstDays() {
+    using namespace statementstest;
+    return DeleteMessagesInPeriod({10}, kAliceStart, kAliceStart + 2 * kDay).code;
+}
+
+struct NamedDelete {
+    const char* name;
+    std::function<int()> statements;
+};
+
+// Each delete touches the bookmarked message 1005 of conversation 10.
+const NamedDelete kDeletes[] = {
+    {"one message", [] { return DeleteMessage(1005).code; }},
+    {"two messages", DeleteTwoMessages},
+    {"a conversation", [] { return DeleteConversation(10); }},
+    {"a period", DeleteAlicesFirstDays},
+};
+
+TEST(UnwritableDeletionTest, NothingIsDeletedAndTheUserIsToldWhyOnce) {
+    for (const statementstest::UnwritableCase& c : statementstest::kUnwritableCases) {
+        for (const NamedDelete& d : kDeletes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + d.name);
+            testsupport::FakeMessageBoxes boxes;
+            OpenedHistory history;
+            {
+                statementstest::UnwritableHistory unwritable(history, c.how);
+                const std::size_t before = boxes.Calls().size();
+                EXPECT_FALSE(RunDeletion(d.statements));
+                const auto calls = boxes.Calls();
+                ASSERT_EQ(calls.size(), before + 1) << "one notice";
+                EXPECT_NE(calls.back().text.find(L"The history database " + history.Path() + L" "),
+                          std::wstring::npos)
+                    << "names the file";
+                EXPECT_NE(calls.back().text.find(c.reason), std::wstring::npos) << "gives the reason";
+                EXPECT_EQ(TransactionDepth(), 0);
+            }
+            EXPECT_EQ(Snapshot(history), kUntouched);
+            // Written again, the same delete goes through, silently.
+            EXPECT_TRUE(RunDeletion(d.statements));
+            EXPECT_NE(Snapshot(history), kUntouched);
+            EXPECT_EQ(history.Value(L"select isdeleted from Messages where skype_id = 1005"), L"1");
+        }
+    }
+}
+
+// A statement refused in the middle of a delete (by a trigger of the
+// fixture), after others of it were written: none of it is kept.
+TEST(UnwritableDeletionTest, AFailureInTheMiddleKeepsNothingOfTheDelete) {
+    struct Case {
+        const char* name;
+        const wchar_t* refusedUpdate;  // of Messages, as a trigger's condition
+        std::function<int()> statements;
+    };
+    const Case cases[] = {
+        {"the second of two messages", L"old.skype_id = 1005", DeleteTwoMessages},
+        {"a conversation's messages after its row", L"old.conv_id = 10", [] { return DeleteConversation(10); }},
+        {"a period's messages after their bookmarks", L"old.skype_id = 1005", DeleteAlicesFirstDays},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeMessageBoxes boxes;
+        OpenedHistory history;
+        history.Execute(std::wstring(L"create trigger refuse before update on Messages when ") + c.refusedUpdate +
+                        L" begin select raise(abort, 'refused'); end");
+        int code = 0;
+        EXPECT_FALSE(RunDeletion([&] { return code = c.statements(); }));
+        EXPECT_EQ(code, 19) << "the refused statement's code reaches the caller";
+        EXPECT_EQ(Snapshot(history), kUntouched);
+        ASSERT_EQ(boxes.Calls().size(), 1u);
+        EXPECT_NE(boxes.Calls()[0].text.find(L"cannot be written: it answered with error 19."), std::wstring::npos);
+    }
 }
 
 }  // namespace

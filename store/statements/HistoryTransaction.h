@@ -29,8 +29,8 @@ int RollbackTransaction();
 int TransactionDepth();
 
 // BeginTransaction for the object's life. The destructor commits unless
-// Commit was called; when it runs because an exception unwinds the scope,
-// it rolls back instead, so partial work is never committed.
+// Commit or Rollback was called; when it runs because an exception unwinds
+// the scope, it rolls back instead, so partial work is never committed.
 class HistoryTransaction {
 public:
     HistoryTransaction() : m_unwinding(std::uncaught_exceptions()) { BeginTransaction(); }
@@ -48,6 +48,11 @@ public:
     int Commit() {
         m_open = false;
         return CommitTransaction();
+    }
+    // Ends this level without its work (RollbackTransaction).
+    int Rollback() {
+        m_open = false;
+        return RollbackTransaction();
     }
 
 private:

@@ -41,6 +41,7 @@ const std::vector<Step> kSteps = {
     {L"08-export", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::ExportToCsv},
     {L"09-move-database-folder", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::MoveDatabaseFolder},
     {L"12-damaged-history", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::DamagedHistory},
+    {L"14-newer-history", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::DeleteInNewerHistory},
     {L"10-switch-accounts", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll", L"Flipstel.exe"}, e2e::SwitchAccounts},
     {L"11-quit", {L"Ostravey.exe", L"Quennel.dll", L"Relvabind.dll"}, e2e::QuitFromTray},
 };

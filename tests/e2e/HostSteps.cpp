@@ -39,6 +39,68 @@ void ExpectHistoryText(const Run& run, const std::wstring& sql, const std::wstri
     }
 }
 
+// Starts a second host, which asks the first to open its history window.
+void OpenHistoryWindowBySecondStart(Run& run) {
+    HANDLE second = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    const DWORD code = WaitForExit("the second Ostravey.exe ending at once", second, kUiMs);
+    if (code != 0) throw StepFailure("the second Ostravey.exe ended with " + std::to_string(code));
+}
+
+// One damaged cell in the page of the newest messages, met when the history
+// window shows them: SQLite's recovery makes a row of nothing but its row id
+// from it, which the salvage leaves in the kept file (and counts), and the
+// refill brings the message back from main.db.
+void DamagedCellMetByTheWindow(Run& run) {
+    QuitFromTray(run);
+    const std::wstring history = run.HistoryDb();
+    const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged-2.db";
+    const std::vector<long long> before =
+        DatabaseNumbers(history, L"select skype_id from Messages order by skype_id");
+    const long long newest = std::stoll(testsupport::QueryHistoryValue(history, L"select max(id) from Messages"));
+    testsupport::ScribbleMessagesCell(history, newest, testsupport::CellDamage::NullHeader);
+
+    run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    WaitUntil("the tray window", kStartMs, [&] {
+        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+        return TrayWindow() != nullptr;
+    });
+    const bool metAtStart = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin") != nullptr;
+    if (!metAtStart) OpenHistoryWindowBySecondStart(run);
+    HWND box = nullptr;
+    WaitUntil("the host's word on the damaged cell", kStartMs, [&] {
+        return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
+    });
+    const std::wstring said = desktop::StaticTexts(box);
+    run.screenshots.Take(L"12-damaged-cell-message");
+    for (const std::wstring& part : {L"kept unchanged as " + kept, std::wstring(L" 1 damaged row could not be read.")})
+        if (said.find(part) == std::wstring::npos)
+            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+    desktop::PressButton(box, IDOK);
+
+    // Every message once again, and no row made of the damaged cell.
+    std::vector<long long> held;
+    try {
+        WaitUntil("the salvaged and refilled history", kMirrorMs, [&] {
+            held = run.HistoryNumbers(L"select skype_id from Messages order by skype_id");
+            return held == before;
+        });
+    } catch (const StepFailure& failure) {
+        throw StepFailure(failure.what() + (": " + std::to_string(held.size()) + " message rows for " +
+                                            std::to_string(before.size()) + " messages"));
+    }
+    const long long junk = run.HistoryNumber(L"select count(*) from Messages where skype_id is null");
+    if (junk != 0) throw StepFailure(std::to_string(junk) + " message rows without a messenger id");
+    std::printf("  the damaged cell met %s; %zu messages held again\n",
+                metAtStart ? "at the start" : "by the history window", held.size());
+
+    // As the step found it: the host without its history window.
+    if (HWND frame = HistoryWindow::FindFrame(GetProcessId(run.host))) {
+        PostMessageW(frame, WM_CLOSE, 0, 0);
+        WaitUntil("the history window closing", kUiMs,
+                  [&] { return HistoryWindow::FindFrame(GetProcessId(run.host)) == nullptr; });
+    }
+}
+
 }  // namespace
 
 void WriteMessengerAccounts(Run& run) {
@@ -136,19 +198,30 @@ void DamagedHistory(Run& run) {
     const std::string bytes = testsupport::ReadFileBytes(history);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
-    HWND box = nullptr;
-    WaitUntil("the host's word on the damaged history", kStartMs, [&] {
-        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
-        return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
-    });
-    const std::wstring said = desktop::StaticTexts(box);
-    run.screenshots.Take(L"12-damaged-history-message");
-    for (const std::wstring& part : {L"The history database " + history + L" is damaged", L"kept unchanged as " + kept,
-                                     L" " + Decimal(static_cast<long long>(readable.size())) +
-                                         L" messages that could still be read in it were taken over"})
-        if (said.find(part) == std::wstring::npos)
-            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
-    desktop::PressButton(box, IDOK);
+    // Told at once that the file was kept, then, once the salvage has ended,
+    // how many messages it took over: two boxes, one after the other.
+    const auto answerBox = [&](const std::wstring& mark, const wchar_t* shot,
+                               std::initializer_list<std::wstring> parts) {
+        HWND box = nullptr;
+        std::wstring said;
+        WaitUntil("the host's word on the damaged history", kStartMs, [&] {
+            if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+            box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin");
+            said = box ? desktop::StaticTexts(box) : std::wstring();
+            return said.find(mark) != std::wstring::npos;
+        });
+        run.screenshots.Take(shot);
+        for (const std::wstring& part : parts)
+            if (said.find(part) == std::wstring::npos)
+                throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+        desktop::PressButton(box, IDOK);
+    };
+    answerBox(L"kept unchanged as " + kept, L"12-damaged-history-message",
+              {L"The history database " + history + L" is damaged", L"A new history was started in its place"});
+    answerBox(L"were taken over", L"12-damaged-history-taken-over",
+              {L"The damaged history database " + history + L" was kept as " + kept,
+               L" " + Decimal(static_cast<long long>(readable.size())) +
+                   L" messages that could still be read in it were taken over"});
     if (!TrayWindow()) WaitUntil("the tray window", kStartMs, [] { return TrayWindow() != nullptr; });
     if (testsupport::ReadFileBytes(kept) != bytes) throw StepFailure("the kept file " + Narrow(kept) + " is not the damaged file byte for byte");
 
@@ -171,8 +244,13 @@ void DamagedHistory(Run& run) {
     if (!twice.empty()) throw StepFailure("messages held twice: " + ListedIds(twice));
     std::printf("  %zu messages taken over from the kept file, %zu held in all\n", readable.size(), held.size());
 
+    const long long junk = run.HistoryNumber(L"select count(*) from Messages where skype_id is null");
+    if (junk != 0) throw StepFailure(std::to_string(junk) + " message rows without a messenger id");
+
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
     WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
+
+    DamagedCellMetByTheWindow(run);
 }
 
 void QuitFromTray(Run& run) {

@@ -5,11 +5,15 @@
 #include <set>
 
 #include "Desktop.h"
+#include "HistoryDb.h"
 #include "HistoryWindow.h"
+#include "HostSteps.h"
 #include "StepFailure.h"
+#include "Tray.h"
 #include "ViewerSupport.h"
 #include "ViewerWindowResources.h"
 #include "Wait.h"
+#include "WindowMessages.h"
 
 namespace e2e {
 
@@ -405,6 +409,84 @@ void ChangeThings(Run& run) {
     WaitUntil("the group gone from the users tree", 10000, [&] { return window.Users().FindAnywhere(group) == nullptr; });
     if (run.HistoryNumber(L"select count(*) from Messages where skype_id = " + std::to_wstring(wanted)) != 1)
         throw StepFailure("deleting the group took the dialog's message too");
+}
+
+namespace {
+
+constexpr DWORD kHostStartMs = 40000;
+// A history version above any this Kelvarin knows.
+constexpr const wchar_t* kNewerVersion = L"1000";
+
+// Starts the host and waits for its tray window; `word`, when given, is
+// the text of the box it shows first, which is checked and closed.
+void StartHost(Run& run, const std::wstring& word) {
+    run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    if (!word.empty()) {
+        HWND box = nullptr;
+        WaitUntil("the host's word on the history", kHostStartMs, [&] {
+            if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+            return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
+        });
+        const std::wstring said = desktop::StaticTexts(box);
+        if (said.find(word) == std::wstring::npos)
+            throw StepFailure("the box says \"" + Narrow(said) + "\", not \"" + Narrow(word) + "\"");
+        desktop::PressButton(box, IDOK);
+    }
+    WaitUntil("the tray window", kHostStartMs, [] { return TrayWindow() != nullptr; });
+}
+
+}  // namespace
+
+void DeleteInNewerHistory(Run& run) {
+    // A newer Kelvarin has used the history: the host opens it read-only.
+    QuitFromTray(run);
+    const std::wstring history = run.HistoryDb();
+    testsupport::ExecuteHistorySql(history, std::wstring(L"insert into info (dbversion) values (") + kNewerVersion + L")");
+    StartHost(run, L"It is opened read-only");
+
+    // The history window, as a second start opens it, on the dialog.
+    HANDLE second = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
+    WaitForExit("the second Ostravey.exe ending at once", second, kUiMs);
+    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), 20000);
+    PickUser(run, window, Widen(Messenger::DialogPartnerName()), Messenger::kDialogId);
+    const grid_report::GridReport before = window.WaitForGrid(
+        "the newest row current and selected", kGridMs,
+        [](const grid_report::GridReport& r) { return r.currentId > 0 && r.selectedIds == std::vector<int>{r.currentId}; });
+    const int message = before.currentId;
+    const std::wstring status = window.StatusText();
+
+    PostMessageW(window.Grid(), WM_COMMAND, MAKEWPARAM(ID_DELETE, 0), 0);
+    ConfirmDeletion(run, L"All selected messages will be deleted from Kelvarin database.");
+    HWND box = nullptr;
+    WaitUntil("the word that nothing was deleted", kUiMs, [&] {
+        box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin");
+        return box && desktop::StaticTexts(box).find(L"deleted") != std::wstring::npos;
+    });
+    const std::wstring said = desktop::StaticTexts(box);
+    // The box alone: on the whole screen an owned box shows black.
+    run.screenshots.Take(L"14-delete-read-only", box);
+    for (const std::wstring& part : {L"The history database " + history + L" is open read-only because a newer Kelvarin made it",
+                                     std::wstring(L"nothing can be deleted while it is open read-only")})
+        if (said.find(part) == std::wstring::npos)
+            throw StepFailure("the box \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+    desktop::PressButton(box, IDOK);
+
+    // The grid answers only after the delete's command ran to its end.
+    const grid_report::GridReport after = window.ReadGrid();
+    if (!Contains(after.rowIds, message) || !Contains(after.drawnIds, message))
+        throw StepFailure("message " + std::to_string(message) + " left the grid: " + DescribeReport(after));
+    if (after.selectedIds != before.selectedIds) throw StepFailure("the selection changed: " + DescribeReport(after));
+    if (window.StatusText() != status)
+        throw StepFailure("the status bar went from \"" + Narrow(status) + "\" to \"" + Narrow(window.StatusText()) + "\"");
+    if (run.HistoryNumber(L"select count(*) from Messages where isdeleted is null and skype_id = " +
+                          std::to_wstring(message)) != 1)
+        throw StepFailure("message " + std::to_string(message) + " is not held unmarked in the file");
+    run.screenshots.Take(L"14-delete-read-only-grid", window.Frame());
+
+    // The newer Kelvarin's mark goes again, for the steps after this one.
+    QuitFromTray(run);
+    testsupport::ExecuteHistorySql(history, std::wstring(L"delete from info where dbversion = ") + kNewerVersion);
+    StartHost(run, L"");
 }
 
 }  // namespace e2e

@@ -13,5 +13,8 @@ void LiveMessages(Run& run);
 void FindAndFilter(Run& run);
 // A bookmark made and picked; one message and one conversation deleted.
 void ChangeThings(Run& run);
+// With a history a newer Kelvarin made, opened read-only: a message deleted
+// in the history window stays in the grid and the file, and a box says why.
+void DeleteInNewerHistory(Run& run);
 
 }  // namespace e2e

@@ -59,11 +59,17 @@ HistoryCache::~HistoryCache() = default;
 
 template <class Work>
 void HistoryCache::OnOwnerThread(Work work) {
+    OnOwnerThread(std::move(work), [] {});
+}
+
+template <class Work, class Refused>
+void HistoryCache::OnOwnerThread(Work work, Refused refused) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (window_.thread && !window_.thread->IsCurrent()) {
-            // Posting waits for nobody, so the lock may stay held.
-            window_.thread->Post([this, work]() mutable { work(); });
+            // Posting waits for nobody, so the lock may stay held. A window
+            // that is closing refuses it before it lets the cache go.
+            if (!window_.thread->Post([this, work]() mutable { work(); })) refused();
             return;
         }
         if (!window_.grid) {
@@ -82,6 +88,11 @@ void HistoryCache::NotifyListeners(Call call) {
 
 void HistoryCache::AttachWindow(const Window& window) {
     std::lock_guard<std::mutex> guard(lock_);
+    // No window is attached yet, so nothing here reaches a grid.
+    if (!missed_.empty()) {
+        DoForgetConversations(std::vector<int>(missed_.begin(), missed_.end()));
+        missed_.clear();
+    }
     window_ = window;
     ownName_ = window.ownName;
 }
@@ -245,7 +256,12 @@ void HistoryCache::OnSelectTime(std::int64_t time) { OnSelectConversations({Sele
 // --- new messages -------------------------------------------------------------
 
 void HistoryCache::AddMessage(const MessageRecord& record) {
-    OnOwnerThread([this, record] { DoAddMessage(record); });
+    OnOwnerThread([this, record] { DoAddMessage(record); }, [this, &record] { missed_.insert(record.conversationId); });
+}
+
+void HistoryCache::MissedMessages(const std::vector<int>& conversationIds) {
+    std::lock_guard<std::mutex> guard(lock_);
+    missed_.insert(conversationIds.begin(), conversationIds.end());
 }
 
 void HistoryCache::DoAddMessage(const MessageRecord& record) {

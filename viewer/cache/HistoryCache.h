@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,8 +80,15 @@ public:
     void OnSelectItem(int messageId) override;
     void OnSelectConversations(const std::vector<int>& ids, std::int64_t time) override;
 
-    // A newly mirrored message, direction already set.
+    // A newly mirrored message, direction already set. Posted to a window
+    // that is closing, it counts as missed (below).
     void AddMessage(const MessageRecord& record);
+    // Messages of these conversations were stored but never reached the
+    // cache (a closing window dropped them): the next window to attach reads
+    // these conversations from the store again rather than show cached lists
+    // without them. Any thread; the lists are dropped on the window's thread
+    // as it attaches.
+    void MissedMessages(const std::vector<int>& conversationIds);
     // The header text of a conversation not yet known: the display name of
     // its one other member, else the list of its members.
     void AddConversation(int conversationId);
@@ -126,6 +134,10 @@ public:
 private:
     template <class Work>
     void OnOwnerThread(Work work);
+    // The same; `refused` runs under the lock when the window's thread no
+    // longer takes work.
+    template <class Work, class Refused>
+    void OnOwnerThread(Work work, Refused refused);
     void DoShowConversations(const ConversationTimes& pairs);
     void DoAddMessage(const MessageRecord& record);
     void DoAddConversation(int conversationId);
@@ -169,5 +181,6 @@ private:
     Ids shownIds_;
     RowList* shownRows_ = nullptr;  // the list the grid was last given
     RowList noRows_;                // shown for an empty selection; stays empty
+    std::set<int> missed_;          // see MissedMessages; under the lock
     mutable std::mutex lock_;
 };

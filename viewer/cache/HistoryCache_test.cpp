@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -115,6 +116,7 @@ class FakeThread : public IOwnerThread {
 public:
     bool IsCurrent() const override { return current; }
     bool Post(std::function<void()> work) override {
+        if (refusing) return false;  // a closing window's thread
         queue.push_back(std::move(work));
         return true;
     }
@@ -125,6 +127,7 @@ public:
         for (auto& work : pending) work();
     }
     bool current = true;
+    bool refusing = false;
     std::vector<std::function<void()>> queue;
 };
 
@@ -470,6 +473,55 @@ TEST_F(HistoryCacheTest, EventThreadWorkRunsOnTheWindowThread) {
     EXPECT_TRUE(cache_->GetMemberText(12, text));
     EXPECT_EQ(text, L"Art d'Eco\n(D:alice,D:bob,D:carol)");
     Attach();
+}
+
+// A message that never reached the cache because its window closed (the
+// window's thread refused it, or dropped the batch unrun) must not leave the
+// cached list behind the store: the next window reads that conversation
+// again. Each new message shares its second with Carol's newest cached row,
+// so the store's newest time alone does not show that the list is behind.
+// Other cached conversations stay.
+TEST_F(HistoryCacheTest, MissedMessagesAreReadFromTheStoreWhenTheNextWindowAttaches) {
+    cache_->LoadForUsers({L"alice"});
+    const DG_ROW* aliceRow = grid_->rows->back().get();
+    std::vector<int> carol = {5001, 5002, 5004};
+    const std::int64_t time = statementstest::kCarolStart + 6 * kHour;  // 5004's
+    struct Case {
+        const char* how;
+        int messageId;
+        bool refused;
+    };
+    for (const Case& c : {Case{"refused by the closing window's thread", 5006, true},
+                          Case{"dropped unrun by the closing window", 5007, false}}) {
+        SCOPED_TRACE(c.how);
+        cache_->LoadForUsers({L"carol"});
+        Ids before = IdsOf(*grid_->rows);
+        std::sort(before.begin(), before.end());
+        ASSERT_EQ(before, carol);
+        history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
+                         L"values ('same second', 14, 4, " + std::to_wstring(c.messageId) + L", " +
+                         std::to_wstring(time) + L", " + std::to_wstring(time / kDay * kDay) + L")");
+        thread_.current = false;  // the event thread
+        thread_.refusing = c.refused;
+        if (c.refused)
+            cache_->AddMessage(NewMessage(14, c.messageId, time));
+        else
+            cache_->MissedMessages({14});
+        EXPECT_TRUE(thread_.queue.empty());
+        cache_->DetachWindow();
+        thread_.current = true;
+        thread_.refusing = false;
+        Attach();
+
+        carol.push_back(c.messageId);
+        cache_->LoadForUsers({L"carol"});
+        // Rows of one second come in the store's order.
+        Ids shown = IdsOf(*grid_->rows);
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, carol);
+        EXPECT_TRUE(cache_->HoldsRow(aliceRow)) << "Alice's list is kept";
+        Paint();
+    }
 }
 
 TEST_F(HistoryCacheTest, ForgottenConversationsAndMessagesDoNotComeBack) {

@@ -3,11 +3,10 @@
 #include <string>
 
 #include "DeletionStatements.h"
-#include "HistoryTransaction.h"
 #include "NumberText.h"
-#include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SqlText.h"
+#include "StatementChain.h"
 
 namespace {
 
@@ -20,19 +19,53 @@ std::wstring MessageCondition(const std::vector<int>& ids, const std::optional<D
     return where;
 }
 
-int CountVisible(int conversationId) {
+int CountVisible(StatementChain& chain, int conversationId) {
     int count = 0;
-    RunQuery(L"select count(*) from Messages where conv_id = " + FormatDecimal(conversationId) +
-                 L" and isdeleted is null;",
-             RowToInt, &count);
+    chain.Run(L"select count(*) from Messages where conv_id = " + FormatDecimal(conversationId) +
+                  L" and isdeleted is null;",
+              RowToInt, &count);
     return count;
 }
 
-bool ConversationExists(int conversationId) {
+bool ConversationExists(StatementChain& chain, int conversationId) {
     int count = 0;
-    RunQuery(L"select count(*) from Conversations where skype_id = " + FormatDecimal(conversationId) + L";",
-             RowToInt, &count);
+    chain.Run(L"select count(*) from Conversations where skype_id = " + FormatDecimal(conversationId) + L";",
+              RowToInt, &count);
     return count > 0;
+}
+
+// The statements of one clear, inside the caller's transaction: fills
+// `result` and answers 0, or the code of the first statement that failed.
+int DeleteInTransaction(const std::vector<int>& conversationIds, const std::optional<DeletionPeriod>& period,
+                        ChatDeletionResult& result) {
+    StatementChain chain;
+    const std::wstring condition = MessageCondition(conversationIds, period);
+    chain.Run(L"select message_id from Bookmarks where message_id in (select skype_id from Messages" + condition +
+                  L");",
+              RowToIdList, &result.removedBookmarks);
+
+    if (!period) {
+        chain.Run(L"select count(*) from Messages" + condition + L";", RowToInt, &result.deletedMessages);
+        chain.Run(L"delete from Bookmarks where message_id in (select skype_id from Messages" + condition + L");");
+        for (int id : conversationIds) {
+            if (chain.Code() != 0) break;
+            if (!ConversationExists(chain, id) && CountVisible(chain, id) == 0) continue;
+            if (!chain.Take(DeleteConversation(id))) break;
+            result.deletedConversations.push_back(id);
+        }
+    } else {
+        std::vector<int> existing;
+        for (int id : conversationIds)
+            if (ConversationExists(chain, id)) existing.push_back(id);
+        if (chain.Code() == 0) {
+            const DeletionCount deleted = DeleteMessagesInPeriod(conversationIds, period->start, period->end);
+            chain.Take(deleted.code);
+            result.deletedMessages = deleted.count;
+        }
+        for (int id : existing)
+            if (!ConversationExists(chain, id)) result.deletedConversations.push_back(id);
+    }
+    return chain.Code();
 }
 
 }  // namespace
@@ -41,30 +74,7 @@ ChatDeletionResult DeleteChatHistory(const std::vector<int>& conversationIds,
                                      const std::optional<DeletionPeriod>& period) {
     ChatDeletionResult result;
     if (conversationIds.empty()) return result;
-    HistoryTransaction transaction;
-
-    const std::wstring condition = MessageCondition(conversationIds, period);
-    RunQuery(L"select message_id from Bookmarks where message_id in (select skype_id from Messages" + condition +
-                 L");",
-             RowToIdList, &result.removedBookmarks);
-
-    if (!period) {
-        RunQuery(L"select count(*) from Messages" + condition + L";", RowToInt, &result.deletedMessages);
-        RunQuery(L"delete from Bookmarks where message_id in (select skype_id from Messages" + condition + L");",
-                 nullptr, nullptr);
-        for (int id : conversationIds) {
-            if (!ConversationExists(id) && CountVisible(id) == 0) continue;
-            DeleteConversation(id);
-            result.deletedConversations.push_back(id);
-        }
-    } else {
-        std::vector<int> existing;
-        for (int id : conversationIds)
-            if (ConversationExists(id)) existing.push_back(id);
-        result.deletedMessages = DeleteMessagesInPeriod(conversationIds, period->start, period->end);
-        for (int id : existing)
-            if (!ConversationExists(id)) result.deletedConversations.push_back(id);
-    }
-    transaction.Commit();
+    // What a failed clear counted was never kept: it reports nothing.
+    if (!RunDeletion([&] { return DeleteInTransaction(conversationIds, period, result); })) return {};
     return result;
 }

@@ -24,7 +24,8 @@ struct ChatDeletionResult {
     bool DeletedAnything() const { return deletedMessages > 0 || !deletedConversations.empty(); }
 };
 
-// Runs in one transaction of the history store. An empty id list deletes
-// nothing.
+// Runs in one transaction of the history store (RunDeletion), kept only
+// when every statement was written; otherwise nothing was deleted, the user
+// was told why, and the result is empty. An empty id list deletes nothing.
 ChatDeletionResult DeleteChatHistory(const std::vector<int>& conversationIds,
                                      const std::optional<DeletionPeriod>& period);

@@ -6,7 +6,9 @@
 
 #include "HistoryTransaction.h"
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "StoreTestSupport.h"
+#include "UnwritableHistory.h"
 
 namespace {
 
@@ -79,6 +81,34 @@ TEST_F(ChatDeletionTest, APeriodDeletesOnlyItsMessages) {
     EXPECT_EQ(carol.deletedConversations, (std::vector<int>{14}));
     EXPECT_EQ(Count(L"Conversations where skype_id = 14"), L"0");
     EXPECT_EQ(Count(L"Conversations where skype_id = 10"), L"1");
+}
+
+TEST(UnwritableChatDeletionTest, AClearThatIsNotWrittenReportsNothingDeleted) {
+    const std::optional<DeletionPeriod> periods[] = {std::nullopt, DeletionPeriod{kAliceStart, kAliceStart + 2 * kDay}};
+    for (const UnwritableCase& c : kUnwritableCases) {
+        for (const std::optional<DeletionPeriod>& period : periods) {
+            SCOPED_TRACE(std::string(c.name) + (period ? ", a period" : ", a whole user"));
+            testsupport::FakeMessageBoxes boxes;
+            OpenedHistory history;
+            ChatDeletionResult result;
+            std::size_t told = 0;
+            {
+                UnwritableHistory unwritable(history, c.how);
+                const std::size_t before = boxes.Calls().size();
+                result = DeleteChatHistory({10, 14}, period);
+                told = boxes.Calls().size() - before;
+            }
+            EXPECT_FALSE(result.DeletedAnything());
+            EXPECT_EQ(result.deletedMessages, 0);
+            EXPECT_TRUE(result.deletedConversations.empty());
+            EXPECT_TRUE(result.removedBookmarks.empty()) << "the bookmark stays";
+            EXPECT_EQ(told, 1u);
+            EXPECT_NE(boxes.Calls().back().text.find(c.reason), std::wstring::npos);
+            EXPECT_EQ(history.Value(L"select count(*) from Messages where isdeleted is null"), L"110");
+            EXPECT_EQ(history.Value(L"select count(*) from Conversations"), L"5");
+            EXPECT_EQ(history.Value(L"select count(*) from Bookmarks"), L"1");
+        }
+    }
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "StoreTestSupport.h"
+#include "UnwritableHistory.h"
 
 namespace {
 
@@ -59,6 +61,30 @@ TEST_F(DeleteChatsFlowTest, NothingAskedOrDeletedAnswersFalse) {
         EXPECT_EQ(refreshes, 0) << c.name;
         EXPECT_EQ(Visible(), L"110") << c.name;
     }
+}
+
+// The views (the grid, the bookmarks tree, and through the answer the users
+// tree and the calendar) change only for a clear that was written.
+TEST_F(DeleteChatsFlowTest, AClearThatIsNotWrittenLeavesTheViewsAlone) {
+    const std::optional<DeletionPeriod> periods[] = {std::nullopt, DeletionPeriod{kAliceStart, kAliceStart + 2 * kDay}};
+    for (const UnwritableCase& c : kUnwritableCases) {
+        for (const std::optional<DeletionPeriod>& period : periods) {
+            SCOPED_TRACE(std::string(c.name) + (period ? ", a period" : ", a whole user"));
+            testsupport::FakeMessageBoxes boxes;
+            UnwritableHistory unwritable(m_history, c.how);
+            const std::size_t before = boxes.Calls().size();
+            EXPECT_FALSE(DeleteChats({10}, period, L"Sure?", Views(true)));
+            EXPECT_TRUE(dropped.empty());
+            EXPECT_TRUE(bookmarks.empty());
+            EXPECT_EQ(refreshes, 0);
+            EXPECT_EQ(boxes.Calls().size(), before + 1) << "told once";
+        }
+    }
+    EXPECT_EQ(Visible(), L"110");
+    EXPECT_EQ(m_history.Value(L"select count(*) from Bookmarks"), L"1");
+    // Written again, the same clear goes through.
+    EXPECT_TRUE(DeleteChats({10}, std::nullopt, L"Sure?", Views(true)));
+    EXPECT_EQ(bookmarks, (std::vector<int>{1005}));
 }
 
 }  // namespace

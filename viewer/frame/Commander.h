@@ -20,9 +20,10 @@ public:
     // list asks nothing and answers false, and so does a refusal.
     virtual bool DeleteChats(const std::vector<int>& conversationIds, const std::optional<DeletionPeriod>& period,
                              const std::wstring& question) = 0;
-    // Removes the message's bookmark, when it has one, from the store and
-    // from the bookmarks tree.
-    virtual void RemoveBookmark(int messageId) = 0;
+    // The bookmarks tree drops the item of a message whose bookmark the
+    // store no longer holds (deleted with the message); nothing when it has
+    // none.
+    virtual void DropBookmark(int messageId) = 0;
     // The stored texts of the bookmarked ones among the messages, in the
     // order of the ids.
     virtual void GetBookmarkTexts(const std::vector<int>& messageIds, std::vector<std::wstring>& texts) = 0;

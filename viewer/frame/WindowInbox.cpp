@@ -2,18 +2,19 @@
 
 #include <utility>
 
-bool WindowInbox::Post(Task task) {
+bool WindowInbox::Post(Task task, Task ifDropped) {
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_closed) {
             const bool wake = m_tasks.empty() && m_window;
-            m_tasks.push_back(std::move(task));
+            m_tasks.push_back({std::move(task), std::move(ifDropped)});
             if (wake) PostMessageW(m_window, m_wakeMessage, 0, 0);
             return true;
         }
     }
-    // Closed: the copy goes here, outside the lock.
+    // Closed: the copies go here, outside the lock.
     task = nullptr;
+    ifDropped = nullptr;
     return false;
 }
 
@@ -31,22 +32,26 @@ void WindowInbox::Open(HWND window) {
 }
 
 void WindowInbox::Close() {
-    std::vector<Task> dropped;
+    std::vector<Queued> dropped;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_window = nullptr;
         m_closed = true;
         dropped.swap(m_tasks);
     }
+    for (Queued& queued : dropped) {
+        queued.task = nullptr;
+        if (queued.ifDropped) queued.ifDropped();
+    }
 }
 
 void WindowInbox::RunPending() {
-    std::vector<Task> tasks;
+    std::vector<Queued> tasks;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         tasks.swap(m_tasks);
     }
-    for (Task& task : tasks) task();
+    for (Queued& queued : tasks) queued.task();
 }
 
 std::size_t WindowInbox::Waiting() const {

@@ -99,6 +99,42 @@ TEST(WindowInbox, AfterCloseACallOnlyFreesItsCopy) {
     window.TakeWakeUps();
 }
 
+// A task dropped by closing leaves its trace on the window's thread; one that
+// ran, or was refused at once (its poster sees false), leaves none.
+TEST(WindowInbox, ClosingRunsTheDropHandlersOfTheTasksItDrops) {
+    MessageWindow window;
+    WindowInbox inbox(kWake);
+    auto alive = std::make_shared<int>(0);
+    std::vector<std::wstring> ran;
+    std::vector<DWORD> droppedOn;
+    auto post = [&](const wchar_t* name) {
+        return inbox.Post([&ran, name] { ran.push_back(name); },
+                          [&ran, &droppedOn, name, payload = Payload(alive)] {
+                              ran.push_back(std::wstring(L"dropped ") + name);
+                              droppedOn.push_back(GetCurrentThreadId());
+                          });
+    };
+    inbox.Open(window.Handle());
+    std::thread poster([&] { EXPECT_TRUE(post(L"first")); });
+    poster.join();
+    inbox.RunPending();
+    EXPECT_EQ(*alive, 0) << "a task that ran frees its drop handler unrun";
+    std::thread later([&] {
+        EXPECT_TRUE(post(L"second"));
+        EXPECT_TRUE(post(L"third"));
+    });
+    later.join();
+    inbox.Close();
+    EXPECT_EQ(ran, (std::vector<std::wstring>{L"first", L"dropped second", L"dropped third"}));
+    EXPECT_EQ(droppedOn, std::vector<DWORD>(2, GetCurrentThreadId()));
+    EXPECT_EQ(*alive, 0);
+
+    EXPECT_FALSE(post(L"refused"));
+    EXPECT_EQ(ran.size(), 3u) << "a refused task runs neither part";
+    EXPECT_EQ(*alive, 0);
+    window.TakeWakeUps();
+}
+
 TEST(WindowInbox, TheCacheSeesTheWindowThreadThroughIt) {
     MessageWindow window;
     WindowInbox inbox(kWake);

@@ -13,7 +13,6 @@
 #include "GridFind.h"
 #include "GridReport.h"
 #include "HistoryCache.h"
-#include "HistoryTransaction.h"
 #include "MenuBitmap.h"
 #include "MessagePages.h"
 #include "MessageSearch.h"
@@ -770,32 +769,40 @@ void MessageGrid::DeleteSelected() {
     if (m_commander) m_commander->GetBookmarkTexts(ids, bookmarked);
     if (!ids.empty() && m_confirm && m_confirm(kDeleteQuestion, bookmarked)) {
         if (m_notify) SendMessageW(m_notify, wm::WM_BEFORE_DELETE, 0, 0);
-        {
-            HistoryTransaction transaction;
+        const bool deleted = RunDeletion([&ids] {
             for (int id : ids) {
-                DeleteMessage(id);
-                if (m_commander) m_commander->RemoveBookmark(id);
+                const int code = DeleteMessage(id).code;
+                if (code != 0) return code;
             }
-            transaction.Commit();
-        }
-        // No pointer to the deleted rows survives: the selection and the
-        // saved view let go first, then their owners drop them.
-        m_view.Selection().ForgetMessages(ids);
-        auto deleted = [&ids](const std::unique_ptr<DG_ROW>& row) {
-            return std::find(ids.begin(), ids.end(), row->messageId) != ids.end();
-        };
-        if (m_filtering) {
-            m_filtered.erase(std::remove_if(m_filtered.begin(), m_filtered.end(), deleted), m_filtered.end());
-        } else if (!m_cache && m_cacheRows) {
-            m_cacheRows->erase(std::remove_if(m_cacheRows->begin(), m_cacheRows->end(), deleted), m_cacheRows->end());
-        }
-        if (m_cache) m_cache->ForgetMessages(ids);
-        for (std::size_t i = 0; i < ids.size(); ++i) NotifyOwner(kRowDeleted);
+            return 0;
+        });
+        // A delete that was not written changes nothing shown: the rows stay,
+        // selected as they were (the store told the user why).
+        if (deleted) ForgetDeletedRows(ids);
         if (m_notify) SendMessageW(m_notify, wm::WM_AFTER_DELETE, 0, 0);
-        ClearSelection();
     }
     InvalidateLayout();
     Refresh();
     KV_TRACE_POINT("CDataGridWTL::OnCommand");
     if (m_notify) SendMessageW(m_notify, wm::WM_ROWS_CHANGED, 0, 0);
+}
+
+void MessageGrid::ForgetDeletedRows(const std::vector<int>& ids) {
+    // Their bookmarks went with them in the store.
+    if (m_commander)
+        for (int id : ids) m_commander->DropBookmark(id);
+    // No pointer to the deleted rows survives: the selection and the
+    // saved view let go first, then their owners drop them.
+    m_view.Selection().ForgetMessages(ids);
+    auto deleted = [&ids](const std::unique_ptr<DG_ROW>& row) {
+        return std::find(ids.begin(), ids.end(), row->messageId) != ids.end();
+    };
+    if (m_filtering) {
+        m_filtered.erase(std::remove_if(m_filtered.begin(), m_filtered.end(), deleted), m_filtered.end());
+    } else if (!m_cache && m_cacheRows) {
+        m_cacheRows->erase(std::remove_if(m_cacheRows->begin(), m_cacheRows->end(), deleted), m_cacheRows->end());
+    }
+    if (m_cache) m_cache->ForgetMessages(ids);
+    for (std::size_t i = 0; i < ids.size(); ++i) NotifyOwner(kRowDeleted);
+    ClearSelection();
 }

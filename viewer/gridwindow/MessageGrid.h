@@ -138,7 +138,12 @@ private:
     void CreateViewer();
     void OnCommand(UINT id);
     void CopyRows(bool withHeader);
+    // Deletes the selected rows' messages in one transaction; the rows
+    // leave the grid only when it was committed.
     void DeleteSelected();
+    // After a committed delete: the rows leave the grid, the cache and the
+    // selection, their bookmarks the bookmarks tree.
+    void ForgetDeletedRows(const std::vector<int>& ids);
     void NotifyOwner(WORD code);
     void SetDirty();
     void ShowScrollBarOnce(bool shown);

@@ -23,9 +23,11 @@
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "StoreTestSupport.h"
 #include "TestWindows.h"
 #include "UiTesting.h"
+#include "UnwritableHistory.h"
 #include "ViewerWindowResources.h"
 #include "WindowMessages.h"
 
@@ -38,13 +40,13 @@ public:
     bool DeleteChats(const std::vector<int>&, const std::optional<DeletionPeriod>&, const std::wstring&) override {
         return false;
     }
-    void RemoveBookmark(int messageId) override { removed.push_back(messageId); }
+    void DropBookmark(int messageId) override { dropped.push_back(messageId); }
     void GetBookmarkTexts(const std::vector<int>& ids, std::vector<std::wstring>& texts) override {
         texts.clear();
         for (int id : ids)
             if (id == 1005) texts.push_back(L"first bookmark");
     }
-    std::vector<int> removed;
+    std::vector<int> dropped;
 };
 
 void PressKeys(std::initializer_list<int> held) {
@@ -517,9 +519,81 @@ TEST_F(MessageGridTest, HeldCtrlAddsEachRowOnceAndDeleteRemovesEachOnce) {
 
     SendMessageW(m_grid.Handle(), WM_COMMAND, ID_DELETE, 0);
     EXPECT_EQ(m_rows.size(), 9u);
-    EXPECT_EQ(m_commander.removed, (std::vector<int>{1009}));
+    EXPECT_EQ(m_commander.dropped, (std::vector<int>{1009}));
     EXPECT_EQ(m_history.Value(L"select isdeleted from Messages where skype_id = 1009"), L"1");
     EXPECT_EQ(m_grid.CurrentRow(), nullptr) << "no row is current after a deletion";
+}
+
+// A delete the history cannot take leaves every row drawn and selected as
+// it was and says why; once the history can be written the same delete
+// goes through.
+TEST_F(MessageGridTest, ADeleteThatIsNotWrittenLeavesTheRowsDrawnAndSaysWhy) {
+    const std::vector<int> selections[] = {{1010}, {1008, 1009, 1010}};
+    // Clicked, or a range picked with Shift and Down as a user does.
+    auto select = [this](const std::vector<int>& ids) {
+        m_grid.MakeCurrent(m_grid.FindRowById(ids.front()));
+        PressKeys({VK_SHIFT});
+        SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_SHIFT, 1);
+        for (std::size_t i = 1; i < ids.size(); ++i) SendMessageW(m_grid.Handle(), WM_KEYDOWN, VK_DOWN, 1);
+        SendMessageW(m_grid.Handle(), WM_KEYUP, VK_SHIFT, 0xC0000001);
+        PressKeys({});
+    };
+    auto paintedReport = [this] {
+        RedrawWindow(m_grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return grid_report::testing::AskGridReport(m_grid.Handle());
+    };
+    for (const statementstest::UnwritableCase& c : statementstest::kUnwritableCases) {
+        for (const std::vector<int>& selected : selections) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(selected.size()) + " row(s)");
+            RowList rows = MakeRows(1001, 10);
+            m_grid.SetRows(&rows, {10});
+            select(selected);
+            const std::optional<grid_report::GridReport> before = paintedReport();
+            ASSERT_TRUE(before.has_value());
+            ASSERT_EQ(before->selectedIds, selected);
+            for (int id : selected)
+                ASSERT_NE(std::find(before->drawnIds.begin(), before->drawnIds.end(), id), before->drawnIds.end());
+
+            testsupport::FakeMessageBoxes boxes;
+            {
+                statementstest::UnwritableHistory unwritable(m_history, c.how);
+                const std::size_t told = boxes.Calls().size();
+                SendMessageW(m_grid.Handle(), WM_COMMAND, ID_DELETE, 0);
+                const std::optional<grid_report::GridReport> after = paintedReport();
+                ASSERT_TRUE(after.has_value());
+                EXPECT_EQ(after->drawnIds, before->drawnIds) << "the rows are still drawn";
+                EXPECT_EQ(after->rowIds, before->rowIds);
+                EXPECT_EQ(after->selectedIds, selected) << "selected as they were";
+                EXPECT_EQ(m_grid.RowCount(), 10u) << "the status bar's count";
+                EXPECT_TRUE(m_commander.dropped.empty()) << "the bookmarks tree is left alone";
+                const auto calls = boxes.Calls();
+                ASSERT_EQ(calls.size(), told + 1) << "one notice";
+                EXPECT_NE(calls.back().text.find(L"The history database " + m_history.Path() + L" "), std::wstring::npos);
+                EXPECT_NE(calls.back().text.find(c.reason), std::wstring::npos);
+            }
+            EXPECT_EQ(m_history.Value(L"select count(*) from Messages where conv_id = 10 and isdeleted is null"), L"58")
+                << "the file is unchanged";
+
+            // Written again, the same delete goes through.
+            SendMessageW(m_grid.Handle(), WM_COMMAND, ID_DELETE, 0);
+            const std::optional<grid_report::GridReport> deleted = paintedReport();
+            ASSERT_TRUE(deleted.has_value());
+            for (int id : selected) {
+                EXPECT_EQ(std::find(deleted->rowIds.begin(), deleted->rowIds.end(), id), deleted->rowIds.end()) << id;
+                EXPECT_EQ(std::find(deleted->drawnIds.begin(), deleted->drawnIds.end(), id), deleted->drawnIds.end())
+                    << id;
+            }
+            EXPECT_EQ(m_commander.dropped, selected);
+            EXPECT_EQ(m_history.Value(L"select count(*) from Messages where conv_id = 10 and isdeleted is null"),
+                      std::to_wstring(58 - selected.size()));
+            EXPECT_EQ(boxes.Calls().size(), c.how == statementstest::Unwritable::NewerVersion ? 2u : 1u)
+                << "a delete that went through tells nothing";
+            // The next case starts from the fixture again.
+            m_grid.ResetRows();
+            m_history.Execute(L"update Messages set isdeleted = null where skype_id between 1008 and 1010");
+            m_commander.dropped.clear();
+        }
+    }
 }
 
 TEST_F(MessageGridTest, DeletingABookmarkedMessageAsksWithItsText) {

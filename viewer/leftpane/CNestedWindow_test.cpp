@@ -15,11 +15,13 @@
 #include "Commander.h"
 #include "MemoryIniFile.h"
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
 #include "TreeItems.h"
 #include "TreeWindowTesting.h"
 #include "UiTesting.h"
+#include "UnwritableHistory.h"
 #include "WindowMessages.h"
 
 using namespace wm;
@@ -45,7 +47,7 @@ public:
         if (!agree || ids.empty()) return false;
         return DeleteChatHistory(ids, period).DeletedAnything();
     }
-    void RemoveBookmark(int) override {}
+    void DropBookmark(int) override {}
     void GetBookmarkTexts(const std::vector<int>&, std::vector<std::wstring>& texts) override { texts.clear(); }
 
     bool agree = true;
@@ -224,6 +226,41 @@ TEST_F(NestedWindowTest, ClearingAContactAsksForItsConversationsWithoutAPeriod) 
     EXPECT_EQ(m_commander.calls[0].question,
               L"All messages from selected Contacs/Groups will be deleted from Kelvarin database.");
     EXPECT_EQ(m_history.Value(L"select count(*) from Conversations where skype_id = 11"), L"0");
+}
+
+// A clear the history cannot take changes no tree: the calendar keeps the
+// month, the users tree its contact, the bookmarks tree its bookmark.
+TEST_F(NestedWindowTest, AClearThatIsNotWrittenKeepsTheTreesAndTheCalendar) {
+    ShowCalendar({10});
+    std::tm marchFirst{};
+    marchFirst.tm_year = 124;
+    marchFirst.tm_mon = 2;
+    marchFirst.tm_mday = 1;
+    const std::vector<std::wstring> march{L"2024", UserDateFormatter().Format(marchFirst, L"%B")};
+    TreeView_Expand(Users(), Find(Users(), {L"Friends"}), TVE_EXPAND);
+    HWND bookmarks = m_pane.BookmarksTree().Handle();
+    const std::wstring users = treetest::DescribeTree(Users());
+    const std::wstring calendar = treetest::DescribeTree(Calendar());
+    const std::wstring bookmarked = treetest::DescribeTree(bookmarks);
+    ASSERT_NE(bookmarked.find(L"first bookmark"), std::wstring::npos);
+    for (const UnwritableCase& c : kUnwritableCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::FakeMessageBoxes boxes;
+        UnwritableHistory unwritable(m_history, c.how);
+        const std::size_t before = boxes.Calls().size();
+        ASSERT_TRUE(Find(Calendar(), march));
+        TreeView_SelectItem(Calendar(), Find(Calendar(), march));
+        SendMessageW(m_pane.Handle(), WM_CLEAR_PERIOD_HISTORY, 0, 0);
+        EXPECT_EQ(boxes.Calls().size(), before + 1) << "one notice for the period";
+        treetest::ClickItem(Users(), Find(Users(), {L"Friends", L"Alice"}));
+        SendMessageW(m_pane.Handle(), WM_CLEAR_USER_HISTORY, 0, 0);
+        EXPECT_EQ(boxes.Calls().size(), before + 2) << "one notice for the contact";
+        EXPECT_EQ(treetest::DescribeTree(Calendar()), calendar);
+        EXPECT_EQ(treetest::DescribeTree(Users()), users);
+        EXPECT_EQ(treetest::DescribeTree(bookmarks), bookmarked);
+    }
+    EXPECT_EQ(m_history.Value(L"select count(*) from Messages where isdeleted is null"), L"110");
+    EXPECT_EQ(m_history.Value(L"select count(*) from Bookmarks"), L"1");
 }
 
 TEST_F(NestedWindowTest, ExportingAPeriodGivesItsCalendarBounds) {

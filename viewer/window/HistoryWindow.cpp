@@ -444,7 +444,7 @@ bool CHistoryWindow::DeleteChats(const std::vector<int>& conversationIds, const 
     return ::DeleteChats(conversationIds, period, question, views);
 }
 
-void CHistoryWindow::RemoveBookmark(int messageId) { m_leftPane->RemoveBookmark(messageId); }
+void CHistoryWindow::DropBookmark(int messageId) { m_leftPane->DropBookmark(messageId); }
 
 void CHistoryWindow::GetBookmarkTexts(const std::vector<int>& messageIds, std::vector<std::wstring>& texts) {
     m_leftPane->GetBookmarkTexts(messageIds, texts);

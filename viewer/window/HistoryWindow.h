@@ -85,7 +85,7 @@ public:
     void SelectMessage(int tag, int messageId) override;
     bool DeleteChats(const std::vector<int>& conversationIds, const std::optional<DeletionPeriod>& period,
                      const std::wstring& question) override;
-    void RemoveBookmark(int messageId) override;
+    void DropBookmark(int messageId) override;
     void GetBookmarkTexts(const std::vector<int>& messageIds, std::vector<std::wstring>& texts) override;
 
     // The parts, for tests and the benchmark.

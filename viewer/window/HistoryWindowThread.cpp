@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "HistoryCache.h"
 #include "HistoryWindow.h"
 #include "HistoryWindowTesting.h"
 #include "IniFile.h"
@@ -46,12 +47,19 @@ WindowInbox& Inbox() {
 // The open window; read and written on the window's thread only (the
 // inbox's tasks run there).
 CHistoryWindow* g_window = nullptr;
+// The message cache of the window's thread, from its start until its inbox
+// has closed for the last time; the window's thread only.
+HistoryCache* g_cache = nullptr;
 
 // False when no window is starting or open (the work was dropped).
-bool Post(std::function<void(CHistoryWindow&)> work) {
-    return Inbox().Post([work = std::move(work)] {
-        if (g_window) work(*g_window);
-    });
+// `ifDropped` runs on the window's thread when the window goes before the
+// work ran.
+bool Post(std::function<void(CHistoryWindow&)> work, std::function<void()> ifDropped = nullptr) {
+    return Inbox().Post(
+        [work = std::move(work)] {
+            if (g_window) work(*g_window);
+        },
+        std::move(ifDropped));
 }
 
 // The thread's COM apartment (the shell's folder browser needs one);
@@ -132,6 +140,7 @@ DWORD WINAPI ShowHistory(void* parameter) {
             settings = State().settings;
         }
         ApartmentThreaded apartment;
+        g_cache = start->cache;
         try {
             RunWindow(*start, settings);
         } catch (const std::exception& error) {
@@ -140,6 +149,7 @@ DWORD WINAPI ShowHistory(void* parameter) {
             TraceError("ShowHistory");
         }
         Inbox().Close();
+        g_cache = nullptr;
     }
     std::lock_guard<std::mutex> guard(State().lock);
     State().running = false;
@@ -180,7 +190,10 @@ void AddUser(const std::wstring& identity) {
 }
 
 void SetCache(HistoryCache* cache) {
-    Post([cache](CHistoryWindow& window) { window.SetCache(cache); });
+    Post([cache](CHistoryWindow& window) {
+        window.SetCache(cache);
+        g_cache = cache;
+    });
 }
 
 void Activate() {
@@ -196,7 +209,15 @@ void ReloadUsers() {
 }
 
 bool AddMessages(const std::vector<MessageRecord>& records) {
-    return Post([records](CHistoryWindow& window) { window.AddMessages(records); });
+    // Taken, the messages are the window's to hand to the cache; dropped
+    // because the window closed first, the cache has to learn that it
+    // lacks them.
+    std::vector<int> conversations;
+    for (const MessageRecord& record : records) conversations.push_back(record.conversationId);
+    return Post([records](CHistoryWindow& window) { window.AddMessages(records); },
+                [conversations] {
+                    if (g_cache) g_cache->MissedMessages(conversations);
+                });
 }
 
 void ReloadConversations() {

@@ -70,7 +70,9 @@ void SelectUsers(const std::vector<std::wstring>& identities);
 // Reads the display names again and rebuilds the users tree.
 void ReloadUsers();
 // The messages of one mirror event; false when no window is starting or
-// open to take them (the caller then keeps them itself).
+// open to take them (the caller then keeps them itself). Taken, but dropped
+// because the window closed before it ran them, they leave their
+// conversations missed in the window's cache (HistoryCache::MissedMessages).
 bool AddMessages(const std::vector<MessageRecord>& records);
 // The message cache forgets its pages and the grid reads them again.
 void ReloadConversations();

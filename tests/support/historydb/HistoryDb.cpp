@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "HistoryDbSchema.h"
 
@@ -181,6 +182,90 @@ void DamageHistoryDb(const std::wstring& path, HistoryDamage damage) {
         }
     }
     WriteBytes(path, bytes);
+}
+
+namespace {
+
+size_t BigEndian(const unsigned char* p, int n) {
+    size_t value = 0;
+    for (int i = 0; i < n; ++i) value = (value << 8) | p[i];
+    return value;
+}
+
+// SQLite's variable-length integer at `p`; `p` moves past it.
+long long Varint(const unsigned char*& p) {
+    long long value = 0;
+    for (int i = 0; i < 9; ++i) {
+        const unsigned char byte = *p++;
+        if (i == 8) return (value << 8) | byte;
+        value = (value << 7) | (byte & 0x7F);
+        if (!(byte & 0x80)) break;
+    }
+    return value;
+}
+
+}  // namespace
+
+void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage, const std::wstring& column) {
+    const size_t root = static_cast<size_t>(std::stoi(
+        QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
+    const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
+    int columnIndex = -1;
+    if (damage == CellDamage::TextForInteger) {
+        const std::wstring cid =
+            QueryHistoryValue(path, L"select cid from pragma_table_info('Messages') where name = '" + column + L"'");
+        if (cid.empty()) throw std::runtime_error("history fixture: Messages has no column " + Narrow(column));
+        columnIndex = std::stoi(cid);
+    }
+    std::string bytes = ReadBytes(path);
+    auto page = [&](size_t number) {
+        if (number == 0 || number * pageSize > bytes.size()) throw std::runtime_error("history fixture: no such page");
+        return reinterpret_cast<unsigned char*>(bytes.data()) + (number - 1) * pageSize;
+    };
+    auto cells = [&](unsigned char* at, size_t headerSize) {
+        std::vector<unsigned char*> found;
+        const size_t count = BigEndian(at + 3, 2);
+        for (size_t i = 0; i < count; ++i) found.push_back(at + BigEndian(at + headerSize + 2 * i, 2));
+        return found;
+    };
+    // Down the interior pages: the first cell whose key is not below the
+    // row id leads to it, else the right-most child.
+    size_t number = root;
+    while (page(number)[0] == 0x05) {
+        unsigned char* interior = page(number);
+        size_t next = BigEndian(interior + 8, 4);
+        for (unsigned char* cell : cells(interior, 12)) {
+            const unsigned char* key = cell + 4;
+            if (rowid <= Varint(key)) {
+                next = BigEndian(cell, 4);
+                break;
+            }
+        }
+        number = next;
+    }
+    unsigned char* leaf = page(number);
+    if (leaf[0] != 0x0D) throw std::runtime_error("history fixture: no leaf page of Messages");
+    for (unsigned char* cell : cells(leaf, 8)) {
+        const unsigned char* at = cell;
+        Varint(at);  // the payload's size
+        if (Varint(at) != rowid) continue;
+        unsigned char* record = const_cast<unsigned char*>(at);
+        const unsigned char* types = record;
+        const long long headerSize = Varint(types);
+        if (damage == CellDamage::NullHeader) {
+            for (unsigned char* type = record + (types - record); type < record + headerSize; ++type) *type = 0;
+        } else {
+            for (int i = 0; i < columnIndex; ++i) Varint(types);
+            unsigned char* type = const_cast<unsigned char*>(types);
+            static const int kIntegerBytes[] = {0, 1, 2, 3, 4, 6, 8};
+            if (*type < 1 || *type > 6)
+                throw std::runtime_error("history fixture: " + Narrow(column) + " holds no integer of 1 to 8 bytes");
+            *type = static_cast<unsigned char>(13 + 2 * kIntegerBytes[*type]);
+        }
+        WriteBytes(path, bytes);
+        return;
+    }
+    throw std::runtime_error("history fixture: no Messages row " + std::to_string(rowid));
 }
 
 long long ScribbleFirstMessagesLeaf(const std::wstring& path) {

@@ -42,6 +42,22 @@ const char* HistoryDamageName(HistoryDamage damage);
 // that leaf held: the rows up to it cannot be read any more, the others can.
 long long ScribbleFirstMessagesLeaf(const std::wstring& path);
 
+// How one cell of the Messages table is scribbled over.
+enum class CellDamage {
+    // Its record header declares every value NULL, as a scribble can leave
+    // it: SQLite finds the record malformed, its recovery makes a row of
+    // nothing but the row id.
+    NullHeader,
+    // One column's integer (of 1 to 8 bytes) is declared a text of as many
+    // bytes: a well-formed record holding text where an integer belongs.
+    TextForInteger,
+};
+// Scribbles the cell of the Messages row `rowid` in the closed history at
+// `path` (`column`: the column TextForInteger changes), leaving every other
+// byte whole. Throws std::runtime_error when there is no such row or column.
+void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage,
+                          const std::wstring& column = L"");
+
 // Keeps a second connection holding a lock on the file until it goes:
 // Reserved lets others read but not write, Exclusive shuts out both.
 class HistoryDbLock {
