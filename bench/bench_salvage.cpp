@@ -134,10 +134,15 @@ constexpr wchar_t kDamagedQuery[] = L"select id, body from Messages order by id 
 // The query's SQLite code once it has returned (to its window's thread).
 constexpr int kNotReturned = -1;
 std::atomic<int> g_queryCode{kNotReturned};
+// How long the window's thread spent in that query, the set-aside included.
+std::atomic<double> g_queryMs{0};
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kRunDamagedQuery) {
-        g_queryCode = RunQueryReportingFailure(kDamagedQuery, nullptr, nullptr);
+        const Clock::time_point started = Clock::now();
+        const int code = RunQueryReportingFailure(kDamagedQuery, nullptr, nullptr);
+        g_queryMs = MsBetween(started, Clock::now());
+        g_queryCode = code;
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -227,6 +232,7 @@ private:
 struct WindowRun {
     double blockedMs = 0;
     double toldMs = 0;  // from the query's start to the notice with the count
+    double queryMs = 0;
 };
 
 // Opens `damaged` in the store and lets a window's thread meet the damage
@@ -259,6 +265,7 @@ WindowRun MeetDamageOnWindowThread(const std::wstring& damaged, double timeoutMs
         pinger.Stop();
         run.blockedMs = pinger.LongestMs();
         run.toldMs = MsBetween(started, told);
+        run.queryMs = g_queryMs;
         std::fwprintf(stderr, L"%lld pings\n", pinger.Pings());
     }
     SetHistoryNoticeSink(nullptr);
@@ -304,7 +311,8 @@ int wmain(int argc, wchar_t** argv) {
         // The salvage and the bare recovery take turns.
         std::vector<double> recover, takeOver, total, bare;
         std::int64_t messages = 0;
-        for (int i = 0; i < repeats; ++i) {
+        const int salvages = context.Number(L"--salvage", 1) != 0 ? repeats : 0;
+        for (int i = 0; i < salvages; ++i) {
             Copy(damaged, kept);
             FreshHistory(fresh);
             const Clock::time_point started = Clock::now();
@@ -316,10 +324,12 @@ int wmain(int argc, wchar_t** argv) {
             messages = outcome.messages;
             bare.push_back(RawRecoveryMs(*library.Functions(), damaged, raw));
         }
-        bench::PrintValue("salvaged_messages", static_cast<double>(messages), "messages");
-        bench::PrintValue("salvage_recover", bench::Median(recover), "ms");
-        bench::PrintValue("salvage_take_over", bench::Median(takeOver), "ms");
-        bench::PrintRatio("salvage_total", bench::Median(total), bench::Median(bare));
+        if (!total.empty()) {
+            bench::PrintValue("salvaged_messages", static_cast<double>(messages), "messages");
+            bench::PrintValue("salvage_recover", bench::Median(recover), "ms");
+            bench::PrintValue("salvage_take_over", bench::Median(takeOver), "ms");
+            bench::PrintRatio("salvage_total", bench::Median(total), bench::Median(bare));
+        }
 
         if (context.Number(L"--window", 1) != 0) {
             RegisterWindowClass();
@@ -329,6 +339,7 @@ int wmain(int argc, wchar_t** argv) {
             Copy(damaged, open);
             const WindowRun run = MeetDamageOnWindowThread(open, timeoutMs);
             bench::PrintValue("window_blocked_ms", run.blockedMs, "ms");
+            bench::PrintValue("window_query_met_damage", run.queryMs, "ms");
             bench::PrintValue("window_salvage_told", run.toldMs, "ms");
         }
         std::error_code ignored;
