@@ -133,7 +133,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
     m_historyWantsAnotherTry = false;
     if (!UseHistoryPath(mainDbPath)) return false;
-    if (IsKnownDamaged()) return false;
+    if (IsKnownDamaged()) {
+        // Told only once heard: a plug-in that was not listening (its store
+        // closed for a sign-out, then opened on this file again) hears it now.
+        if (!m_damageTold) m_damageTold = history_damage_signal::Raise();
+        return false;
+    }
     // A file that is no database, or shorter than its header says, fails the
     // first statement (SQLite checks both when it reads the first page):
     // found below before a single write.
@@ -272,7 +277,7 @@ void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
     history.Close();  // the plug-in renames the file, which an open handle would stop
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
-    history_damage_signal::Raise();
+    m_damageTold = history_damage_signal::Raise();
 }
 
 void CDBTableMessage::NoteWriteFailure(history_damage_signal::WriteFailure failure) {

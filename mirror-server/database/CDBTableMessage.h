@@ -27,7 +27,8 @@ public:
     // database or main.db cannot be opened or read, when the history was
     // made by a newer Kelvarin (nothing is written into it), when the
     // history is damaged: then nothing more is written into that file, and
-    // the plug-in is told (history_damage_signal); and when the history
+    // the plug-in is told (history_damage_signal; each copy tells it again
+    // until someone in the process heard it); and when the history
     // cannot be written (no space, read-only, no journal, a disk error): the
     // plug-in is told why, once until a copy goes through again, and told
     // when one does.
@@ -90,4 +91,5 @@ private:
     long m_lastCopiedId = -1;
     ISpecificEvent* m_events = nullptr;
     std::optional<FileIdentity> m_damagedHistory;
+    bool m_damageTold = false;  // someone heard that m_damagedHistory is damaged
 };

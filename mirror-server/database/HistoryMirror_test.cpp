@@ -510,6 +510,30 @@ TEST_P(DamagedHistoryMirror, IsLeftAloneUntilAFreshOneTakesItsPlace) {
     EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath() + L".kept"), damaged);
 }
 
+// The damage counts as told once it was heard: found while nobody in the
+// process listens (the plug-in's store closed for a sign-out, then opened on
+// the same file again), it is told again by the next copy, which still
+// writes nothing into the file; once heard it is not told again.
+TEST_P(DamagedHistoryMirror, IsToldAgainByTheNextCopyUntilHeard) {
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    testsupport::DamageHistoryDb(world.HistoryPath(), GetParam());
+    world.AddMessage(13, T + 1);
+    EXPECT_FALSE(run.Sync());
+    const std::string damaged = testsupport::ReadFileBytes(world.HistoryPath());
+
+    const UniqueHandle signal = history_damage_signal::Open();
+    ASSERT_TRUE(signal);
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "set before anyone listened";
+    world.AddMessage(14, T + 2);
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_OBJECT_0) << "a damage nobody heard counted as told";
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "told again once heard";
+    EXPECT_EQ(testsupport::ReadFileBytes(world.HistoryPath()), damaged) << "written into after the damage was found";
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DamagedHistoryMirror,
                          testing::Values(testsupport::HistoryDamage::Text, testsupport::HistoryDamage::Truncated,
                                          testsupport::HistoryDamage::ScribbledPage),

@@ -10,6 +10,7 @@
 
 #include "CDBCache2.h"
 #include "DebugTrace.h"
+#include "HistoryDatabasePath.h"
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "OnScopeExit.h"
@@ -77,9 +78,15 @@ DbWatcher::DbWatcher(std::wstring mainDbPath, std::shared_ptr<CDBCache2> cache, 
       m_cache(std::move(cache)),
       m_stopEvent(std::move(stopEvent)),
       m_stopSyncEvent(std::move(stopSyncEvent)),
-      m_watching(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      m_refill(history_refill_signal::Open()) {
+      m_watching(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     m_directory = OpenFolder();
+    FollowRefillRequests();
+}
+
+void DbWatcher::FollowRefillRequests() {
+    if (m_refill) return;
+    const std::string history = HistoryDatabasePath(EncodeUtf8(m_mainDbPath));
+    if (!history.empty()) m_refill = history_refill_signal::Open(DecodeUtf8(history));
 }
 
 UniqueHandle DbWatcher::OpenFolder() const {
@@ -114,6 +121,7 @@ bool DbWatcher::Synchronise() {
     const bool done = m_cache->SincData();
     DebugTrace("AFTER SINC\n");
     m_busy.store(false);
+    FollowRefillRequests();  // the plug-in may have named its database folder since
     return done;
 }
 

@@ -67,6 +67,10 @@ private:
     // Takes a synchronisation's outcome: sets the pause before the next try
     // (none once one went through). False when stopped.
     bool Schedule(Synchronised outcome);
+    // Opens the refill request of the history the settings name now, as the
+    // message table reads them (once per start of the watcher, and until
+    // they name a database folder).
+    void FollowRefillRequests();
 
     std::wstring m_mainDbPath;
     std::wstring m_folder;
@@ -75,8 +79,8 @@ private:
     UniqueHandle m_stopEvent;
     UniqueHandle m_stopSyncEvent;
     UniqueHandle m_watching;
-    // history_refill_signal: a fresh history is filled without waiting for
-    // the messenger's next write.
+    // history_refill_signal of the history this account copies into: a fresh
+    // history is filled without waiting for the messenger's next write.
     UniqueHandle m_refill;
     std::atomic<bool> m_busy{false};
     DWORD m_busyRetryPauseMs = 0;  // 0: no try due

@@ -202,22 +202,106 @@ TEST_F(WatcherTest, RestartReadsTheDatabaseFolderAgain) {
     EXPECT_EQ(account.HistoryMessageIds().back(), 4);
 }
 
-// The store put a fresh history in place of a damaged one, into which the
+// A fresh history in place of the account's damaged one, into which the
 // mirror had copied messages 1 to 3 and which held nothing else it could read
-// but message 3: main.db's older messages are copied at the store's word,
-// without a write to main.db.
-TEST_F(WatcherTest, AFreshHistoryIsRefilledAtTheStoresWordWithoutAWriteToMainDb) {
-    ASSERT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3}));
-    ASSERT_TRUE(MoveFileW(account.HistoryPath().c_str(), (account.HistoryPath() + L".damaged").c_str()));
-    testsupport::CreateHistoryDb(account.HistoryPath(), 18);
-    testsupport::ExecuteHistorySql(account.HistoryPath(),
+// but message 3: only a refill brings 1 and 2 back (a copy at a write of
+// main.db takes only what is newer than 3).
+void PutFreshHistory(const Account& owner) {
+    ASSERT_TRUE(MoveFileW(owner.HistoryPath().c_str(), (owner.HistoryPath() + L".damaged").c_str()));
+    testsupport::CreateHistoryDb(owner.HistoryPath(), 18);
+    testsupport::ExecuteHistorySql(owner.HistoryPath(),
                                    L"insert into Messages (skype_id, body, skype_timestamp) values (3, 'hi', " +
                                        std::to_wstring(Account::kNewest - 97) + L")");
+}
 
-    history_refill_signal::Raise();
+bool Refilled(const Account& owner, const std::vector<std::int64_t>& ids = {1, 2, 3}) {
+    return Eventually([&] { return owner.HistoryMessageIds() == ids; });
+}
 
-    EXPECT_TRUE(Eventually([&] { return account.HistoryMessageIds() == std::vector<std::int64_t>{1, 2, 3}; }))
-        << testing::PrintToString(account.HistoryMessageIds());
+// The store put a fresh history in place of a damaged one: main.db's older
+// messages are copied at the store's word, without a write to main.db.
+TEST_F(WatcherTest, AFreshHistoryIsRefilledAtTheStoresWordWithoutAWriteToMainDb) {
+    ASSERT_EQ(account.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3}));
+    PutFreshHistory(account);
+
+    EXPECT_TRUE(history_refill_signal::Raise(account.HistoryPath())) << "the watcher does not listen";
+
+    EXPECT_TRUE(Refilled(account)) << testing::PrintToString(account.HistoryMessageIds());
+}
+
+// The process follows two accounts, each mirrored into its own history, and
+// one account's store asks for its fresh history to be refilled: the watcher
+// of that account takes the request, the other one does not synchronise.
+// Either account asks: the watcher started first or the one started last.
+class TwoAccountsWatcherTest : public WatcherTest, public testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        WatcherTest::SetUp();
+        for (int id = 1; id <= 3; ++id) other.AddMessage(id, Account::kNewest - 100 + id);
+        ASSERT_HRESULT_SUCCEEDED(winlib::CreateObject<Skype>(otherSkype));
+        const winlib::BStr name(L"kv.other"), path(other.MainDbPath());
+        ASSERT_HRESULT_SUCCEEDED(otherSkype->InitializeSkype(name.Get(), path.Get()));
+        ASSERT_HRESULT_SUCCEEDED(otherSkype->StartSincMessage());
+        ASSERT_EQ(other.HistoryMessageIds(), (std::vector<std::int64_t>{1, 2, 3}));
+    }
+    void TearDown() override {
+        if (otherSkype) otherSkype->StopDbWatcher();
+        WatcherTest::TearDown();
+    }
+
+    Account other{folder, L"kv.other"};
+    winlib::ObjectPtr<Skype> otherSkype;
+};
+
+TEST_P(TwoAccountsWatcherTest, ARefillReachesTheWatcherOfTheHistoryThatAskedOnly) {
+    const Account& asking = GetParam() ? other : account;
+    const Account& quiet = GetParam() ? account : other;
+    testsupport::CapturedDebugOutput output;
+    PutFreshHistory(asking);
+
+    EXPECT_TRUE(history_refill_signal::Raise(asking.HistoryPath()));
+
+    EXPECT_TRUE(Refilled(asking)) << testing::PrintToString(asking.HistoryMessageIds());
+    EXPECT_FALSE(output.Contains(L"CHANGE MAIN.DB in " + quiet.MainDbPath()))
+        << "the watcher of the account that did not ask synchronised";
+}
+
+INSTANTIATE_TEST_SUITE_P(Asking, TwoAccountsWatcherTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "TheAccountStartedLast" : "TheAccountStartedFirst";
+                         });
+
+// The watcher is stopped while the database folder moves, and the store,
+// open on the moved history, asks for a refill meanwhile: the request, kept
+// by the store's hold on its history's event, is taken by the watcher that
+// starts on the moved history.
+TEST_F(WatcherTest, ARefillAskedForWhileTheWatcherIsStoppedIsTakenWhenItStartsAgain) {
+    ASSERT_EQ(skype->StopDbWatcher(), S_OK);
+    account.MoveHistory(L"Moved");
+    PutFreshHistory(account);
+    const history_refill_signal::HeldHistory store(account.HistoryPath());
+
+    EXPECT_TRUE(history_refill_signal::Raise());
+
+    ASSERT_EQ(skype->StartDbWatcher(), S_OK);
+    EXPECT_TRUE(Refilled(account)) << testing::PrintToString(account.HistoryMessageIds());
+}
+
+// The watcher started before the plug-in named its database folder (its
+// first start ever) and the store asked for a refill of the history named
+// since: the request is taken once the next synchronisation found the
+// setting.
+TEST_F(WatcherTest, ARefillIsTakenOnceTheSettingsNameTheHistory) {
+    ASSERT_EQ(skype->StopDbWatcher(), S_OK);
+    account.ForgetDbSetting();
+    ASSERT_EQ(skype->StartDbWatcher(), S_OK);
+    account.MoveHistory(L"Named");
+    PutFreshHistory(account);
+    const history_refill_signal::HeldHistory store(account.HistoryPath());
+    EXPECT_TRUE(history_refill_signal::Raise());
+
+    WriteMessage(4);
+    EXPECT_TRUE(Refilled(account, {1, 2, 3, 4})) << testing::PrintToString(account.HistoryMessageIds());
 }
 
 TEST_F(WatcherTest, SincInProgressIsTrueOnlyDuringAWatcherSynchronisation) {

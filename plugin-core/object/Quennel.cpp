@@ -111,7 +111,9 @@ void Quennel::SetPaths() {
 
 void Quennel::HearHistoryNotices() {
     SetHistoryNoticeSink([this, notices = m_notices](const HistoryNotice& notice) {
-        // Any thread, perhaps inside the store's lock: the boxes only queue it.
+        // Any thread, perhaps inside the store's lock: the boxes only queue it,
+        // and nothing here waits, since the object's end waits for a telling
+        // in here before `this` goes (SetHistoryNoticeSink).
         if (notice.endsWhenOpened || notice.endsWhenWritten) {
             std::lock_guard<std::mutex> guard(m_endingNoticesLock);
             auto& ending = notice.endsWhenOpened ? m_closedStoreNotices : m_unwritableNotices;
@@ -176,7 +178,7 @@ void Quennel::Shutdown() {
     // The sink goes first: it closes the window, which may still read the store.
     m_events.reset();
     m_damageWatch.reset();
-    SetHistoryNoticeSink({});
+    SetHistoryNoticeSink({});  // returns once no telling is inside the object's sink
     if (m_storeOpen) UnLoadNardwell();
     m_storeOpen = false;
     m_account.Reset();

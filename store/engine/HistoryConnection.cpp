@@ -73,6 +73,7 @@ int OpenHistoryDb(const std::wstring& path, const std::wstring& folder) {
     }
     db.connection = handle;
     ++db.opens;
+    db.refill.emplace(newPath);
     if (db.queryOnly && db.functions.exec(handle, "pragma query_only = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
         // Better no history than writing into one that cannot be guarded.
         PluginTraceW(L"History database \"%ls\" could not be made read-only", newPath.c_str());
@@ -87,6 +88,7 @@ void CloseHistoryDb() {
     if (!db.connection) return;
     db.functions.close(db.connection);
     db.connection = nullptr;
+    db.refill.reset();
     ForgetLibrary(db);
 }
 

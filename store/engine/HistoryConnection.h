@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "HistoryRefillSignal.h"
 #include "SqliteFunctions.h"
 
 // The process-wide state of the history database: one connection through
@@ -21,6 +23,9 @@ struct HistoryConnection {
     // Counts the opens, so that damage met through one connection is never
     // taken for the file a later open reads (a fresh one at the same path).
     std::uint64_t opens = 0;
+    // While a connection is open: the mirror's refill request of its file,
+    // kept for a watcher that is not waiting yet.
+    std::optional<history_refill_signal::HeldHistory> refill;
 };
 
 HistoryConnection& TheHistoryConnection();

@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "HistoryDb.h"
+#include "HistoryRefillSignal.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
@@ -115,6 +116,22 @@ TEST(Loader, SecondOpenWithAnotherPathChangesNothing) {
     EXPECT_EQ(testsupport::QueryHistoryValue(dir.File(L"first.db"),
                                              L"select count(*) from sqlite_master where name = 'kept'"),
               L"1");
+}
+
+// The store keeps its history's refill request open while the history is
+// open: a request made while no watcher of the mirror waits (one stopped for
+// a move of the database folder) stays set for the watcher that opens it
+// next. With the history closed there is nothing to refill.
+TEST(Loader, AnOpenHistoryKeepsItsRefillRequestForTheWatcher) {
+    TempDir dir;
+    {
+        enginetest::OpenStore store(dir.File(L"tovralin.db"));
+        ASSERT_TRUE(IsHistoryDbOpen());
+        EXPECT_TRUE(history_refill_signal::Raise()) << "nobody kept the request";
+        const UniqueHandle watcher = history_refill_signal::Open(dir.File(L"tovralin.db"));
+        EXPECT_EQ(WaitForSingleObject(watcher.Get(), 0), WAIT_OBJECT_0) << "the request was not kept for the watcher";
+    }
+    EXPECT_FALSE(history_refill_signal::Raise()) << "a closed history was asked to be refilled";
 }
 
 TEST(Loader, UnLoadWithoutConnectionOnlyTraces) {

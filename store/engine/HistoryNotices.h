@@ -23,6 +23,9 @@ struct HistoryNotice {
 using HistoryNoticeSink = std::function<void(const HistoryNotice& notice)>;
 
 // An empty sink shows each notice in a message box on the calling thread.
+// Returns once no telling is inside the sink it replaced, so what that sink
+// refers to may go then: a sink must never wait for a thread that may be
+// replacing it, nor replace the sink itself.
 void SetHistoryNoticeSink(HistoryNoticeSink sink);
 
 void TellUserAboutHistory(const HistoryNotice& notice);

@@ -1,13 +1,19 @@
 #include "HistoryNotices.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
+#include "OnScopeExit.h"
 #include "StdoutCapture.h"
+#include "StoreSeams.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -54,5 +60,38 @@ INSTANTIATE_TEST_SUITE_P(Sinks, HeldNoticesWithAFailingSink,
                                          FailingSinkCase{"TheMiddleOneFails", {L"second"}},
                                          FailingSinkCase{"AllFail", {L"first", L"second", L"third"}}),
                          [](const testing::TestParamInfo<FailingSinkCase>& info) { return info.param.name; });
+
+// The plug-in object clears its sink as it goes, while another thread may be
+// telling through it (the sink refers to the object): the clear returns only
+// once that telling has left the sink. The telling is held inside the sink
+// until the clear waits for it.
+TEST(HistoryNoticeSink, ClearingItWaitsForATellingInsideIt) {
+    const UniqueHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> tellingEnded{false};
+    SetHistoryNoticeSink([&](const HistoryNotice&) {
+        SetEvent(entered.Get());
+        WaitForSingleObject(release.Get(), 60000);
+        tellingEnded = true;
+    });
+    std::thread teller([] { TellUserAboutHistory({L"told while the sink is cleared"}); });
+    const OnScopeExit cleanUp([&] {
+        SetEvent(release.Get());
+        teller.join();
+        seams::SetSinkWaitObserver({});
+        SetHistoryNoticeSink({});
+    });
+    ASSERT_EQ(WaitForSingleObject(entered.Get(), 60000), WAIT_OBJECT_0) << "the telling never reached the sink";
+    std::atomic<bool> clearWaited{false};
+    seams::SetSinkWaitObserver([&] {
+        clearWaited = true;
+        SetEvent(release.Get());
+    });
+
+    SetHistoryNoticeSink({});
+
+    EXPECT_TRUE(tellingEnded) << "the clear returned while a telling was inside the sink";
+    EXPECT_TRUE(clearWaited);
+}
 
 }  // namespace

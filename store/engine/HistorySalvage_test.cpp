@@ -284,7 +284,7 @@ TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksF
     // The damaged file where the store looks for its history.
     ASSERT_TRUE(MoveFileW(Kept().c_str(), Fresh().c_str()));
     SetDbPath(Fresh());
-    const UniqueHandle refill = history_refill_signal::Open();
+    const UniqueHandle refill = history_refill_signal::Open(Fresh());
     ASSERT_TRUE(refill);
 
     LoadNardwell(nullptr);

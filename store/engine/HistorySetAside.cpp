@@ -208,7 +208,7 @@ void StartSalvage(const std::wstring& path, const std::wstring& folder, const st
             PluginTraceW(L"The salvage from \"%ls\" was cut short by the store's shutdown", kept.c_str());
             return;
         }
-        history_refill_signal::Raise();
+        history_refill_signal::Raise(path);
         // The windows reload what they show, taken-over messages included.
         TellUserAboutHistory({lead + TakenOverText(salvaged), true});
     });

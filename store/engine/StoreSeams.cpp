@@ -9,6 +9,7 @@ QueryObserver g_observer;
 QueryObserver g_endObserver;
 OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
+SinkWaitObserver g_sinkWaitObserver;
 SalvageObserver g_salvageObserver;
 
 // Observers are called on a copy taken under the lock, with the lock left,
@@ -49,6 +50,12 @@ void ObserveLockWait() {
 }
 
 void SetLockWaitObserver(LockWaitObserver observer) { Replace(g_lockWaitObserver, std::move(observer)); }
+
+void ObserveSinkWait() {
+    if (SinkWaitObserver observer = CopyOf(g_sinkWaitObserver)) observer();
+}
+
+void SetSinkWaitObserver(SinkWaitObserver observer) { Replace(g_sinkWaitObserver, std::move(observer)); }
 
 void ObserveSalvageRecovered(const std::wstring& kept) {
     if (SalvageObserver observer = CopyOf(g_salvageObserver)) observer(kept);

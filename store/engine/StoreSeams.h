@@ -6,7 +6,8 @@
 #include "Seams.h"
 
 // Where tests look at every statement the history store runs, at each open
-// of its file, and at threads that wait for one of the store's locks.
+// of its file, and at threads that wait for one of the store's locks or
+// for a telling of its notices.
 namespace seams {
 
 using QueryObserver = std::function<void(const std::wstring& query)>;
@@ -37,6 +38,12 @@ void SetHistoryOpenObserver(OpenObserver observer);
 using LockWaitObserver = std::function<void()>;
 void ObserveLockWait();
 void SetLockWaitObserver(LockWaitObserver observer);
+
+// Called on a thread that replaced the store's notice sink and is about to
+// wait for tellings still inside the sink it replaced.
+using SinkWaitObserver = std::function<void()>;
+void ObserveSinkWait();
+void SetSinkWaitObserver(SinkWaitObserver observer);
 
 // Called on the thread of a salvage (HistorySalvage.h) once SQLite's
 // recovery has read the kept file at `kept` (or given up on it), before the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <iterator>
 #include <set>
 
@@ -46,6 +47,25 @@ void OpenHistoryWindowBySecondStart(Run& run) {
     if (code != 0) throw StepFailure("the second Ostravey.exe ended with " + std::to_string(code));
 }
 
+// Waits for the host's box holding `mark`, takes its screenshot, checks it
+// says every one of `parts` and answers it.
+void AnswerHostBox(Run& run, const std::wstring& mark, const wchar_t* shot, std::initializer_list<std::wstring> parts) {
+    HWND box = nullptr;
+    std::wstring said;
+    WaitUntil("the host's word on the damaged history", kStartMs, [&] {
+        if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
+        box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin");
+        said = box ? desktop::StaticTexts(box) : std::wstring();
+        return said.find(mark) != std::wstring::npos;
+    });
+    // The box alone: on the whole screen an owned box shows black.
+    run.screenshots.Take(shot, box);
+    for (const std::wstring& part : parts)
+        if (said.find(part) == std::wstring::npos)
+            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
+    desktop::PressButton(box, IDOK);
+}
+
 // One damaged cell in the page of the newest messages, met when the history
 // window shows them: SQLite's recovery makes a row of nothing but its row id
 // from it, which the salvage leaves in the kept file (and counts), and the
@@ -66,16 +86,11 @@ void DamagedCellMetByTheWindow(Run& run) {
     });
     const bool metAtStart = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin") != nullptr;
     if (!metAtStart) OpenHistoryWindowBySecondStart(run);
-    HWND box = nullptr;
-    WaitUntil("the host's word on the damaged cell", kStartMs, [&] {
-        return (box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin")) != nullptr;
-    });
-    const std::wstring said = desktop::StaticTexts(box);
-    run.screenshots.Take(L"12-damaged-cell-message");
-    for (const std::wstring& part : {L"kept unchanged as " + kept, std::wstring(L" 1 damaged row could not be read.")})
-        if (said.find(part) == std::wstring::npos)
-            throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
-    desktop::PressButton(box, IDOK);
+    // Told at once that the file was kept, then, once the salvage has ended,
+    // what it took over and what it left behind.
+    AnswerHostBox(run, L"kept unchanged as " + kept, L"12-damaged-cell-message", {});
+    AnswerHostBox(run, L"was kept as " + kept, L"12-damaged-cell-taken-over",
+                  {std::wstring(L" 1 damaged row could not be read.")});
 
     // Every message once again, and no row made of the damaged cell.
     std::vector<long long> held;
@@ -200,25 +215,9 @@ void DamagedHistory(Run& run) {
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
     // Told at once that the file was kept, then, once the salvage has ended,
     // how many messages it took over: two boxes, one after the other.
-    const auto answerBox = [&](const std::wstring& mark, const wchar_t* shot,
-                               std::initializer_list<std::wstring> parts) {
-        HWND box = nullptr;
-        std::wstring said;
-        WaitUntil("the host's word on the damaged history", kStartMs, [&] {
-            if (WaitForSingleObject(run.host, 0) == WAIT_OBJECT_0) throw StepFailure("Ostravey.exe ended");
-            box = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin");
-            said = box ? desktop::StaticTexts(box) : std::wstring();
-            return said.find(mark) != std::wstring::npos;
-        });
-        run.screenshots.Take(shot);
-        for (const std::wstring& part : parts)
-            if (said.find(part) == std::wstring::npos)
-                throw StepFailure("the message \"" + Narrow(said) + "\" lacks \"" + Narrow(part) + "\"");
-        desktop::PressButton(box, IDOK);
-    };
-    answerBox(L"kept unchanged as " + kept, L"12-damaged-history-message",
+    AnswerHostBox(run, L"kept unchanged as " + kept, L"12-damaged-history-message",
               {L"The history database " + history + L" is damaged", L"A new history was started in its place"});
-    answerBox(L"were taken over", L"12-damaged-history-taken-over",
+    AnswerHostBox(run, L"were taken over", L"12-damaged-history-taken-over",
               {L"The damaged history database " + history + L" was kept as " + kept,
                L" " + Decimal(static_cast<long long>(readable.size())) +
                    L" messages that could still be read in it were taken over"});

@@ -87,6 +87,8 @@ std::wstring Account::MoveHistory(const std::wstring& folderName) {
     return m_historyPath;
 }
 
+void Account::ForgetDbSetting() { testsupport::WriteFileBytes(m_dataFolder + L"HistoryApplicationSettings.ini", ""); }
+
 void Account::WriteDbSetting(const std::wstring& folder) {
     testsupport::WriteFileBytes(m_dataFolder + L"HistoryApplicationSettings.ini", "[DB]\r\nPath=" + Ansi(folder) + "\r\n");
 }

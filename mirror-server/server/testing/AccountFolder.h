@@ -47,6 +47,9 @@ public:
     // Points the settings at another database folder (created, with a new
     // history database) and returns the new history path.
     std::wstring MoveHistory(const std::wstring& folderName);
+    // The settings name no database folder (as before the plug-in's first
+    // start); the history file stays.
+    void ForgetDbSetting();
 
     // A text message from bob in the dialog with bob.
     void AddMessage(std::int64_t id, std::int64_t timestamp);
