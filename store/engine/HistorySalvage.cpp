@@ -120,6 +120,20 @@ std::int64_t ToInt64(const std::string& text) {
     return value;
 }
 
+// The salvage times its two parts with the performance counter.
+LARGE_INTEGER PerformanceNow() {
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+double MsSince(const LARGE_INTEGER& started) {
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(PerformanceNow().QuadPart - started.QuadPart) * 1000.0 /
+           static_cast<double>(frequency.QuadPart);
+}
+
 std::string Bracketed(const std::string& name) { return "[" + name + "]"; }
 
 // A temporary file for the recovered database, removed with its journal.
@@ -501,7 +515,9 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
                                      const std::wstring& fresh, const SalvageSteps& steps) {
     SalvageOutcome outcome;
     TemporaryFile recovered;
+    const LARGE_INTEGER recoveryStarted = PerformanceNow();
     outcome.recovered = Recover(sqlite, kept, recovered.Path());
+    outcome.recoverMs = MsSince(recoveryStarted);
     seams::ObserveSalvageRecovered(kept);
     const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
     if (stopped()) return {};
@@ -549,6 +565,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         PluginTraceW(L"Nothing was salvaged: %ls", Utf8ToUtf16(db.Error()).c_str());
         return {};
     }
+    const LARGE_INTEGER copyStarted = PerformanceNow();
     std::int64_t messages = 0;
     for (const SalvagedTable& table : kTables) {
         const TableCopied copied = TableCopy(db, table).Run();
@@ -572,6 +589,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         db.Run("rollback");
         return notCommitted;
     }
+    outcome.takeOverMs = MsSince(copyStarted);
     outcome.messages = messages;
     outcome.ran = true;
     PluginTraceW(L"Salvaged %lld messages from \"%ls\"%ls", static_cast<long long>(messages), kept.c_str(),

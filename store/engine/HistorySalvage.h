@@ -26,6 +26,10 @@ struct SalvageOutcome {
     // The copy was made (false: the library, the fresh history or the kept
     // file could not be opened, or the copy was not committed).
     bool ran = false;
+    // Milliseconds spent in SQLite's recovery of the kept file and in the
+    // copy into the fresh history (to its commit), for the benchmark.
+    double recoverMs = 0;
+    double takeOverMs = 0;
 };
 
 // What a caller adds to a salvage.
