@@ -31,6 +31,7 @@
 #include "SchemaUpgrade.h"
 #include "SqliteFunctions.h"
 #include "StatementTiming.h"
+#include "UniqueHandle.h"
 #include "Utf8Conversion.h"
 
 namespace {
@@ -43,6 +44,17 @@ double MsBetween(Clock::time_point from, Clock::time_point to) {
 
 void Copy(const std::wstring& from, const std::wstring& to) {
     if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) throw std::runtime_error("cannot copy " + Utf16ToUtf8(from));
+}
+
+// A copy written out before a timing starts: the first commit timed would
+// otherwise wait for the file system to write the whole copy (as it does
+// when its journal holds the copy's blocks), a wait no history would meet.
+void CopyToDisk(const std::wstring& from, const std::wstring& to) {
+    Copy(from, to);
+    const UniqueHandle copy(
+        CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy.Valid() || !FlushFileBuffers(copy.Get()))
+        throw std::runtime_error("cannot write out " + Utf16ToUtf8(to));
 }
 
 // The cached history with its message indexes (as every open of the store
@@ -336,7 +348,7 @@ int wmain(int argc, wchar_t** argv) {
             const std::filesystem::path folder = work / L"History";
             std::filesystem::create_directories(folder);
             const std::wstring open = (folder / L"tovralin.db").wstring();
-            Copy(damaged, open);
+            CopyToDisk(damaged, open);
             const WindowRun run = MeetDamageOnWindowThread(open, timeoutMs);
             bench::PrintValue("window_blocked_ms", run.blockedMs, "ms");
             bench::PrintValue("window_query_met_damage", run.queryMs, "ms");

@@ -124,7 +124,7 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     CloseHistoryDb();
     done.kept = KeepAside(path, done.error);
     if (done.kept.empty()) return done;
-    done.opened = OpenUpgradedHistoryDb(path, folder);
+    done.opened = OpenFreshHistoryDb(path, folder);
     done.fresh = done.opened && HistorySchemaMade();
     if (done.opened && !done.fresh) {
         // A history without its tables is no place for new messages.

@@ -110,12 +110,21 @@ private:
     bool m_began;
 };
 
-}  // namespace
+// Whether a piece of the upgrade shows the splash picture while it runs.
+enum class Splash { Shown, Hidden };
 
-void UpgradeHistoryDb(const std::wstring& folder) {
+template <class Work>
+void RunBehind(Splash splash, const std::wstring& folder, Work work) {
+    if (splash == Splash::Shown)
+        RunBehindSplash(folder, work);
+    else
+        work();
+}
+
+void Upgrade(const std::wstring& folder, Splash splash) {
     if (static_cast<unsigned>(SchemaVersion()) >= kHistorySchemaVersion) return;
 
-    RunBehindSplash(folder, [] {
+    RunBehind(splash, folder, [] {
         // No other thread's statement may land inside the transaction.
         DbLock lock;
         UpgradeTransaction transaction;
@@ -132,7 +141,7 @@ void UpgradeHistoryDb(const std::wstring& folder) {
     });
 }
 
-void EnsureMessageIndexes(const std::wstring& folder) {
+void MakeMessageIndexes(const std::wstring& folder, Splash splash) {
     int present = 0;
     RunQuery(L"select count(*) from sqlite_master where type = 'index' and name in "
              L"('messages_conv_skype_id', 'messages_conv_timestamp')",
@@ -141,18 +150,29 @@ void EnsureMessageIndexes(const std::wstring& folder) {
         for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
     };
     // Both there: the statements find them and return at once, no splash.
-    if (present == static_cast<int>(MessageIndexStatements.size()))
-        create();
-    else
-        RunBehindSplash(folder, create);
+    RunBehind(present == static_cast<int>(MessageIndexStatements.size()) ? Splash::Hidden : splash, folder, create);
 }
+
+bool OpenUpgraded(const std::wstring& path, const std::wstring& folder, Splash splash) {
+    OpenHistoryDb(path, folder);
+    if (!IsHistoryDbOpen()) return false;
+    Upgrade(folder, splash);
+    MakeMessageIndexes(folder, splash);
+    return true;
+}
+
+}  // namespace
+
+void UpgradeHistoryDb(const std::wstring& folder) { Upgrade(folder, Splash::Shown); }
+
+void EnsureMessageIndexes(const std::wstring& folder) { MakeMessageIndexes(folder, Splash::Shown); }
 
 bool HistorySchemaMade() { return static_cast<unsigned>(SchemaVersion()) >= kHistorySchemaVersion; }
 
 bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder) {
-    OpenHistoryDb(path, folder);
-    if (!IsHistoryDbOpen()) return false;
-    UpgradeHistoryDb(folder);
-    EnsureMessageIndexes(folder);
-    return true;
+    return OpenUpgraded(path, folder, Splash::Shown);
+}
+
+bool OpenFreshHistoryDb(const std::wstring& path, const std::wstring& folder) {
+    return OpenUpgraded(path, folder, Splash::Hidden);
 }

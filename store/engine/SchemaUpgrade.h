@@ -28,3 +28,8 @@ bool HistorySchemaMade();
 // Opens the history at `path` with the library of `folder`, then upgrades it
 // and makes its indexes as above; true when it is open.
 bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder);
+
+// As OpenUpgradedHistoryDb, with no splash picture: for a history made anew
+// in place of a damaged one, where the schema is a few statements on an
+// empty file and the thread is often a window's, which must keep answering.
+bool OpenFreshHistoryDb(const std::wstring& path, const std::wstring& folder);

@@ -4,7 +4,10 @@
 
 #include "EngineTestSupport.h"
 #include "GdiplusSession.h"
+#include "HistoryConnection.h"
 #include "HistoryDb.h"
+#include "QueryRunner.h"
+#include "SalvageThread.h"
 #include "SchemaUpgrade.h"
 #include "SeamFakes.h"
 #include "StoreSeams.h"
@@ -100,14 +103,18 @@ class SplashDuringUpgrade {
 public:
     SplashDuringUpgrade() {
         seams::SetQueryObserver([this](const std::wstring& query) {
-            if (query.rfind(L"create table Messages", 0) == 0) m_seen = SplashWindows();
+            if (query.rfind(L"create table Messages", 0) != 0) return;
+            m_seen = SplashWindows();
+            m_ran = true;
         });
     }
     ~SplashDuringUpgrade() { seams::SetQueryObserver(nullptr); }
     const std::vector<SplashWindow>& Seen() const { return m_seen; }
+    bool Ran() const { return m_ran; }
 
 private:
     std::vector<SplashWindow> m_seen;
+    bool m_ran = false;
 };
 
 TEST(SplashScreen, ShowsDuringAnUpgradeAndGoesAfterIt) {
@@ -139,6 +146,26 @@ TEST(SplashScreen, WithoutPictureTheUpgradeCompletesUnseen) {
     EXPECT_TRUE(SplashWindows().empty());
     EXPECT_EQ(testsupport::QueryHistoryValue(dir.File(L"tovralin.db"), L"select dbversion from info"), L"18");
     EXPECT_TRUE(boxes.Calls().empty());
+}
+
+// The fresh history put in place of a damaged one is made on the thread
+// whose query met the damage, often a window's: no splash holds it up.
+TEST(SplashScreen, StaysAwayWhileAFreshHistoryReplacesADamagedOne) {
+    testsupport::TempDir dir;
+    testsupport::FakeMessageBoxes boxes;
+    const std::wstring path = dir.File(L"tovralin.db");
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::DamageHistoryDb(path, testsupport::HistoryDamage::Text);
+    OpenHistoryDb(path, enginetest::BinFolder());
+    {
+        SplashDuringUpgrade during;
+        RunQuery(L"select count(*) from Messages", nullptr, nullptr);
+        ASSERT_TRUE(during.Ran()) << "no fresh history was made";
+        EXPECT_TRUE(during.Seen().empty());
+    }
+    WaitForSalvageThreads();
+    CloseHistoryDb();
+    EXPECT_EQ(testsupport::QueryHistoryValue(path, L"select dbversion from info"), L"18");
 }
 
 }  // namespace
