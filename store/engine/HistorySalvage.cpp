@@ -22,6 +22,13 @@ namespace {
 constexpr char kSource[] = "salvaged";
 // The store's own connection may write meanwhile (a bookmark): waited for.
 constexpr char kBusyTimeout[] = "pragma busy_timeout = 30000";
+// Every taken-over message goes into the fresh history's six message
+// indexes in the kept file's order, which hops between conversations: with
+// SQLite's default 2 MB page cache the copy of a large history rereads its
+// index pages from disk over and over (about 240 s for 1,000,000 messages
+// instead of about 40 s). The cache grows only as far as the copy needs it
+// and goes with the salvage's connection.
+constexpr char kTakeOverCache[] = "pragma cache_size = -262144";
 
 // How a salvaged row is told apart from one the fresh history holds.
 enum class SameRow {
@@ -527,6 +534,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         return {};
     }
     db.Run(kBusyTimeout);
+    db.Run(kTakeOverCache);
     const auto runWithTheCommit = [&] {
         if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return;
         PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
