@@ -93,7 +93,8 @@ double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged,
         throw std::runtime_error("the damaged history does not open");
     }
     sqlite3_recover* recovery = sqlite.recover_init(input, "main", Utf16ToUtf8(out).c_str());
-    sqlite.recover_run(recovery);
+    while (sqlite.recover_step(recovery) == SQLITE_OK) {
+    }
     const int code = sqlite.recover_finish(recovery);
     sqlite.close(input);
     const double elapsed = MsBetween(started, Clock::now());

@@ -22,6 +22,13 @@ namespace {
 constexpr char kSource[] = "salvaged";
 // The store's own connection may write meanwhile (a bookmark): waited for.
 constexpr char kBusyTimeout[] = "pragma busy_timeout = 30000";
+// Every taken-over message goes into the fresh history's six message
+// indexes in the kept file's order, which hops between conversations: with
+// SQLite's default 2 MB page cache the copy of a large history rereads its
+// index pages from disk over and over (about 240 s for 1,000,000 messages
+// instead of about 40 s). The cache grows only as far as the copy needs it
+// and goes with the salvage's connection.
+constexpr char kTakeOverCache[] = "pragma cache_size = -262144";
 
 // How a salvaged row is told apart from one the fresh history holds.
 enum class SameRow {
@@ -159,7 +166,10 @@ private:
 };
 
 // Recovers what SQLite can read of the kept file into `out` (a new file).
-bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std::wstring& out) {
+// Step by step, so that `stopped` (asked between the steps) ends a long
+// recovery at once: the store's shutdown need not wait for it.
+bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std::wstring& out,
+             const std::function<bool()>& stopped) {
     if (!sqlite.HasRecovery() || out.empty()) return false;
     Connection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!input) return false;
@@ -174,7 +184,12 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
         sqlite.recover_finish(recovery);
         return false;
     }
-    sqlite.recover_run(recovery);
+    while (sqlite.recover_step(recovery) == SQLITE_OK) {
+        if (stopped()) {
+            sqlite.recover_finish(recovery);
+            return false;
+        }
+    }
     const char* message = sqlite.recover_errmsg(recovery);
     const std::string why = message ? message : "";
     const int code = sqlite.recover_finish(recovery);
@@ -515,11 +530,12 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
                                      const std::wstring& fresh, const SalvageSteps& steps) {
     SalvageOutcome outcome;
     TemporaryFile recovered;
+    const std::function<bool()> stopped = [&steps] { return steps.stopped && steps.stopped(); };
     const LARGE_INTEGER recoveryStarted = PerformanceNow();
-    outcome.recovered = Recover(sqlite, kept, recovered.Path());
+    outcome.recovered = Recover(sqlite, kept, recovered.Path(), stopped);
     outcome.recoverMs = MsSince(recoveryStarted);
+    if (stopped()) return {};
     seams::ObserveSalvageRecovered(kept);
-    const auto stopped = [&steps] { return steps.stopped && steps.stopped(); };
     if (stopped()) return {};
     Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
@@ -527,6 +543,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         return {};
     }
     db.Run(kBusyTimeout);
+    db.Run(kTakeOverCache);
     const auto runWithTheCommit = [&] {
         if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return;
         PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());

@@ -39,8 +39,9 @@ struct SalvageSteps {
     // where each statement commits by itself; also when the kept file turned
     // out to hold nothing readable. Their failure fails nothing else.
     std::wstring withTheCommit;
-    // Asked once the kept file was recovered and after each table: true ends
-    // the salvage there without committing what its transaction holds.
+    // Asked between the steps of the recovery, once the kept file was
+    // recovered and after each table: true ends the salvage there without
+    // committing what its transaction holds.
     std::function<bool()> stopped;
 };
 

@@ -15,6 +15,7 @@
 #include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
 #include "Utf8Conversion.h"
@@ -47,7 +48,7 @@ public:
             SqliteFunctions without = m_functions;
             without.recover_init = nullptr;
             without.recover_config = nullptr;
-            without.recover_run = nullptr;
+            without.recover_step = nullptr;
             without.recover_errmsg = nullptr;
             without.recover_finish = nullptr;
             m_functions = without;
@@ -149,6 +150,28 @@ TEST_P(SalvageTest, TakesOverEveryReadableRowAndLeavesTheKeptFileAsItWas) {
     EXPECT_EQ(QueryOthers(Fresh()), m_others);
     EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
     EXPECT_FALSE(testsupport::FileExists(Kept() + L"-journal"));
+}
+
+// The store's shutdown asks a running salvage to stop: a recovery under way
+// ends between two of its steps rather than reading the whole kept file, and
+// nothing is taken over.
+TEST_F(SalvageTest, AStopAskedDuringTheRecoveryEndsItBeforeItHasReadTheFile) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(true);
+    bool recoveredWhole = false;
+    seams::SetSalvageRecoveredObserver([&](const std::wstring&) { recoveredWhole = true; });
+    int asked = 0;
+    SalvageSteps steps;
+    steps.stopped = [&asked] { return ++asked > 0; };
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh(), steps);
+    seams::SetSalvageRecoveredObserver({});
+
+    EXPECT_GE(asked, 1);
+    EXPECT_FALSE(recoveredWhole) << "the recovery read the whole kept file before the stop was seen";
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");
+    EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
 }
 
 // The mirror may have copied into the fresh history first: what it holds

@@ -45,7 +45,7 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
     static const Entry recoveryEntries[] = {
         KV_SQLITE_ENTRY(recover_init, "sqlite3_recover_init"),
         KV_SQLITE_ENTRY(recover_config, "sqlite3_recover_config"),
-        KV_SQLITE_ENTRY(recover_run, "sqlite3_recover_run"),
+        KV_SQLITE_ENTRY(recover_step, "sqlite3_recover_step"),
         KV_SQLITE_ENTRY(recover_errmsg, "sqlite3_recover_errmsg"),
         KV_SQLITE_ENTRY(recover_finish, "sqlite3_recover_finish"),
     };

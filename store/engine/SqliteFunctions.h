@@ -31,7 +31,7 @@ struct SqliteFunctions {
     // store then salvages a damaged history without it).
     decltype(&sqlite3_recover_init) recover_init = nullptr;
     decltype(&sqlite3_recover_config) recover_config = nullptr;
-    decltype(&sqlite3_recover_run) recover_run = nullptr;
+    decltype(&sqlite3_recover_step) recover_step = nullptr;
     decltype(&sqlite3_recover_errmsg) recover_errmsg = nullptr;
     decltype(&sqlite3_recover_finish) recover_finish = nullptr;
     bool HasRecovery() const { return recover_finish != nullptr; }
