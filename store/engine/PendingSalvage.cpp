@@ -14,10 +14,16 @@ constexpr wchar_t kPresent[] =
 }  // namespace
 
 bool NotePendingSalvage(const std::wstring& kept) {
-    return RunQueryReportingFailure(kMake, nullptr, nullptr) == 0 &&
-           RunQueryReportingFailure(L"insert or ignore into pending_salvage (kept_file) values (" +
-                                        QuoteSqlText(kept) + L")",
-                                    nullptr, nullptr) == 0;
+    // The table and the note in one commit: each commit waits for the disk,
+    // and the note is written on the thread that met the damage.
+    if (RunQueryReportingFailure(L"begin immediate", nullptr, nullptr) != 0) return false;
+    const bool noted = RunQueryReportingFailure(kMake, nullptr, nullptr) == 0 &&
+                       RunQueryReportingFailure(L"insert or ignore into pending_salvage (kept_file) values (" +
+                                                    QuoteSqlText(kept) + L")",
+                                                nullptr, nullptr) == 0 &&
+                       RunQueryReportingFailure(L"commit", nullptr, nullptr) == 0;
+    if (!noted) RunQuery(L"rollback", nullptr, nullptr);
+    return noted;
 }
 
 std::vector<std::wstring> PendingSalvages() {

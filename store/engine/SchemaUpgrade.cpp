@@ -147,7 +147,12 @@ void MakeMessageIndexes(const std::wstring& folder, Splash splash) {
              L"('messages_conv_skype_id', 'messages_conv_timestamp')",
              RowToInt, &present);
     auto create = [] {
+        // One commit for both: each commit waits for the disk, and a fresh
+        // history is made on the thread that met the damage.
+        DbLock lock;
+        UpgradeTransaction transaction;
         for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
+        transaction.Commit();
     };
     // Both there: the statements find them and return at once, no splash.
     RunBehind(present == static_cast<int>(MessageIndexStatements.size()) ? Splash::Hidden : splash, folder, create);
