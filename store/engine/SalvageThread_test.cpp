@@ -12,6 +12,7 @@
 #include "HistoryDb.h"
 #include "HistorySalvageHold.h"
 #include "HistorySetAside.h"
+#include "HistoryNotices.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
@@ -209,6 +210,95 @@ TEST_P(CutShortSalvageTest, IsFinishedAtTheNextOpen) {
     LoadNardwell(nullptr);
     WaitForSalvageThreads();
     EXPECT_EQ(m_boxes.Calls().size(), toldBefore + 1);
+}
+
+// The same with a real end: a process of its own meets the damage, puts the
+// fresh history in place and is ended by force while its salvage runs.
+constexpr wchar_t kChildFolder[] = L"KELVARIN_SALVAGE_CHILD_FOLDER";
+constexpr wchar_t kChildHeldEvent[] = L"KELVARIN_SALVAGE_CHILD_HELD";
+
+std::wstring Variable(const wchar_t* name) {
+    wchar_t value[MAX_PATH + 1] = {};
+    const DWORD length = GetEnvironmentVariableW(name, value, MAX_PATH + 1);
+    return length > 0 && length <= MAX_PATH ? std::wstring(value, length) : std::wstring();
+}
+
+// Sets a variable for this process and the programs it starts while it lives.
+class ChildVariable {
+public:
+    ChildVariable(const wchar_t* name, const std::wstring& value) : m_name(name) {
+        SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~ChildVariable() { SetEnvironmentVariableW(m_name, nullptr); }
+    ChildVariable(const ChildVariable&) = delete;
+    ChildVariable& operator=(const ChildVariable&) = delete;
+
+private:
+    const wchar_t* m_name;
+};
+
+// Runs only as the child the test below starts: opens the store on the
+// damaged history of its folder and says so once the salvage has recovered
+// the kept file, then waits there to be ended.
+TEST(SalvageChild, HoldsItsSalvageUntilEnded) {
+    const std::wstring folder = Variable(kChildFolder);
+    if (folder.empty()) GTEST_SKIP() << "started only by the test of a salvage cut short";
+    const UniqueHandle held(OpenEventW(EVENT_MODIFY_STATE, FALSE, Variable(kChildHeldEvent).c_str()));
+    ASSERT_TRUE(held);
+    SetHistoryNoticeSink([](const HistoryNotice&) {});
+    seams::SetSalvageRecoveredObserver([&held](const std::wstring&) {
+        SetEvent(held.Get());
+        Sleep(kBoundMs);  // ended long before
+    });
+    CheckSqliteLibrary(enginetest::BinFolder());
+    SetDbPath(folder + L"tovralin.db");
+    LoadNardwell(nullptr);
+    WaitForSalvageThreads();
+    ADD_FAILURE() << "the child was not ended while its salvage was held";
+}
+
+TEST_F(HeldSalvageTest, ASalvageWhoseProcessWasEndedIsFinishedAtTheNextOpen) {
+    seams::SetSalvageRecoveredObserver({});
+    const std::wstring eventName = L"Local\\KelvarinSalvageChildHeld-" + std::to_wstring(GetCurrentProcessId());
+    const UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    ASSERT_TRUE(held);
+    wchar_t program[MAX_PATH + 1] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, program, MAX_PATH + 1), 0u);
+    std::wstring commandLine = L"\"" + std::wstring(program) + L"\" --gtest_filter=SalvageChild.*";
+    PROCESS_INFORMATION child{};
+    {
+        const ChildVariable folder(kChildFolder, m_dir.File(L""));
+        const ChildVariable event(kChildHeldEvent, eventName);
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        ASSERT_TRUE(CreateProcessW(program, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &child));
+    }
+    const UniqueHandle process(child.hProcess);
+    const UniqueHandle thread(child.hThread);
+    const HANDLE waits[] = {held.Get(), process.Get()};
+    const DWORD woke = WaitForMultipleObjects(2, waits, FALSE, kBoundMs);
+    if (woke != WAIT_OBJECT_0) TerminateProcess(process.Get(), 1);
+    ASSERT_EQ(woke, WAIT_OBJECT_0) << (woke == WAIT_OBJECT_0 + 1 ? "the child ended before its salvage was held"
+                                                                  : "the child's salvage was not held in time");
+    ASSERT_TRUE(TerminateProcess(process.Get(), 9));
+    ASSERT_EQ(WaitForSingleObject(process.Get(), kBoundMs), WAIT_OBJECT_0) << "the child did not end";
+    ASSERT_TRUE(testsupport::FileExists(Kept())) << "the child kept no damaged file";
+    ASSERT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"1");
+    ASSERT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), L"0");
+
+    LoadNardwell(nullptr);
+    WaitForSalvageThreads();
+
+    const auto told = m_boxes.Calls();
+    ASSERT_EQ(told.size(), 1u);
+    const std::wstring& said = told.back().text;
+    EXPECT_NE(said.find(L"cut short"), std::wstring::npos) << testing::PrintToString(said);
+    EXPECT_NE(said.find(std::to_wstring(m_readable) + L" messages that could still be read"), std::wstring::npos)
+        << testing::PrintToString(said);
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), std::to_wstring(m_readable));
+    UnLoadNardwell();
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
 }
 
 INSTANTIATE_TEST_SUITE_P(KeptFiles, CutShortSalvageTest, testing::Bool(),
