@@ -74,6 +74,14 @@ protected:
     bool HeldAfterRecovery() { return Signalled(m_recovered); }
     void LetGo() { SetEvent(m_release.Get()); }
 
+    // A salvage cut short was finished at an open that told `said`.
+    void ExpectFinishedAfterBeingCutShort(const std::wstring& said) const {
+        EXPECT_NE(said.find(L"cut short"), std::wstring::npos) << testing::PrintToString(said);
+        EXPECT_NE(said.find(std::to_wstring(m_readable) + L" messages that could still be read"), std::wstring::npos)
+            << testing::PrintToString(said);
+        EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), std::to_wstring(m_readable));
+    }
+
     // What a window's statement does: reads every message of the open store.
     static void ReadEveryMessage() {
         std::wstring bodies;
@@ -199,10 +207,7 @@ TEST_P(CutShortSalvageTest, IsFinishedAtTheNextOpen) {
         EXPECT_NE(said.find(L"no longer there"), std::wstring::npos) << testing::PrintToString(said);
         EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), L"0");
     } else {
-        EXPECT_NE(said.find(L"cut short"), std::wstring::npos) << testing::PrintToString(said);
-        EXPECT_NE(said.find(std::to_wstring(m_readable) + L" messages that could still be read"), std::wstring::npos)
-            << testing::PrintToString(said);
-        EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), std::to_wstring(m_readable));
+        ExpectFinishedAfterBeingCutShort(said);
     }
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
@@ -293,10 +298,7 @@ TEST_F(HeldSalvageTest, ASalvageWhoseProcessWasEndedIsFinishedAtTheNextOpen) {
     const auto told = m_boxes.Calls();
     ASSERT_EQ(told.size(), 1u);
     const std::wstring& said = told.back().text;
-    EXPECT_NE(said.find(L"cut short"), std::wstring::npos) << testing::PrintToString(said);
-    EXPECT_NE(said.find(std::to_wstring(m_readable) + L" messages that could still be read"), std::wstring::npos)
-        << testing::PrintToString(said);
-    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), std::to_wstring(m_readable));
+    ExpectFinishedAfterBeingCutShort(said);
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
 }
