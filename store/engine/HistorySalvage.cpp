@@ -598,7 +598,9 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
             return {};
         }
     }
-    runWithTheCommit();
+    // Rows the fresh history refused are still to be taken over: the note
+    // that the next open finishes the salvage stays.
+    if (!outcome.writeRefused) runWithTheCommit();
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());
         SalvageOutcome notCommitted;
