@@ -203,7 +203,9 @@ void StartSalvage(const std::wstring& path, const std::wstring& folder, const st
         const OnScopeExit ended([&kept] { UnderWay().End(kept); });
         const SalvageOutcome salvaged = SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), stopped});
         hold->Release();
-        if (stopped()) {
+        // A salvage that committed just as the shutdown came is told: its
+        // note went with the commit, so no later open would.
+        if (!salvaged.ran && stopped()) {
             // The note stays in the fresh history: the next open finishes it.
             PluginTraceW(L"The salvage from \"%ls\" was cut short by the store's shutdown", kept.c_str());
             return;
