@@ -330,6 +330,6 @@ void FinishCutShortSalvages() {
         PluginTraceW(L"Finishing the salvage cut short from \"%ls\"", kept.c_str());
         StartSalvage(path, folder, kept, std::make_shared<history_salvage_hold::Hold>(), nullptr,
                      L"Taking over what could still be read in the damaged history database kept as " + kept +
-                         L" was cut short when Kelvarin last ended; it was finished now. ");
+                         L" was cut short when Kelvarin last ended and was taken up again now. ");
     }
 }
