@@ -179,6 +179,10 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         m_kept.erase(kept);
     }
+    bool Has(const std::wstring& kept) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_kept.count(kept) > 0;
+    }
 
 private:
     std::mutex m_lock;
@@ -315,8 +319,7 @@ void FinishCutShortSalvages() {
         folder = db.libraryFolder;
     }
     for (const std::wstring& kept : PendingSalvages()) {
-        if (!UnderWay().Begin(kept)) continue;  // this process salvages it already
-        UnderWay().End(kept);
+        if (UnderWay().Has(kept)) continue;  // this process salvages it already
         if (!Exists(kept)) {
             PluginTraceW(L"The damaged history database to be taken over is gone: \"%ls\"", kept.c_str());
             TellUserAboutHistory({L"What could still be read in a damaged history database was to be taken over "
