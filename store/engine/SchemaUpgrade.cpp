@@ -154,8 +154,9 @@ void MakeMessageIndexes(const std::wstring& folder, Splash splash) {
         for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
         transaction.Commit();
     };
-    // Both there: the statements find them and return at once, no splash.
-    RunBehind(present == static_cast<int>(MessageIndexStatements.size()) ? Splash::Hidden : splash, folder, create);
+    // Both there (every open but the first): no write, no splash.
+    if (present == static_cast<int>(MessageIndexStatements.size())) return;
+    RunBehind(splash, folder, create);
 }
 
 bool OpenUpgraded(const std::wstring& path, const std::wstring& folder, Splash splash) {
