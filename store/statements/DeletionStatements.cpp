@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "BookmarkStatements.h"
 #include "DbCriticalSection.h"
 #include "HistoryTransaction.h"
 #include "HistoryWriteNotice.h"
@@ -30,7 +29,8 @@ DeletionCount DeleteMessage(int messageId) {
     int remaining = 0;
     chain.Run(L"select conv_id from messages where skype_id = " + id + L";", RowToInt, &conversationId);
     chain.Run(L"update Messages set isdeleted = 1 where skype_id = " + id + L";");
-    if (chain.Code() == 0) chain.Take(DeleteBookmark(messageId));
+    // Through the chain, so a statement that does not even compile stops it.
+    chain.Run(L"delete from Bookmarks where message_id = " + id + L";");
     chain.Run(L"select Count(*) from Messages where messages.conv_id = " + FormatDecimal(conversationId) +
                   L" and isdeleted is null",
               RowToInt, &remaining);
