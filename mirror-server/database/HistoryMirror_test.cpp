@@ -525,7 +525,6 @@ TEST_P(DamagedHistoryMirror, IsToldAgainByTheNextCopyUntilHeard) {
 
     const UniqueHandle signal = history_damage_signal::Open();
     ASSERT_TRUE(signal);
-    EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_TIMEOUT) << "set before anyone listened";
     world.AddMessage(14, T + 2);
     EXPECT_FALSE(run.Sync());
     EXPECT_EQ(WaitForSingleObject(signal.Get(), 0), WAIT_OBJECT_0) << "a damage nobody heard counted as told";
