@@ -11,6 +11,7 @@
 
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
+#include "SalvageRowChecks.h"
 #include "SqlText.h"
 #include "SqliteWriteFailure.h"
 #include "StoreSeams.h"
@@ -29,44 +30,6 @@ constexpr char kBusyTimeout[] = "pragma busy_timeout = 30000";
 // instead of about 40 s). The cache grows only as far as the copy needs it
 // and goes with the salvage's connection.
 constexpr char kTakeOverCache[] = "pragma cache_size = -262144";
-
-// How a salvaged row is told apart from one the fresh history holds.
-enum class SameRow {
-    SkypeId,    // the same messenger id
-    UniqueKey,  // a unique key of the table decides (insert or ignore)
-    // A contact by its messenger id; an author who is no contact (a negative
-    // id, numbered per file) by name, as the mirror finds them.
-    Identity,
-};
-
-struct SalvagedTable {
-    const char* name;
-    SameRow sameRow;
-    // What our writers always write into a row of the table: a row without
-    // one of them was not written by us (recovery makes such rows from
-    // damaged cells) and is left in the kept file.
-    std::array<const char*, 4> required;
-    // The column naming a user by Users.skype_id, mapped to the fresh
-    // history's id of the same person; null: none.
-    const char* userColumn;
-    // The deletion mark, which wins over an unmarked copy the fresh history
-    // holds; null: none.
-    const char* deletionMark;
-};
-
-// Users and conversations before the messages that name them.
-constexpr SalvagedTable kTables[] = {
-    {"Users", SameRow::Identity, {"skype_id"}, nullptr, nullptr},
-    {"Conversations", SameRow::SkypeId, {"skype_id", "identity"}, nullptr, nullptr},
-    {"ConversationsToUsers", SameRow::UniqueKey, {"user_id", "convo_id"}, "user_id", nullptr},
-    {"Messages", SameRow::SkypeId, {"skype_id", "conv_id", "sender_id", "skype_timestamp"}, "sender_id", "isdeleted"},
-    {"Bookmarks", SameRow::UniqueKey, {"message_id"}, nullptr, nullptr},
-    {"UsersAllowHistory", SameRow::UniqueKey, {"name"}, nullptr, nullptr},
-};
-
-// The kept file's ids of authors who are no contact, each with the fresh
-// history's id of the author of that name.
-constexpr char kAuthors[] = "temp.salvaged_authors";
 
 // Whether a failed statement met rows that could not be read (damage), by
 // SQLite's extended code; a write the fresh history refused is told by
@@ -100,6 +63,11 @@ public:
     int Run(const std::wstring& sql, std::vector<std::string>* values = nullptr) const {
         return Run(Utf16ToUtf8(sql), values);
     }
+    // The first row's values (NULL as empty) of the statements. The SQLite code.
+    int RunRow(const std::string& sql, std::vector<std::string>& row) const {
+        row.clear();
+        return m_sqlite.exec(m_db, sql.c_str(), &CollectRow, &row, nullptr);
+    }
     std::string Error() const {
         const char* message = m_sqlite.errmsg(m_db);
         return message ? message : "";
@@ -110,6 +78,12 @@ public:
 private:
     static int Collect(void* context, int columns, char** values, char**) {
         static_cast<std::vector<std::string>*>(context)->push_back(columns > 0 && values[0] ? values[0] : "");
+        return 0;
+    }
+    static int CollectRow(void* context, int columns, char** values, char**) {
+        auto& row = *static_cast<std::vector<std::string>*>(context);
+        if (row.empty())
+            for (int i = 0; i < columns; ++i) row.push_back(values[i] ? values[i] : "");
         return 0;
     }
     void Close() {
@@ -203,24 +177,20 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
 
 // What one table's copy did.
 struct TableCopied {
+    // The table's rows that could have been written which the fresh history
+    // holds now: taken over by this copy, or there already (the same
+    // messenger id, unique key or author) from an earlier run of the
+    // salvage or the mirror.
     std::int64_t rows = 0;
     // Rows left in the kept file: damaged (without what our writers always
     // write, or with a value of another type) or unreadable.
     std::int64_t damaged = 0;
     std::optional<history_damage_signal::WriteFailure> writeRefused;
+    // The copy met a failure that is neither damage nor a refused write (the
+    // fresh history busy past the wait, a lookup that failed): the rest of
+    // the table is still to be taken over.
+    bool unfinished = false;
 };
-
-// How SQLite stores a value in a column of the declared type (its affinity).
-enum class Storage { Integer, Text, Real, Any };
-
-Storage StorageOf(std::string declared) {
-    for (char& c : declared) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    const auto has = [&declared](const char* part) { return declared.find(part) != std::string::npos; };
-    if (has("INT")) return Storage::Integer;
-    if (has("CHAR") || has("CLOB") || has("TEXT")) return Storage::Text;
-    if (has("REAL") || has("FLOA") || has("DOUB")) return Storage::Real;
-    return Storage::Any;
-}
 
 // Copies one table's readable rows from the attached source into the fresh
 // history, inside the caller's transaction: only rows that could have been
@@ -230,40 +200,39 @@ public:
     TableCopy(const Connection& db, const SalvagedTable& table) : m_db(db), m_table(table) {}
 
     TableCopied Run() {
-        if (!Plan()) return {};
+        if (!Plan()) return m_done;
         // All at once where every row reads; row by row when one does not.
-        for (const Statement& statement : Statements("")) {
-            if (m_db.Run(statement.sql) != SQLITE_OK) {
-                if (Refused()) return m_done;
-                PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
-                             Utf8ToUtf16(m_db.Error()).c_str());
-                RowByRow();
+        for (const std::string& statement : Statements("")) {
+            if (m_db.Run(statement) == SQLITE_OK) continue;
+            if (Refused()) return m_done;
+            if (!IsReadFailure(m_db.ExtendedCode())) {
+                Unfinished(L"a statement failed");
                 return m_done;
             }
-            if (statement.counted) m_done.rows = Changes();
+            PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
+                         Utf8ToUtf16(m_db.Error()).c_str());
+            RowByRow();
+            return m_done;
         }
-        std::vector<std::string> damaged;
-        if (m_db.Run("select count(*) from " + Source() + " s where not (" + Readable() + ")", &damaged) == SQLITE_OK &&
-            !damaged.empty())
-            m_done.damaged = ToInt64(damaged.front());
+        CountRows();
         return m_done;
     }
 
 private:
-    struct Column {
-        std::string name;
-        Storage storage;
-    };
-    struct Statement {
-        std::string sql;
-        bool counted;  // its changes are the rows taken over
-    };
-
     std::string Source() const { return std::string(kSource) + "." + Bracketed(m_table.name); }
     std::string Target() const { return "main." + Bracketed(m_table.name); }
-    bool Has(const char* name) const {
-        for (const Column& column : m_columns)
-            if (name && column.name == name) return true;
+    bool Has(const std::string& name) const {
+        for (const SalvagedColumn& column : m_columns)
+            if (!name.empty() && column.name == name) return true;
+        return false;
+    }
+
+    // Records a failure that leaves the table unfinished (`what` failed);
+    // false, so a caller can stop with it.
+    bool Unfinished(const wchar_t* what) {
+        PluginTraceW(L"Salvaging %ls stopped unfinished, %ls: %ls (code %d)", Utf8ToUtf16(m_table.name).c_str(), what,
+                     Utf8ToUtf16(m_db.Error()).c_str(), m_db.ExtendedCode());
+        m_done.unfinished = true;
         return false;
     }
 
@@ -271,12 +240,13 @@ private:
     bool Plan() {
         std::vector<std::string> target, source;
         // The names are the store's own, not data.
-        const std::string columns =
-            "select name || ' ' || type from pragma_table_info('" + std::string(m_table.name) + "', ";
-        if (m_db.Run(columns + "'main')", &target) != SQLITE_OK) return false;
+        const std::string columns = "select name || ' ' || type from pragma_table_info('" + m_table.name + "', ";
+        if (m_db.Run(columns + "'main')", &target) != SQLITE_OK)
+            return Unfinished(L"the fresh history's columns could not be looked up");
         if (m_db.Run(columns + "'" + kSource + "')", &source) != SQLITE_OK) {
             // An unreadable schema: nothing of this table can be found.
-            return false;
+            if (IsReadFailure(m_db.ExtendedCode())) return false;
+            return Unfinished(L"the damaged file's columns could not be looked up");
         }
         for (const std::string& described : target) {
             const size_t space = described.find(' ');
@@ -288,52 +258,26 @@ private:
             if (inSource) m_columns.push_back({name, StorageOf(described.substr(space + 1))});
         }
         // A row without what identifies it cannot be told from another.
-        for (const char* required : m_table.required)
-            if (required && !Has(required)) return false;
+        for (const std::string& required : m_table.required)
+            if (!Has(required)) return false;
         if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
-        if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn))
-            return m_db.Run("create table if not exists " + std::string(kAuthors) +
-                            " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK;
+        m_check = RowCheck(m_table, m_columns);
+        if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn)) {
+            if (m_db.Run("create table if not exists " + std::string(kSalvagedAuthors) +
+                         " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK)
+                return true;
+            return Unfinished(L"the table of authors could not be made");
+        }
         return !m_columns.empty();
     }
 
-    bool Required(const std::string& column) const {
-        for (const char* required : m_table.required)
-            if (required && column == required) return true;
-        return false;
-    }
-
-    // True for a row that could have been written: what our writers always
-    // write is there, and every value has the storage its column gives.
-    std::string Readable() const {
-        std::string condition;
-        for (const Column& column : m_columns) {
-            const std::string value = "typeof(s." + Bracketed(column.name) + ")";
-            const bool required = Required(column.name);
-            std::string check;
-            switch (column.storage) {
-                case Storage::Integer: check = required ? " = 'integer'" : " in ('integer', 'null')"; break;
-                case Storage::Text: check = required ? " = 'text'" : " in ('text', 'null')"; break;
-                case Storage::Real:
-                    check = required ? " in ('real', 'integer')" : " in ('real', 'integer', 'null')";
-                    break;
-                case Storage::Any: check = required ? " <> 'null'" : ""; break;
-            }
-            if (check.empty()) continue;
-            if (!condition.empty()) condition += " and ";
-            condition += value + check;
-        }
-        // An author who is no contact is known only by name.
-        if (m_table.sameRow == SameRow::Identity)
-            condition += std::string(condition.empty() ? "" : " and ") +
-                         "(s.[skype_id] >= 0 or typeof(s.[name]) = 'text')";
-        return condition.empty() ? "1" : condition;
-    }
+    // True for a row that could have been written (SalvageRowChecks.h).
+    const std::string& Readable() const { return m_check; }
 
     // The fresh history's id of the user a salvaged id names.
     static std::string MappedUser(const std::string& column) {
-        return "coalesce((select a.fresh_id from " + std::string(kAuthors) + " a where a.kept_id = s." + column +
-               "), s." + column + ")";
+        return "coalesce((select a.fresh_id from " + std::string(kSalvagedAuthors) + " a where a.kept_id = s." +
+               column + "), s." + column + ")";
     }
 
     // Inserts the salvaged rows meeting `where` (and Readable), each column
@@ -341,9 +285,9 @@ private:
     std::string Insert(const std::string& where,
                        const std::vector<std::pair<std::string, std::string>>& sources = {}) const {
         std::string names, values;
-        for (const Column& column : m_columns) {
+        for (const SalvagedColumn& column : m_columns) {
             std::string value = "s." + Bracketed(column.name);
-            if (m_table.userColumn && column.name == m_table.userColumn) value = MappedUser(Bracketed(column.name));
+            if (column.name == m_table.userColumn) value = MappedUser(Bracketed(column.name));
             for (const auto& source : sources)
                 if (source.first == column.name) value = source.second;
             names += (names.empty() ? "" : ", ") + Bracketed(column.name);
@@ -356,23 +300,22 @@ private:
 
     // The statements that take the rows over, `condition` (" and ...")
     // choosing the salvaged rows; all of them can run again harmlessly.
-    std::vector<Statement> Statements(const std::string& condition) const {
+    std::vector<std::string> Statements(const std::string& condition) const {
         const std::string same = " and not exists (select 1 from " + Target() + " t where t.[skype_id] = s.[skype_id])";
         switch (m_table.sameRow) {
-            case SameRow::UniqueKey: return {{Insert(condition), true}};
+            case SameRow::UniqueKey: return {Insert(condition)};
             case SameRow::SkypeId: {
-                std::vector<Statement> statements;
+                std::vector<std::string> statements;
                 if (Has(m_table.deletionMark)) {
                     // A message deleted in the kept file stays deleted, also
                     // where the mirror copied it into the fresh history since.
                     const std::string mark = Bracketed(m_table.deletionMark);
-                    statements.push_back({"update " + Target() + " set " + mark + " = 1 where " + mark +
-                                              " is null and [skype_id] in (select s.[skype_id] from " + Source() +
-                                              " s where " + Readable() + " and s." + mark + " is not null" + condition +
-                                              ")",
-                                          false});
+                    statements.push_back("update " + Target() + " set " + mark + " = 1 where " + mark +
+                                         " is null and [skype_id] in (select s.[skype_id] from " + Source() +
+                                         " s where " + Readable() + " and s." + mark + " is not null" + condition +
+                                         ")");
                 }
-                statements.push_back({Insert(condition + same), true});
+                statements.push_back(Insert(condition + same));
                 return statements;
             }
             case SameRow::Identity: break;
@@ -381,20 +324,19 @@ private:
         const std::string named = " and not exists (select 1 from " + Target() +
                                   " t where t.[skype_id] < 0 and t.[name] = s.[name])";
         return {
-            {Insert(condition + " and s.[skype_id] >= 0" + same), true},
+            Insert(condition + " and s.[skype_id] >= 0" + same),
             // An author missing in the fresh history keeps its id where that
             // is free; else it gets one below every id there, as the mirror
             // makes them.
-            {Insert(condition + author + named + same), false},
-            {Insert(condition + author + named,
-                    {{"skype_id", "(select min(0, ifnull(min(t.[skype_id]), 0)) from " + Target() +
-                                      " t) - row_number() over (order by s.[name])"}}),
-             false},
-            {"insert or replace into " + std::string(kAuthors) + " (kept_id, fresh_id) select s.[skype_id], (select "
-             "max(t.[skype_id]) from " + Target() + " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " +
-                 Source() + " s where " + Readable() + condition + author +
-                 " and exists (select 1 from " + Target() + " t where t.[skype_id] < 0 and t.[name] = s.[name])",
-             false},
+            Insert(condition + author + named + same),
+            Insert(condition + author + named,
+                   {{"skype_id", "(select min(0, ifnull(min(t.[skype_id]), 0)) from " + Target() +
+                                     " t) - row_number() over (order by s.[name])"}}),
+            "insert or replace into " + std::string(kSalvagedAuthors) +
+                " (kept_id, fresh_id) select s.[skype_id], (select max(t.[skype_id]) from " + Target() +
+                " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " + Source() + " s where " + Readable() +
+                condition + author + " and exists (select 1 from " + Target() +
+                " t where t.[skype_id] < 0 and t.[name] = s.[name])",
         };
     }
 
@@ -409,10 +351,19 @@ private:
         return true;
     }
 
-    std::int64_t Changes() const {
-        std::vector<std::string> value;
-        m_db.Run("select changes()", &value);
-        return value.empty() ? 0 : ToInt64(value.front());
+    // After the table went over whole: in one read of it, the rows that
+    // could have been written (each in the fresh history now) and the others.
+    void CountRows() {
+        std::vector<std::string> counts;
+        if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Readable() +
+                            ") r from " + Source() + " s)",
+                        counts) != SQLITE_OK ||
+            counts.size() != 2) {
+            Unfinished(L"its rows could not be counted");
+            return;
+        }
+        m_done.rows = ToInt64(counts[0]);
+        m_done.damaged = ToInt64(counts[1]);
     }
 
     // The first row id at or after `from`: a value, none (no more rows), or
@@ -462,24 +413,29 @@ private:
     }
 
     // Takes the row over when it reads whole and could have been written;
-    // false when the fresh history refused a write.
+    // false when the salvage cannot go on with the table: the fresh history
+    // refused a write, or a failure other than damage left it unfinished.
     bool CopyRow(std::int64_t rowid) {
         const std::string row = " and s.rowid = " + std::to_string(rowid);
         std::vector<std::string> readable;
-        if (m_db.Run("select " + Readable() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK ||
-            readable.empty() || readable.front() != "1") {
+        if (m_db.Run("select " + Readable() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK) {
+            if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be checked");
             ++m_done.damaged;
             return true;
         }
-        for (const Statement& statement : Statements(row)) {
-            if (m_db.Run(statement.sql) != SQLITE_OK) {
-                if (Refused()) return false;
-                // Its own content cannot be read after all: stepped past.
-                if (IsReadFailure(m_db.ExtendedCode())) ++m_done.damaged;
-                return true;
-            }
-            if (statement.counted) m_done.rows += Changes();
+        if (readable.empty() || readable.front() != "1") {
+            ++m_done.damaged;
+            return true;
         }
+        for (const std::string& statement : Statements(row)) {
+            if (m_db.Run(statement) == SQLITE_OK) continue;
+            if (Refused()) return false;
+            if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be taken over");
+            // Its own content cannot be read after all: stepped past.
+            ++m_done.damaged;
+            return true;
+        }
+        ++m_done.rows;
         return true;
     }
 
@@ -499,9 +455,18 @@ private:
 
     const Connection& m_db;
     const SalvagedTable& m_table;
-    std::vector<Column> m_columns;
+    std::vector<SalvagedColumn> m_columns;
+    std::string m_check;  // Readable()
     TableCopied m_done;
 };
+
+// A salvage that could not be made now: its note stays, and the next open
+// takes it up again.
+SalvageOutcome Unfinished() {
+    SalvageOutcome outcome;
+    outcome.unfinished = true;
+    return outcome;
+}
 
 }  // namespace
 
@@ -540,7 +505,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
-        return {};
+        return Unfinished();
     }
     db.Run(kBusyTimeout);
     db.Run(kTakeOverCache);
@@ -550,13 +515,16 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     };
     // Attaches `source` and reads its schema, which SQLite leaves for the
     // first statement that needs it; false (nothing attached) when either fails.
-    const auto attach = [&db](const std::wstring& source) {
+    int attachFailure = SQLITE_OK;
+    const auto attach = [&db, &attachFailure](const std::wstring& source) {
         if (db.Run(L"attach database " + QuoteSqlText(source) + L" as " + Utf8ToUtf16(kSource)) == SQLITE_OK) {
             if (db.Run("select count(*) from " + std::string(kSource) + ".sqlite_master") == SQLITE_OK) return true;
+            attachFailure = db.ExtendedCode();
             PluginTraceW(L"\"%ls\" could not be read (%ls)", source.c_str(), Utf8ToUtf16(db.Error()).c_str());
             db.Run("detach database " + std::string(kSource));
             return false;
         }
+        attachFailure = db.ExtendedCode();
         PluginTraceW(L"\"%ls\" could not be attached (%ls)", source.c_str(), Utf8ToUtf16(db.Error()).c_str());
         return false;
     };
@@ -564,6 +532,9 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     // file itself is read instead, as without the recovery interface.
     if (outcome.recovered && !attach(recovered.Path())) outcome.recovered = false;
     if (!outcome.recovered && !attach(Utf8ToUtf16(ImmutableFileUri(kept)))) {
+        // A kept file that could not be opened now (not damage) is tried
+        // again at the next open.
+        if (!IsReadFailure(attachFailure)) return Unfinished();
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
@@ -580,31 +551,36 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     const bool oneTransaction = outcome.recovered;
     if (oneTransaction && db.Run("begin immediate") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: %ls", Utf8ToUtf16(db.Error()).c_str());
-        return {};
+        SalvageOutcome notBegun;
+        notBegun.writeRefused = WriteFailureOf(db.ExtendedCode());
+        notBegun.unfinished = !notBegun.writeRefused;
+        return notBegun;
     }
     const LARGE_INTEGER copyStarted = PerformanceNow();
     std::int64_t messages = 0;
-    for (const SalvagedTable& table : kTables) {
+    for (const SalvagedTable& table : SalvagedTables()) {
         const TableCopied copied = TableCopy(db, table).Run();
-        if (std::string(table.name) == "Messages") messages = copied.rows;
+        if (table.name == "Messages") messages = copied.rows;
         outcome.damagedRows += copied.damaged;
         outcome.writeRefused = copied.writeRefused;
+        outcome.unfinished = copied.unfinished;
         // The later tables would be refused too, or go in without the rows
         // that name them.
-        if (outcome.writeRefused) break;
+        if (outcome.writeRefused || outcome.unfinished) break;
         if (stopped()) {
             PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
             if (oneTransaction) db.Run("rollback");
             return {};
         }
     }
-    // Rows the fresh history refused are still to be taken over: the note
-    // that the next open finishes the salvage stays.
-    if (!outcome.writeRefused) runWithTheCommit();
+    // Rows the fresh history refused or a failure left behind are still to
+    // be taken over: the note that the next open finishes the salvage stays.
+    if (!outcome.writeRefused && !outcome.unfinished) runWithTheCommit();
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());
         SalvageOutcome notCommitted;
         notCommitted.writeRefused = outcome.writeRefused ? outcome.writeRefused : WriteFailureOf(db.ExtendedCode());
+        notCommitted.unfinished = !notCommitted.writeRefused;
         db.Run("rollback");
         return notCommitted;
     }
@@ -619,6 +595,6 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
 SalvageOutcome SalvageWithLibraryOf(const std::wstring& folder, const std::wstring& kept, const std::wstring& fresh,
                                     const SalvageSteps& steps) {
     const OwnSqliteLibrary library(folder);
-    if (!library.Functions()) return {};
+    if (!library.Functions()) return Unfinished();
     return SalvageDamagedHistory(*library.Functions(), kept, fresh, steps);
 }

@@ -9,18 +9,28 @@
 
 // What was taken over from a damaged history.
 struct SalvageOutcome {
-    // Message rows copied (deleted ones included: their mark is kept).
+    // The kept file's messages the fresh history holds after the take-over
+    // (deleted ones included: their mark is kept): those copied now and
+    // those it held already, from an earlier run of the same salvage that
+    // was cut short or the mirror's copy.
     std::int64_t messages = 0;
     // Rows of any table left in the kept file because they came back
-    // damaged: without what our writers always write (a message's messenger
-    // id, conversation, sender and time; a user's or conversation's
-    // identity; ...), with a value of another type than its column's, or
-    // unreadable in themselves. Rows on pages that cannot be read at all are
-    // not counted: nothing says how many there were.
+    // damaged: without what our writers always write together (a message's
+    // messenger id, body, a day and time of day that agree with its time, a
+    // conversation and an author the history names; a user's or
+    // conversation's identity; ...; see SalvageRowChecks.h), with a value of
+    // another type than its column's, or unreadable in themselves. Rows on
+    // pages that cannot be read at all are not counted: nothing says how
+    // many there were.
     std::int64_t damagedRows = 0;
     // The fresh history refused a write (a full disk, ...), and why: what
     // was to be written then is not there.
     std::optional<history_damage_signal::WriteFailure> writeRefused;
+    // The take-over met a failure that is neither damage nor a refused write
+    // (the fresh history busy past the wait, a lookup that failed, a file
+    // that did not open): what it copied stays, the note that the salvage
+    // is to come stays too, and the next open takes it up again.
+    bool unfinished = false;
     // Read through SQLite's recovery interface rather than table by table.
     bool recovered = false;
     // The copy was made (false: the library, the fresh history or the kept
@@ -56,10 +66,15 @@ struct SalvageSteps {
 // file wins over an unmarked copy. Authors who are no contact are numbered
 // per file: a salvaged message names its author by the fresh history's id
 // (an author missing there is added, with an id of its own where the kept
-// one is taken). The kept file is only read, as an
-// unchangeable file: it stays byte for byte. SQLite's recovery interface
-// reads it first; where the library lacks it or it fails, the kept file's
-// tables are read row by row, stepping past rows that cannot be read.
+// one is taken). A message whose such author lost its Users row stays in the
+// kept file, counted as damaged: its id names nobody in the fresh history
+// and may name someone else there later (the mirror's refill brings the
+// message back from main.db where that still holds it). Only a row that
+// cannot be read is stepped past as damaged; any other failure ends the
+// take-over unfinished (SalvageOutcome::unfinished). The kept file is only
+// read, as an unchangeable file: it stays byte for byte. SQLite's recovery
+// interface reads it first; where the library lacks it or it fails, the kept
+// file's tables are read row by row, stepping past rows that cannot be read.
 SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::wstring& kept,
                                      const std::wstring& fresh, const SalvageSteps& steps = {});
 

@@ -3,21 +3,29 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ctime>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "CalendarStatements.h"
 #include "EngineTestSupport.h"
 #include "FailingWrites.h"
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
+#include "MainDb.h"
 #include "Nardwell.h"
+#include "PendingSalvage.h"
 #include "SalvageThread.h"
 #include "SeamFakes.h"
+#include "SqlText.h"
 #include "StorePaths.h"
 #include "StoreSeams.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
+#include "UnlistedAuthorsSql.h"
 #include "Utf8Conversion.h"
 
 namespace {
@@ -28,8 +36,8 @@ using testsupport::QueryHistoryValue;
 
 // What salvage must carry over, row ids of the history left out.
 const wchar_t* const kMessageRows =
-    L"select skype_id, body, conv_id, sender_id, skype_timestamp, type, skype_date, isdeleted from Messages "
-    L"order by skype_id";
+    L"select skype_id, body, conv_id, sender_id, skype_timestamp, type, skype_date, skype_time, isdeleted from "
+    L"Messages order by skype_id";
 const wchar_t* const kOtherRows[] = {
     L"select skype_id, displayname, name, isauthorized from Users order by skype_id",
     L"select skype_id, identity, displayname, type, date from Conversations order by skype_id",
@@ -82,15 +90,14 @@ protected:
             L"insert into ConversationsToUsers (user_id, convo_id) values (11, 21), (11, 22), (12, 22);"
             L"insert into Bookmarks (message_id, body) values (1001, 'lost message'), (1250, 'late');"
             L"insert into UsersAllowHistory (name, is_allowed) values ('grp', 0), ('ann', 1);";
+        std::wstring messages;
         for (int i = 1; i <= 300; ++i) {
-            const std::wstring n = std::to_wstring(i);
-            sql += L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp, skype_date, type, "
-                   L"isdeleted) values (" + std::to_wstring(1000 + i) + L", 'message " + n +
-                   L" of a conversation that goes on for a while', " + (i % 2 ? L"21" : L"22") + L", 11, " +
-                   std::to_wstring(1600000000 + i * 60) + L", 1599955200, 1, " + (i % 50 == 7 ? L"1" : L"null") +
-                   L");";
+            messages += std::wstring(i > 1 ? L", " : L"") + L"(" + std::to_wstring(1000 + i) + L", 'message " +
+                        std::to_wstring(i) + L" of a conversation that goes on for a while', " +
+                        (i % 2 ? L"21" : L"22") + L", 11, " + std::to_wstring(1600000000 + i * 60) + L", " +
+                        (i % 50 == 7 ? L"1" : L"null") + L")";
         }
-        testsupport::ExecuteHistorySql(Kept(), sql + extra + L"commit;");
+        testsupport::ExecuteHistorySql(Kept(), sql + testsupport::WrittenMessagesSql(messages) + extra + L"commit;");
         m_others = QueryOthers(Kept());
         const long long lost = testsupport::ScribbleFirstMessagesLeaf(Kept());
         ASSERT_GT(lost, 0);
@@ -107,7 +114,8 @@ protected:
         return rows;
     }
 
-    // The fixture's messages above a messenger id, as kMessageRows reads them.
+    // The fixture's messages above a messenger id, as kMessageRows reads them
+    // (all of them of 2020-09-13, 1599955200 in UTC).
     HistoryRows ExpectedMessages(long long aboveSkypeId) const {
         HistoryRows rows;
         for (int i = 1; i <= 300; ++i) {
@@ -115,7 +123,8 @@ protected:
             rows.push_back({std::to_wstring(1000 + i),
                             L"message " + std::to_wstring(i) + L" of a conversation that goes on for a while",
                             i % 2 ? L"21" : L"22", L"11", std::to_wstring(1600000000 + i * 60), L"1",
-                            L"1599955200", i % 50 == 7 ? L"1" : L"<null>"});
+                            L"1599955200", std::to_wstring((1600000000 + i * 60) - 1599955200),
+                            i % 50 == 7 ? L"1" : L"<null>"});
         }
         return rows;
     }
@@ -175,7 +184,8 @@ TEST_F(SalvageTest, AStopAskedDuringTheRecoveryEndsItBeforeItHasReadTheFile) {
 }
 
 // The mirror may have copied into the fresh history first: what it holds
-// stays as it is, and nothing is there twice.
+// stays as it is, nothing is there twice, and the message it holds counts
+// among the kept file's messages the history holds.
 TEST_P(SalvageTest, LeavesRowsTheFreshHistoryHoldsAsTheyAre) {
     testsupport::CreateHistoryDb(Fresh(), 18);
     const std::wstring mirrored = std::to_wstring(1000 + m_lost + 1);
@@ -191,7 +201,7 @@ TEST_P(SalvageTest, LeavesRowsTheFreshHistoryHoldsAsTheyAre) {
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
-    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) - 1);
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()));
     EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select body from Messages where skype_id = " + mirrored),
               L"mirrored");
     EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"),
@@ -227,6 +237,138 @@ TEST_P(SalvageTest, LeavesRowsThatCouldNotHaveBeenWrittenInTheKeptFileAndCountsT
     EXPECT_EQ(QueryOthers(Fresh()), m_others);
 }
 
+// A damaged cell that still reads as a row of the declared types, but whose
+// time, day, time of day and author are bytes nobody wrote (a time of 1972
+// and a sender who is nobody here): left in the kept file and counted, and
+// the store's calendar shows no year of it.
+TEST_P(SalvageTest, LeavesARowOfTheDeclaredTypesThatNoWriterMadeOutOfTheHistoryAndItsCalendar) {
+    for (const wchar_t* column : {L"skype_timestamp", L"skype_date", L"skype_time", L"sender_id"})
+        testsupport::ScribbleMessagesCell(Kept(), 300, testsupport::CellDamage::OtherInteger, column);
+    ASSERT_EQ(QueryHistoryDb(Kept(), L"select typeof(skype_timestamp), typeof(skype_date), typeof(skype_time), "
+                                     L"typeof(sender_id), skype_timestamp < 100000000 from Messages where id = 300"),
+              (HistoryRows{{L"integer", L"integer", L"integer", L"integer", L"1"}}))
+        << "the scribble did not leave a row of the declared types dated in the 1970s";
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    HistoryRows readable = m_readable;
+    readable.pop_back();  // message 1300
+    EXPECT_EQ(outcome.damagedRows, 1);
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(readable.size()));
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), readable);
+    CheckSqliteLibrary(enginetest::BinFolder());
+    OpenHistoryDb(Fresh(), enginetest::BinFolder());
+    ASSERT_TRUE(IsHistoryDbOpen());
+    std::vector<std::tm> years;
+    SelectMessageYears({21, 22}, years);
+    CloseHistoryDb();
+    std::vector<int> shown;
+    for (const std::tm& year : years) shown.push_back(year.tm_year + 1900);
+    EXPECT_EQ(shown, std::vector<int>{2020});
+}
+
+// The writers of the history keep the fresh history's next free id for the
+// next author who is no contact; the salvage likewise keeps the kept file's
+// id where it is free. A message whose author lost the Users row (a damaged
+// page) keeps no author at all: it stays in the kept file, so the next
+// author the mirror numbers does not become its author.
+class LostAuthorSalvageTest : public SalvageTest {
+protected:
+    void SetUp() override {
+        MakeKept(L"insert into Users (skype_id, displayname, name) values (-1, 'Me', 'me.owner'), (-2, 'B', 'b'), "
+                 L"(-3, 'C', 'c'), (-4, 'D', 'd'), (-5, 'E', 'e'), (-6, 'F', 'f');" +
+                 testsupport::WrittenMessagesSql(L"(5001, 'mine', 21, -1, 1700000001, null), "
+                                                 L"(5007, 'by someone whose row is lost', 21, -7, 1700000007, null)"));
+    }
+};
+
+TEST_P(LostAuthorSalvageTest, TheNextAuthorTheMirrorNumbersDoesNotBecomeTheAuthorOfASalvagedMessage) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    const Library library(GetParam());
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
+
+    EXPECT_EQ(outcome.damagedRows, 1);
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) + 1);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from Messages where skype_id = 5007"), L"0");
+    // The mirror meets a message of someone new who is no contact, and
+    // numbers them as it numbers every such author.
+    const std::wstring mainDbPath = m_dir.File(L"main.db");
+    {
+        testsupport::MainDb mainDb = testsupport::MainDb::Create(mainDbPath);
+        testsupport::MessageRow message;
+        message.id = 9001;
+        message.convoId = 21;
+        message.author = "newcomer";
+        message.bodyXml = "hello";
+        mainDb.AddMessage(message);
+    }
+    testsupport::ExecuteHistorySql(
+        Fresh(), L"attach database " + QuoteSqlText(mainDbPath) + L" as skypeDb;" +
+                     Utf8ToUtf16(unlisted_authors::AddUsers("from skypeDb.Messages mess where mess.id = 9001")) +
+                     L"detach database skypeDb;");
+    ASSERT_EQ(QueryHistoryValue(Fresh(), L"select skype_id from Users where name = 'newcomer'"), L"-7")
+        << "the newcomer got another id than the lost author's: nothing is shown";
+    EXPECT_EQ(QueryHistoryDb(Fresh(), L"select m.skype_id from Messages m join Users u on u.skype_id = m.sender_id "
+                                      L"where u.name = 'newcomer'"),
+              HistoryRows{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostAuthorSalvageTest, testing::Bool(), WayName);
+
+// Notes in the fresh history at `path` the salvage from `kept` to come, as
+// the store does when it sets a damaged file aside.
+void NoteSalvage(const std::wstring& path, const std::wstring& kept) {
+    testsupport::ExecuteHistorySql(path, L"create table pending_salvage (kept_file text primary key);"
+                                         L"insert into pending_salvage (kept_file) values (" +
+                                             QuoteSqlText(kept) + L");");
+}
+
+// Another connection holds the fresh history's write lock past the wait:
+// what the salvage could not write is no damage. It ends unfinished with its
+// note kept, the user is told it is taken up again, and the run that takes it
+// up takes over everything.
+TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinishedWithItsNote) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    NoteSalvage(Fresh(), Kept());
+    const Library library(GetParam());
+    const testsupport::BusyWaitsPassAtOnce waits;
+    std::unique_ptr<testsupport::HistoryDbLock> writer;
+    // Taken just before the take-over; let go once a write has waited for it
+    // and given up, so whatever comes after that could write.
+    seams::SetSalvageRecoveredObserver([&](const std::wstring&) {
+        writer = std::make_unique<testsupport::HistoryDbLock>(Fresh(), testsupport::HistoryDbLock::Kind::Reserved);
+    });
+    SalvageSteps steps{PendingSalvageRemoval(Kept()), [&] {
+                           if (writer && waits.Waits() > 0) writer.reset();
+                           return false;
+                       }};
+
+    const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh(), steps);
+    seams::SetSalvageRecoveredObserver({});
+    writer.reset();
+
+    EXPECT_GT(waits.Waits(), 0) << "no write waited for the other connection";
+    EXPECT_TRUE(outcome.unfinished);
+    EXPECT_FALSE(outcome.writeRefused);
+    EXPECT_EQ(outcome.damagedRows, 0);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"1") << "the note went";
+    EXPECT_NE(TakenOverText(outcome).find(L"when Kelvarin next starts."), std::wstring::npos)
+        << testing::PrintToString(TakenOverText(outcome));
+
+    const SalvageOutcome again =
+        SalvageDamagedHistory(library.Functions(), Kept(), Fresh(), {PendingSalvageRemoval(Kept()), {}});
+
+    EXPECT_TRUE(again.ran);
+    EXPECT_FALSE(again.unfinished);
+    EXPECT_EQ(again.messages, static_cast<std::int64_t>(m_readable.size()));
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+    EXPECT_EQ(QueryOthers(Fresh()), m_others);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"0");
+}
+
 // A full disk refuses every write: not told as if nothing could be read.
 TEST_P(SalvageTest, SaysWhyWhenTheFreshHistoryRefusesTheWrites) {
     testsupport::CreateHistoryDb(Fresh(), 18);
@@ -249,17 +391,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, SalvageTest, testing::Bool(), WayName);
 
 // The kept file's authors who are no contact (negative ids, numbered per
 // file), with messages on pages the damage spares; one of them deleted.
-const wchar_t kKeptAuthors[] =
-    L"insert into Users (skype_id, displayname, name) values (-1, 'Me', 'me.owner'), (-2, 'Stranger', 'stranger'), "
-    L"(-3, 'Carol', 'carol'), (-5, 'Dave', 'dave');"
-    L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp, isdeleted) values "
-    L"(5001, 'deleted', 21, -1, 1700000001, 1), (5002, 'mine', 21, -1, 1700000002, null), "
-    L"(5003, 'theirs', 21, -2, 1700000003, null), (5004, 'carol''s', 21, -3, 1700000004, null), "
-    L"(5005, 'dave''s', 21, -5, 1700000005, null), (5006, 'bob''s', 22, 12, 1700000006, null);";
+std::wstring KeptAuthors() {
+    return L"insert into Users (skype_id, displayname, name) values (-1, 'Me', 'me.owner'), (-2, 'Stranger', "
+           L"'stranger'), (-3, 'Carol', 'carol'), (-5, 'Dave', 'dave');" +
+           testsupport::WrittenMessagesSql(
+               L"(5001, 'deleted', 21, -1, 1700000001, 1), (5002, 'mine', 21, -1, 1700000002, null), "
+               L"(5003, 'theirs', 21, -2, 1700000003, null), (5004, 'carol''s', 21, -3, 1700000004, null), "
+               L"(5005, 'dave''s', 21, -5, 1700000005, null), (5006, 'bob''s', 22, 12, 1700000006, null)");
+}
 
 class AuthorSalvageTest : public SalvageTest {
 protected:
-    void SetUp() override { MakeKept(kKeptAuthors); }
+    void SetUp() override { MakeKept(KeptAuthors()); }
 };
 
 // The mirror copied into the fresh history first, numbering its authors
@@ -267,7 +410,8 @@ protected:
 // message the kept file marks deleted is unmarked. Every salvaged message
 // keeps its author by name (the viewer tells the owner's own messages by it),
 // an author the fresh history lacks is added without taking another's id,
-// and the deletion mark wins.
+// and the deletion mark wins (the message counts among those the history
+// holds).
 TEST_P(AuthorSalvageTest, KeepsEachMessagesAuthorAndDeletionMarkAgainstTheMirrorsNumbering) {
     testsupport::CreateHistoryDb(Fresh(), 18);
     testsupport::ExecuteHistorySql(
@@ -279,7 +423,7 @@ TEST_P(AuthorSalvageTest, KeepsEachMessagesAuthorAndDeletionMarkAgainstTheMirror
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
-    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) + 5);
+    EXPECT_EQ(outcome.messages, static_cast<std::int64_t>(m_readable.size()) + 6);
     EXPECT_EQ(QueryHistoryDb(Fresh(), L"select m.skype_id, u.name, m.isdeleted from Messages m join Users u on "
                                       L"u.skype_id = m.sender_id where m.skype_id > 5000 order by m.skype_id"),
               (HistoryRows{{L"5001", L"me.owner", L"1"},
@@ -324,6 +468,41 @@ TEST_F(SalvageTest, AnOpenThatFindsTheDamageTakesOverTheReadableMessagesAndAsksF
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
     EXPECT_EQ(testsupport::ReadFileBytes(Kept()), m_damaged);
+}
+
+// A salvage cut short after its messages went in (each statement of a take-over
+// table by table commits by itself) is taken up again at the next open: the
+// box counts every message of the kept file the history holds, not only
+// those the second run copied.
+TEST_F(SalvageTest, ASalvageTakenUpAgainCountsTheMessagesAnEarlierRunTookOver) {
+    testsupport::CreateHistoryDb(Fresh(), 18);
+    NoteSalvage(Fresh(), Kept());
+    {
+        const Library library(false);
+        const SalvageOutcome cut = SalvageDamagedHistory(
+            library.Functions(), Kept(), Fresh(),
+            {PendingSalvageRemoval(Kept()),
+             [this] { return QueryHistoryValue(Fresh(), L"select count(*) from Messages") != L"0"; }});
+        ASSERT_FALSE(cut.ran);
+        ASSERT_NE(QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");
+        ASSERT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"1");
+    }
+    testsupport::FakeMessageBoxes boxes;
+    CheckSqliteLibrary(enginetest::BinFolder());
+    SetDbPath(Fresh());
+
+    LoadNardwell(nullptr);
+    WaitForSalvageThreads();
+    UnLoadNardwell();
+
+    const auto told = boxes.Calls();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].text.find(L"was taken up again now. " + std::to_wstring(m_readable.size()) +
+                                L" messages that could still be read in it were taken over into the new history."),
+              std::wstring::npos)
+        << testing::PrintToString(told[0].text);
+    EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"0");
 }
 
 // A salvage that could not be made is not passed off as "nothing readable":

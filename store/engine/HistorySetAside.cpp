@@ -142,12 +142,16 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
 
 std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     const std::int64_t messages = salvaged.messages;
+    // A take-over left unfinished is taken up again at the next open.
+    const std::wstring later = L"it is taken over when Kelvarin next starts.";
     std::wstring text;
     if (salvaged.writeRefused && messages == 0) {
         // Nothing went in: no count of messages, which would read as if
         // nothing could be read.
         text = L"What could still be read in it could not be written into the new history: " +
                history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+    } else if (salvaged.unfinished && messages == 0) {
+        text = L"What could still be read in it could not be taken over into the new history now: " + later;
     } else if (!salvaged.ran) {
         return L"What could still be read in it could not be taken over into the new history.";
     } else {
@@ -157,6 +161,8 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
         if (salvaged.writeRefused)
             text += L" The rest could not be written into it: " +
                     history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
+        else if (salvaged.unfinished)
+            text += L" The rest could not be taken over now: " + later;
     }
     const std::int64_t damaged = salvaged.damagedRows;
     if (damaged == 1) text += L" 1 damaged row could not be read.";

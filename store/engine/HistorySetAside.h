@@ -42,7 +42,8 @@ bool SetAsideOpenHistoryIfDamaged();
 // is gone is told and its note dropped. For the store's open.
 void FinishCutShortSalvages();
 
-// The notice's sentence on what the salvage took over: how many messages,
-// or that it could not be taken over or written (and why), and how many
-// damaged rows were left behind.
+// The notice's sentence on what the salvage took over: how many messages of
+// the kept file the history holds, or that it could not be taken over or
+// written (and why), that what a failure left behind is taken over at the
+// next start, and how many damaged rows were left behind.
 std::wstring TakenOverText(const SalvageOutcome& salvaged);

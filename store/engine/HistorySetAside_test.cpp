@@ -42,8 +42,9 @@ struct DamageCase {
     FoundBy foundBy;
     // A file of the first kept name is there already (from an earlier day).
     bool keptNameTaken;
-    // The messages still readable in it: the cut leaves the one page of
-    // messages whole; text and a scribbled page leave none.
+    // The messages still readable in it: the cut leaves the first half of the
+    // file whole, the one page of messages with those of their users and
+    // conversations among it; text and a scribbled page leave none.
     int readable;
 };
 
@@ -61,15 +62,24 @@ int StoreMessageCount() {
     return count;
 }
 
-// A history of three messages, damaged while the store was closed.
+// A history of three messages with their user and conversation, damaged
+// while the store was closed. Bookmarks of older messages fill the end of
+// the file, so the first half holds every table's first page.
 class DamagedHistoryTest : public testing::TestWithParam<DamageCase> {
 protected:
     void SetUp() override {
         CheckSqliteLibrary(enginetest::BinFolder());
         testsupport::CreateHistoryDb(Database(), 18);
-        testsupport::ExecuteHistorySql(Database(), L"insert into Messages (skype_id, body, conv_id, sender_id, "
-                                                   L"skype_timestamp) values (1, 'a', 21, 11, 1600000001), "
-                                                   L"(2, 'b', 21, 11, 1600000002), (3, 'c', 21, 11, 1600000003)");
+        testsupport::ExecuteHistorySql(
+            Database(),
+            L"insert into Users (skype_id, displayname, name) values (11, 'Ann', 'ann');"
+            L"insert into Conversations (skype_id, identity, displayname, type, date) values (21, 'ann', 'Ann', 1, "
+            L"0);" +
+                testsupport::WrittenMessagesSql(L"(1, 'a', 21, 11, 1600000001, null), (2, 'b', 21, 11, 1600000002, "
+                                                L"null), (3, 'c', 21, 11, 1600000003, null)") +
+                L"with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) insert into "
+                L"Bookmarks (message_id, body) select 100000 + i, 'a bookmark of a message no longer in the history' "
+                L"from n;");
         SetDbPath(Database());
     }
     void TearDown() override { UnLoadNardwell(); }
@@ -386,8 +396,14 @@ SalvageOutcome Salvaged(bool ran, std::int64_t messages, std::int64_t damaged,
     return outcome;
 }
 
+SalvageOutcome Unfinished(SalvageOutcome outcome) {
+    outcome.unfinished = true;
+    return outcome;
+}
+
 // The notice says what the salvage did: a count only of what went in, why
-// nothing could be written, and how many damaged rows stayed behind.
+// nothing could be written, that the rest comes at the next start, and how
+// many damaged rows stayed behind.
 TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) {
     using history_damage_signal::WriteFailure;
     const std::wstring many = L" messages that could still be read in it were taken over into the new history.";
@@ -409,6 +425,17 @@ TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) 
         {Salvaged(true, 5, 0, WriteFailure::WriteError),
          L"5" + many + L" The rest could not be written into it: the disk reported an error while it was written."},
         {Salvaged(false, 0, 0), L"What could still be read in it could not be taken over into the new history."},
+        // Left unfinished by a failure other than damage (another program
+        // writing past the wait): the next start takes it up again.
+        {Unfinished(Salvaged(true, 7, 1)),
+         L"7" + many + L" The rest could not be taken over now: it is taken over when Kelvarin next starts. 1 "
+                       L"damaged row could not be read."},
+        {Unfinished(Salvaged(true, 0, 0)),
+         L"What could still be read in it could not be taken over into the new history now: it is taken over when "
+         L"Kelvarin next starts."},
+        {Unfinished(Salvaged(false, 0, 0)),
+         L"What could still be read in it could not be taken over into the new history now: it is taken over when "
+         L"Kelvarin next starts."},
     };
     for (const auto& c : cases) EXPECT_EQ(TakenOverText(c.outcome), c.text);
 }

@@ -43,13 +43,16 @@ protected:
     void SetUp() override {
         CheckSqliteLibrary(enginetest::BinFolder());
         testsupport::CreateHistoryDb(Database(), 18);
-        std::wstring sql = L"begin;";
+        // Each message with its user and conversation, as the writers leave them.
+        std::wstring messages;
         for (int i = 1; i <= kMessages; ++i)
-            sql += L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp) values (" +
-                   std::to_wstring(1000 + i) + L", 'message " + std::to_wstring(i) +
-                   L" of a conversation that goes on for a while', 21, 11, " + std::to_wstring(1600000000 + i) +
-                   L");";
-        testsupport::ExecuteHistorySql(Database(), sql + L"commit;");
+            messages += std::wstring(i > 1 ? L", " : L"") + L"(" + std::to_wstring(1000 + i) + L", 'message " +
+                        std::to_wstring(i) + L" of a conversation that goes on for a while', 21, 11, " +
+                        std::to_wstring(1600000000 + i) + L", null)";
+        testsupport::ExecuteHistorySql(Database(), L"begin; insert into Users (skype_id, name) values (11, 'ann');"
+                                                   L"insert into Conversations (skype_id, identity, date) values (21, "
+                                                   L"'ann', 0);" +
+                                                       testsupport::WrittenMessagesSql(messages) + L"commit;");
         const long long lost = testsupport::ScribbleFirstMessagesLeaf(Database());
         ASSERT_GT(lost, 0);
         ASSERT_LT(lost, kMessages);

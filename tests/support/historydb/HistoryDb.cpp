@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +205,13 @@ long long Varint(const unsigned char*& p) {
     return value;
 }
 
+// The bytes of a record's value of SQLite's serial type `type`.
+size_t ValueSize(long long type) {
+    static const size_t kFixed[] = {0, 1, 2, 3, 4, 6, 8, 8, 0, 0, 0, 0};
+    if (type < 12) return kFixed[type];
+    return static_cast<size_t>((type - 12) / 2);
+}
+
 }  // namespace
 
 void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage, const std::wstring& column) {
@@ -211,7 +219,7 @@ void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage 
         QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
     const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
     int columnIndex = -1;
-    if (damage == CellDamage::TextForInteger) {
+    if (damage != CellDamage::NullHeader) {
         const std::wstring cid =
             QueryHistoryValue(path, L"select cid from pragma_table_info('Messages') where name = '" + column + L"'");
         if (cid.empty()) throw std::runtime_error("history fixture: Messages has no column " + Narrow(column));
@@ -254,6 +262,15 @@ void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage 
         const long long headerSize = Varint(types);
         if (damage == CellDamage::NullHeader) {
             for (unsigned char* type = record + (types - record); type < record + headerSize; ++type) *type = 0;
+        } else if (damage == CellDamage::OtherInteger) {
+            // The values follow the header in column order.
+            size_t offset = 0;
+            for (int i = 0; i < columnIndex; ++i) offset += ValueSize(Varint(types));
+            const long long type = Varint(types);
+            if (type < 1 || type > 6)
+                throw std::runtime_error("history fixture: " + Narrow(column) + " holds no integer of 1 to 8 bytes");
+            unsigned char* value = record + headerSize + offset;
+            for (size_t i = 0; i < ValueSize(type); ++i) value[i] ^= 0x5A;
         } else {
             for (int i = 0; i < columnIndex; ++i) Varint(types);
             unsigned char* type = const_cast<unsigned char*>(types);
@@ -314,5 +331,51 @@ const char* HistoryDamageName(HistoryDamage damage) {
     }
     return "?";
 }
+
+}  // namespace testsupport
+
+namespace testsupport {
+
+std::wstring WrittenMessagesSql(const std::wstring& rows) {
+    return L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp, isdeleted, type, skype_date, "
+           L"skype_time) select column1, column2, column3, column4, column5, column6, 1, "
+           L"cast((column5 / 86400) * 86400 as integer), cast(column5 % 86400 as integer) from (values " +
+           rows + L");";
+}
+
+namespace {
+
+// The default file layer's copy whose sleeps return at once; it lives as
+// long as the process, so a connection opened through it may outlive the
+// object that installed it.
+std::atomic<bool> g_waitsInstalled{false};
+std::atomic<int> g_waits{0};
+sqlite3_vfs* g_realLayer = nullptr;
+sqlite3_vfs g_noWaits;
+
+int SleepNoTime(sqlite3_vfs*, int microseconds) {
+    ++g_waits;
+    return microseconds;
+}
+
+}  // namespace
+
+BusyWaitsPassAtOnce::BusyWaitsPassAtOnce() {
+    if (g_waitsInstalled.exchange(true)) throw std::logic_error("one BusyWaitsPassAtOnce at a time");
+    g_waits = 0;
+    g_realLayer = sqlite3_vfs_find(nullptr);
+    g_noWaits = *g_realLayer;
+    g_noWaits.zName = "kelvarin-busy-waits-pass";
+    g_noWaits.xSleep = SleepNoTime;
+    sqlite3_vfs_register(&g_noWaits, 1);
+}
+
+BusyWaitsPassAtOnce::~BusyWaitsPassAtOnce() {
+    sqlite3_vfs_unregister(&g_noWaits);
+    sqlite3_vfs_register(g_realLayer, 1);
+    g_waitsInstalled = false;
+}
+
+int BusyWaitsPassAtOnce::Waits() const { return g_waits; }
 
 }  // namespace testsupport

@@ -51,12 +51,35 @@ enum class CellDamage {
     // One column's integer (of 1 to 8 bytes) is declared a text of as many
     // bytes: a well-formed record holding text where an integer belongs.
     TextForInteger,
+    // One column's integer (of 1 to 8 bytes) keeps its type and size but
+    // gets other bytes: a well-formed record of the declared types holding a
+    // value nobody wrote.
+    OtherInteger,
 };
 // Scribbles the cell of the Messages row `rowid` in the closed history at
-// `path` (`column`: the column TextForInteger changes), leaving every other
-// byte whole. Throws std::runtime_error when there is no such row or column.
+// `path` (`column`: the column TextForInteger or OtherInteger changes),
+// leaving every other byte whole. Throws std::runtime_error when there is no such row or column.
 void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage,
                           const std::wstring& column = L"");
+
+// The SQL that adds messages to a history as its writers (the mirror's copy,
+// the import) write them: the day and the time of day worked out from the
+// time as they do. `rows`: "(skype_id, body, conv_id, sender_id,
+// skype_timestamp, isdeleted), ..."; the type is 1.
+std::wstring WrittenMessagesSql(const std::wstring& rows);
+
+// While it lives, SQLite's waits for another connection's lock (its busy
+// handler, for every connection opened from then on) take no time: a busy
+// timeout runs out at once. Counts those waits.
+class BusyWaitsPassAtOnce {
+public:
+    BusyWaitsPassAtOnce();
+    ~BusyWaitsPassAtOnce();
+    BusyWaitsPassAtOnce(const BusyWaitsPassAtOnce&) = delete;
+    BusyWaitsPassAtOnce& operator=(const BusyWaitsPassAtOnce&) = delete;
+
+    int Waits() const;
+};
 
 // Keeps a second connection holding a lock on the file until it goes:
 // Reserved lets others read but not write, Exclusive shuts out both.

@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Which rows of a damaged history a salvage (HistorySalvage.h) takes over:
+// only rows holding what our writers (the mirror's copy, the import, the
+// store's own statements) always write together. SQLite's recovery makes
+// rows out of damaged cells whose values have the declared types but hold
+// nothing any writer makes (a time of 1937, an author nobody is): those
+// stay in the kept file and are counted as damaged.
+
+// How SQLite stores a value in a column of the declared type (its affinity).
+enum class Storage { Integer, Text, Real, Any };
+
+Storage StorageOf(std::string declared);
+
+// How a salvaged row is told apart from one the fresh history holds.
+enum class SameRow {
+    SkypeId,    // the same messenger id
+    UniqueKey,  // a unique key of the table decides (insert or ignore)
+    // A contact by its messenger id; an author who is no contact (a negative
+    // id, numbered per file) by name, as the mirror finds them.
+    Identity,
+};
+
+// A condition on a salvaged row `s` beyond the types of its values, checked
+// where both files have `column`.
+struct ValueRule {
+    std::string column;
+    std::string condition;
+};
+
+struct SalvagedTable {
+    std::string name;
+    SameRow sameRow;
+    // Written into every row of the table: a row without one of them is left
+    // in the kept file, and a file without one of these columns gives none
+    // of the table's rows.
+    std::vector<std::string> required;
+    // What else those writers always write.
+    std::vector<ValueRule> values;
+    // The column naming a user by Users.skype_id, mapped to the fresh
+    // history's id of the same person; empty: none.
+    std::string userColumn;
+    // The deletion mark, which wins over an unmarked copy the fresh history
+    // holds; empty: none.
+    std::string deletionMark;
+};
+
+// The kept file's ids of authors who are no contact, each with the fresh
+// history's id of the author of that name; filled while the Users table is
+// taken over, so only an author the kept file names is mapped.
+inline constexpr char kSalvagedAuthors[] = "temp.salvaged_authors";
+
+// Every table a salvage takes over, users and conversations before the rows
+// that name them: a message's conversation and author are checked against
+// the fresh history once the kept file's users and conversations are in it.
+const std::vector<SalvagedTable>& SalvagedTables();
+
+struct SalvagedColumn {
+    std::string name;
+    Storage storage;
+};
+
+// The condition (over the salvaged row `s`, with the fresh history as main)
+// true for a row that could have been written: what our writers always
+// write is there, every value has the storage its column gives, and the
+// table's ValueRules hold. `columns`: those both files have.
+std::string RowCheck(const SalvagedTable& table, const std::vector<SalvagedColumn>& columns);
