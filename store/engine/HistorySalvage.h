@@ -47,7 +47,8 @@ struct SalvageSteps {
     // Statements run in the fresh history together with the take-over:
     // inside its transaction just before the commit, or after the last table
     // where each statement commits by itself; also when the kept file turned
-    // out to hold nothing readable. Their failure fails nothing else.
+    // out to hold nothing readable; not when a write was refused or the
+    // take-over was left unfinished. Their failure fails nothing else.
     std::wstring withTheCommit;
     // Asked between the steps of the recovery, once the kept file was
     // recovered and after each table: true ends the salvage there without
