@@ -21,8 +21,13 @@
 namespace {
 
 constexpr char kSource[] = "salvaged";
-// The store's own connection may write meanwhile (a bookmark): waited for.
-constexpr char kBusyTimeout[] = "pragma busy_timeout = 30000";
+// The store's own connection may write meanwhile (a bookmark): waited for,
+// in short pauses so that a stop ends the wait too.
+constexpr int kBusyWaitMs = 30000;
+constexpr int kBusyPauseMs = 10;
+// How many of SQLite's virtual-machine steps a salvage's statement runs
+// between two looks at the stop: a few dozen rows, well under a millisecond.
+constexpr int kStepsBetweenStopChecks = 1000;
 // Every taken-over message goes into the fresh history's six message
 // indexes in the kept file's order, which hops between conversations: with
 // SQLite's default 2 MB page cache the copy of a large history rereads its
@@ -75,6 +80,18 @@ public:
     // The extended code of the last statement that failed.
     int ExtendedCode() const { return m_sqlite.extended_errcode(m_db); }
 
+    // From here on a statement of the connection ends with SQLITE_INTERRUPT
+    // (its changes rolled back) soon after `stopped` says true, and a wait
+    // for another connection's lock ends then too (SQLITE_BUSY), or after
+    // `busyWaitMs`. `stopped` is asked on the thread running the statement
+    // and must outlive the connection.
+    void EndStatementsOnStop(const std::function<bool()>& stopped, int busyWaitMs) {
+        m_stopped = &stopped;
+        m_busyWaitMs = busyWaitMs;
+        m_sqlite.progress_handler(m_db, kStepsBetweenStopChecks, &EndOnStop, this);
+        m_sqlite.busy_handler(m_db, &WaitUnlessStopped, this);
+    }
+
 private:
     static int Collect(void* context, int columns, char** values, char**) {
         static_cast<std::vector<std::string>*>(context)->push_back(columns > 0 && values[0] ? values[0] : "");
@@ -86,6 +103,21 @@ private:
             for (int i = 0; i < columns; ++i) row.push_back(values[i] ? values[i] : "");
         return 0;
     }
+    // SQLite's callbacks: nothing may be thrown back into SQLite.
+    bool StopAsked() const {
+        try {
+            return (*m_stopped)();
+        } catch (...) {
+            return true;
+        }
+    }
+    static int EndOnStop(void* self) { return static_cast<const Connection*>(self)->StopAsked() ? 1 : 0; }
+    static int WaitUnlessStopped(void* self, int waitsBefore) {
+        const Connection& connection = *static_cast<const Connection*>(self);
+        if (connection.StopAsked() || waitsBefore >= connection.m_busyWaitMs / kBusyPauseMs) return 0;
+        Sleep(kBusyPauseMs);
+        return 1;
+    }
     void Close() {
         if (m_db) m_sqlite.close(m_db);
         m_db = nullptr;
@@ -93,6 +125,8 @@ private:
 
     const SqliteFunctions& m_sqlite;
     sqlite3* m_db = nullptr;
+    const std::function<bool()>* m_stopped = nullptr;
+    int m_busyWaitMs = 0;
 };
 
 std::int64_t ToInt64(const std::string& text) {
@@ -190,21 +224,31 @@ struct TableCopied {
     // fresh history busy past the wait, a lookup that failed): the rest of
     // the table is still to be taken over.
     bool unfinished = false;
+    // A stop ended the copy: what it did so far says nothing of the table.
+    bool stopped = false;
 };
 
 // Copies one table's readable rows from the attached source into the fresh
-// history, inside the caller's transaction: only rows that could have been
-// written, each user's id mapped to the fresh history's.
+// history, inside the caller's transaction when `inTransaction`: only rows
+// that could have been written, each user's id mapped to the fresh
+// history's. `stopped` ends the copy between rows (its statements end by
+// themselves: Connection::EndStatementsOnStop).
 class TableCopy {
 public:
-    TableCopy(const Connection& db, const SalvagedTable& table) : m_db(db), m_table(table) {}
+    TableCopy(const Connection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
+              bool inTransaction)
+        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction) {}
 
     TableCopied Run() {
-        if (!Plan()) return m_done;
+        if (!Plan()) {
+            m_done.stopped = m_stopped();
+            return m_done;
+        }
         // All at once where every row reads; row by row when one does not.
         for (const std::string& statement : Statements("")) {
+            if (StopAsked()) return m_done;
             if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (Refused()) return m_done;
+            if (EndedByStop() || Refused()) return m_done;
             if (!IsReadFailure(m_db.ExtendedCode())) {
                 Unfinished(L"a statement failed");
                 return m_done;
@@ -214,6 +258,7 @@ public:
             RowByRow();
             return m_done;
         }
+        if (StopAsked()) return m_done;
         CountRows();
         return m_done;
     }
@@ -354,52 +399,80 @@ private:
     // After the table went over whole: in one read of it, the rows that
     // could have been written (each in the fresh history now) and the others.
     void CountRows() {
-        std::vector<std::string> counts;
-        if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Readable() +
-                            ") r from " + Source() + " s)",
-                        counts) != SQLITE_OK ||
-            counts.size() != 2) {
-            Unfinished(L"its rows could not be counted");
+        std::int64_t rows = 0, damaged = 0;
+        if (!Count("", rows, damaged)) {
+            if (!EndedByStop()) Unfinished(L"its rows could not be counted");
             return;
         }
-        m_done.rows = ToInt64(counts[0]);
-        m_done.damaged = ToInt64(counts[1]);
+        m_done.rows = rows;
+        m_done.damaged = damaged;
+    }
+    // In one read of the rows meeting `range` (" and ..."): those that could
+    // have been written (each in the fresh history once taken over) and the others.
+    bool Count(const std::string& range, std::int64_t& rows, std::int64_t& damaged) const {
+        std::vector<std::string> counts;
+        if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Readable() +
+                            ") r from " + Source() + " s where 1" + range + ")",
+                        counts) != SQLITE_OK ||
+            counts.size() != 2)
+            return false;
+        rows = ToInt64(counts[0]);
+        damaged = ToInt64(counts[1]);
+        return true;
     }
 
-    // The first row id at or after `from`: a value, none (no more rows), or
-    // a failed read (the row ids there lie on an unreadable page).
+    // After a failed statement: whether a stop ended it (SQLite's
+    // interrupt, or a lock wait given up), which is never a row that failed
+    // to read. Once true, the copy only winds down.
+    bool EndedByStop() {
+        m_done.stopped = m_done.stopped || m_stopped() || (m_db.ExtendedCode() & 0xFF) == SQLITE_INTERRUPT;
+        return m_done.stopped;
+    }
+    // Between rows and batches.
+    bool StopAsked() {
+        m_done.stopped = m_done.stopped || m_stopped();
+        return m_done.stopped;
+    }
+
+    // The first row id at or after `from`: a value, none (no more rows, or
+    // a stop), or a failed read (the row ids there lie on an unreadable
+    // page).
     struct Seek {
         bool failed = false;
         std::optional<std::int64_t> rowid;
     };
-    Seek SeekFrom(std::int64_t from) const {
+    Seek SeekFrom(std::int64_t from) {
         std::vector<std::string> value;
         const int code = m_db.Run("select s.rowid from " + Source() + " s where s.rowid >= " + std::to_string(from) +
                                       " order by s.rowid limit 1",
                                   &value);
-        if (code != SQLITE_OK) return {true, std::nullopt};
+        if (code != SQLITE_OK) return EndedByStop() ? Seek{} : Seek{true, std::nullopt};
         if (value.empty()) return {};
         return {false, ToInt64(value.front())};
+    }
+    // The first readable row at or after `from`, past an unreadable stretch.
+    Seek ReadableFrom(std::int64_t from) {
+        const Seek next = SeekFrom(from);
+        return next.failed ? PassUnreadable(from) : next;
     }
 
     // After a failed seek at `failedAt` (not negative): the first readable row beyond the
     // unreadable stretch. The stretch is passed with growing strides, then
     // its end is narrowed down, so readable rows just after it are kept.
-    Seek PassUnreadable(std::int64_t failedAt) const {
-        constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+    Seek PassUnreadable(std::int64_t failedAt) {
         std::int64_t bad = failedAt;
         std::int64_t stride = 1;
         Seek good;
         std::int64_t goodAt = 0;
         for (;;) {
-            if (stride > kLast - bad) return {};
+            if (stride > kLastRowid - bad || StopAsked()) return {};
             goodAt = bad + stride;
             good = SeekFrom(goodAt);
             if (!good.failed) break;
             bad = goodAt;
             stride *= 2;
         }
-        while (goodAt - bad > 1) {
+        while (goodAt - bad > 1 && !m_done.stopped) {
             const std::int64_t middle = bad + (goodAt - bad) / 2;
             const Seek found = SeekFrom(middle);
             if (found.failed) {
@@ -419,6 +492,7 @@ private:
         const std::string row = " and s.rowid = " + std::to_string(rowid);
         std::vector<std::string> readable;
         if (m_db.Run("select " + Readable() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK) {
+            if (EndedByStop()) return false;
             if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be checked");
             ++m_done.damaged;
             return true;
@@ -429,7 +503,7 @@ private:
         }
         for (const std::string& statement : Statements(row)) {
             if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (Refused()) return false;
+            if (EndedByStop() || Refused()) return false;
             if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be taken over");
             // Its own content cannot be read after all: stepped past.
             ++m_done.damaged;
@@ -439,22 +513,101 @@ private:
         return true;
     }
 
+    // The readable rows in runs of row ids, each run taken over with one
+    // commit (a commit per row would take hours for a large history).
     void RowByRow() {
         m_done.rows = 0;
         // The history's row ids count up from 1.
-        Seek next = SeekFrom(0);
-        if (next.failed) next = PassUnreadable(0);
-        while (next.rowid) {
-            const std::int64_t rowid = *next.rowid;
-            if (!CopyRow(rowid)) return;
-            if (rowid == std::numeric_limits<std::int64_t>::max()) break;
-            next = SeekFrom(rowid + 1);
-            if (next.failed) next = PassUnreadable(rowid + 1);
+        Seek next = ReadableFrom(0);
+        while (next.rowid && !StopAsked()) {
+            const std::int64_t first = *next.rowid;
+            const std::int64_t last = first > kLastRowid - (kRowsPerBatch - 1) ? kLastRowid : first + kRowsPerBatch - 1;
+            if (!CopyRun(first, last) || last == kLastRowid) return;
+            next = ReadableFrom(last + 1);
         }
     }
 
+    // Takes over the rows with ids from `first` to `last`, a readable one
+    // among them first: as one batch where all of them read; else each half
+    // again, down to single rows around what does not read. False when the
+    // copy of the table ends here (a write refused, or a stop).
+    bool CopyRun(std::int64_t first, std::int64_t last) {
+        if (StopAsked()) return false;
+        switch (CopyBatch(first, last)) {
+            case Batch::Committed: return true;
+            case Batch::Ended: return false;
+            // Another failure is told apart row by row (CopyRow).
+            case Batch::Failed: return CopyEachRow(first, last);
+            case Batch::Unreadable: break;
+        }
+        if (last - first < kRowsAlone) return CopyEachRow(first, last);
+        const std::int64_t middle = first + (last - first) / 2;
+        if (!CopyRun(first, middle)) return false;
+        const Seek next = ReadableFrom(middle + 1);
+        if (m_done.stopped) return false;
+        return !next.rowid || *next.rowid > last || CopyRun(*next.rowid, last);
+    }
+
+    // The rows from `first` to `last` one by one, each committed by itself.
+    bool CopyEachRow(std::int64_t first, std::int64_t last) {
+        Seek next = ReadableFrom(first);
+        while (next.rowid && *next.rowid <= last) {
+            if (StopAsked()) return false;
+            const std::int64_t rowid = *next.rowid;
+            if (!CopyRow(rowid)) return false;
+            if (rowid == last) break;
+            next = ReadableFrom(rowid + 1);
+        }
+        return !StopAsked();
+    }
+
+    enum class Batch {
+        Committed,
+        Unreadable,  // a row in it failed to read: nothing of it was taken over
+        Failed,      // another failure: nothing of it was taken over
+        Ended,       // a write refused (recorded), or a stop
+    };
+    // One commit for the rows with ids from `first` to `last` (a savepoint
+    // inside the caller's transaction), counted only once committed.
+    Batch CopyBatch(std::int64_t first, std::int64_t last) {
+        const std::string range = " and s.rowid between " + std::to_string(first) + " and " + std::to_string(last);
+        // Its write lock taken at once: a batch that read first could find
+        // the store's own connection waiting to write, and give up.
+        if (m_db.Run(m_inTransaction ? "savepoint salvage_batch" : "begin immediate") != SQLITE_OK) return Failure();
+        bool copied = true;
+        for (const std::string& statement : Statements(range)) {
+            copied = !StopAsked() && m_db.Run(statement) == SQLITE_OK;
+            if (!copied) break;
+        }
+        std::int64_t rows = 0, damaged = 0;
+        copied = copied && !StopAsked() && Count(range, rows, damaged);
+        if (copied && m_db.Run(m_inTransaction ? "release salvage_batch" : "commit") == SQLITE_OK) {
+            m_done.rows += rows;
+            m_done.damaged += damaged;
+            return Batch::Committed;
+        }
+        const Batch failure = Failure();
+        // SQLite may have rolled back already (after a failed read of the
+        // disk, or an interrupt): then these fail, harmlessly.
+        m_db.Run(m_inTransaction ? "rollback to salvage_batch; release salvage_batch" : "rollback");
+        return failure;
+    }
+    // What the failure of the statement just run means for a batch.
+    Batch Failure() {
+        if (EndedByStop() || Refused()) return Batch::Ended;
+        return IsReadFailure(m_db.ExtendedCode()) ? Batch::Unreadable : Batch::Failed;
+    }
+
+    // Rows whose ids lie this close together are taken over one by one
+    // once a batch of them failed to read.
+    static constexpr std::int64_t kRowsAlone = 4;
+    static constexpr std::int64_t kRowsPerBatch = 4096;
+    static constexpr std::int64_t kLastRowid = std::numeric_limits<std::int64_t>::max();
+
     const Connection& m_db;
     const SalvagedTable& m_table;
+    const std::function<bool()>& m_stopped;
+    const bool m_inTransaction;
     std::vector<SalvagedColumn> m_columns;
     std::string m_check;  // Readable()
     TableCopied m_done;
@@ -495,7 +648,13 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
                                      const std::wstring& fresh, const SalvageSteps& steps) {
     SalvageOutcome outcome;
     TemporaryFile recovered;
-    const std::function<bool()> stopped = [&steps] { return steps.stopped && steps.stopped(); };
+    // A stop once seen stays seen, so that a statement it ended is never
+    // taken for one that finished or met damage.
+    bool stopSeen = false;
+    const std::function<bool()> stopped = [&steps, &stopSeen] {
+        stopSeen = stopSeen || (steps.stopped && steps.stopped());
+        return stopSeen;
+    };
     const LARGE_INTEGER recoveryStarted = PerformanceNow();
     outcome.recovered = Recover(sqlite, kept, recovered.Path(), stopped);
     outcome.recoverMs = MsSince(recoveryStarted);
@@ -507,11 +666,20 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return Unfinished();
     }
-    db.Run(kBusyTimeout);
+    db.EndStatementsOnStop(stopped, kBusyWaitMs);
     db.Run(kTakeOverCache);
+    // False when a stop ended them: what they do (the note's removal) must
+    // not go in then.
     const auto runWithTheCommit = [&] {
-        if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return;
+        if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return true;
+        if (stopped()) return false;
         PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
+        return true;
+    };
+    const auto stoppedHere = [&](bool inTransaction) {
+        PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
+        if (inTransaction) db.Run("rollback");
+        return SalvageOutcome{};
     };
     // Attaches `source` and reads its schema, which SQLite leaves for the
     // first statement that needs it; false (nothing attached) when either fails.
@@ -531,14 +699,17 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     // A recovered copy that cannot be opened or read is dropped: the kept
     // file itself is read instead, as without the recovery interface.
     if (outcome.recovered && !attach(recovered.Path())) outcome.recovered = false;
+    if (stopped()) return stoppedHere(false);
     if (!outcome.recovered && !attach(Utf8ToUtf16(ImmutableFileUri(kept)))) {
+        // A stop that ended the attach is no answer about the file.
+        if (stopped()) return stoppedHere(false);
         // A kept file that could not be opened now (not damage) is tried
         // again at the next open.
         if (!IsReadFailure(attachFailure)) return Unfinished();
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
-        runWithTheCommit();
+        if (!runWithTheCommit()) return stoppedHere(false);
         SalvageOutcome unreadable;
         unreadable.ran = true;
         return unreadable;
@@ -550,6 +721,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     // each statement commits by itself.
     const bool oneTransaction = outcome.recovered;
     if (oneTransaction && db.Run("begin immediate") != SQLITE_OK) {
+        if (stopped()) return stoppedHere(false);
         PluginTraceW(L"Nothing was salvaged: %ls", Utf8ToUtf16(db.Error()).c_str());
         SalvageOutcome notBegun;
         notBegun.writeRefused = WriteFailureOf(db.ExtendedCode());
@@ -559,7 +731,11 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     const LARGE_INTEGER copyStarted = PerformanceNow();
     std::int64_t messages = 0;
     for (const SalvagedTable& table : SalvagedTables()) {
-        const TableCopied copied = TableCopy(db, table).Run();
+        seams::ObserveSalvageTableCopy(Utf8ToUtf16(table.name));
+        const TableCopied copied = TableCopy(db, table, stopped, oneTransaction).Run();
+        // A stop rolls back the one transaction; committed batches of the
+        // table-by-table way stay, and the next salvage skips them.
+        if (copied.stopped || stopped()) return stoppedHere(oneTransaction);
         if (table.name == "Messages") messages = copied.rows;
         outcome.damagedRows += copied.damaged;
         outcome.writeRefused = copied.writeRefused;
@@ -567,15 +743,13 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         // The later tables would be refused too, or go in without the rows
         // that name them.
         if (outcome.writeRefused || outcome.unfinished) break;
-        if (stopped()) {
-            PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
-            if (oneTransaction) db.Run("rollback");
-            return {};
-        }
     }
     // Rows the fresh history refused or a failure left behind are still to
     // be taken over: the note that the next open finishes the salvage stays.
-    if (!outcome.writeRefused && !outcome.unfinished) runWithTheCommit();
+    if (!outcome.writeRefused && !outcome.unfinished && !runWithTheCommit()) return stoppedHere(oneTransaction);
+    // The commit itself cannot be cut short: a stop asked before it undoes
+    // the copy instead of waiting for it to reach the disk.
+    if (oneTransaction && stopped()) return stoppedHere(true);
     if (oneTransaction && db.Run("commit") != SQLITE_OK) {
         PluginTraceW(L"Nothing was salvaged: the copy was not committed (%ls)", Utf8ToUtf16(db.Error()).c_str());
         SalvageOutcome notCommitted;

@@ -51,8 +51,11 @@ struct SalvageSteps {
     // take-over was left unfinished. Their failure fails nothing else.
     std::wstring withTheCommit;
     // Asked between the steps of the recovery, once the kept file was
-    // recovered and after each table: true ends the salvage there without
-    // committing what its transaction holds.
+    // recovered, between the rows and batches of a table read row by row,
+    // and every few dozen rows inside the take-over's statements (on the
+    // salvage's thread): true ends the salvage within moments, without
+    // committing what its transaction or batch holds. Batches committed
+    // before stay; a later salvage skips their rows.
     std::function<bool()> stopped;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "StoreSeams.h"
 #include "Trace.h"
 #include "UniqueHandle.h"
 
@@ -120,6 +121,9 @@ void WaitForSalvageThreads() {
 
 void EndSalvageThreads() {
     g_stopAsked = true;
+    seams::ObserveSalvageStopAsked();
+    // Not long: a salvage's statements end by themselves once a stop is
+    // asked (HistorySalvage.cpp).
     WaitForSalvageThreads();
     g_stopAsked = false;
 }

@@ -41,6 +41,8 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
         KV_SQLITE_ENTRY(column_int64, "sqlite3_column_int64"),
         KV_SQLITE_ENTRY(open_v2, "sqlite3_open_v2"),
         KV_SQLITE_ENTRY(extended_errcode, "sqlite3_extended_errcode"),
+        KV_SQLITE_ENTRY(progress_handler, "sqlite3_progress_handler"),
+        KV_SQLITE_ENTRY(busy_handler, "sqlite3_busy_handler"),
     };
     static const Entry recoveryEntries[] = {
         KV_SQLITE_ENTRY(recover_init, "sqlite3_recover_init"),

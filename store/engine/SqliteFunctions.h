@@ -26,6 +26,9 @@ struct SqliteFunctions {
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
     decltype(&sqlite3_open_v2) open_v2 = nullptr;
     decltype(&sqlite3_extended_errcode) extended_errcode = nullptr;
+    // A salvage's connection ends its statements when a stop is asked.
+    decltype(&sqlite3_progress_handler) progress_handler = nullptr;
+    decltype(&sqlite3_busy_handler) busy_handler = nullptr;
 
     // SQLite's recovery interface; all null when the library lacks it (the
     // store then salvages a damaged history without it).

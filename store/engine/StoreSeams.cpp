@@ -11,6 +11,8 @@ OpenObserver g_openObserver;
 LockWaitObserver g_lockWaitObserver;
 SinkWaitObserver g_sinkWaitObserver;
 SalvageObserver g_salvageObserver;
+SalvageTableObserver g_salvageTableObserver;
+SalvageStopObserver g_salvageStopObserver;
 
 // Observers are called on a copy taken under the lock, with the lock left,
 // so an observer may replace observers or run statements itself.
@@ -62,5 +64,19 @@ void ObserveSalvageRecovered(const std::wstring& kept) {
 }
 
 void SetSalvageRecoveredObserver(SalvageObserver observer) { Replace(g_salvageObserver, std::move(observer)); }
+
+void ObserveSalvageTableCopy(const std::wstring& table) {
+    if (SalvageTableObserver observer = CopyOf(g_salvageTableObserver)) observer(table);
+}
+
+void SetSalvageTableCopyObserver(SalvageTableObserver observer) {
+    Replace(g_salvageTableObserver, std::move(observer));
+}
+
+void ObserveSalvageStopAsked() {
+    if (SalvageStopObserver observer = CopyOf(g_salvageStopObserver)) observer();
+}
+
+void SetSalvageStopAskedObserver(SalvageStopObserver observer) { Replace(g_salvageStopObserver, std::move(observer)); }
 
 }  // namespace seams

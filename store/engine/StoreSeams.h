@@ -52,4 +52,17 @@ using SalvageObserver = std::function<void(const std::wstring& kept)>;
 void ObserveSalvageRecovered(const std::wstring& kept);
 void SetSalvageRecoveredObserver(SalvageObserver observer);
 
+// Called on the thread of a salvage as its take-over begins to copy the
+// table `table` (Users, Conversations, ..., Messages, ...) into the fresh
+// history.
+using SalvageTableObserver = std::function<void(const std::wstring& table)>;
+void ObserveSalvageTableCopy(const std::wstring& table);
+void SetSalvageTableCopyObserver(SalvageTableObserver observer);
+
+// Called on the thread that ends the salvage threads (the store's shutdown)
+// once it has asked them to stop, before it waits for them.
+using SalvageStopObserver = std::function<void()>;
+void ObserveSalvageStopAsked();
+void SetSalvageStopAskedObserver(SalvageStopObserver observer);
+
 }  // namespace seams
