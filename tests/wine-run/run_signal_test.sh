@@ -16,11 +16,20 @@ set -uo pipefail
 scripts=$(cd "$1" && pwd)
 work=$(mktemp -d)
 run=""; xvfb=""; state=""
+# The Xvfb started for the case in $state (found by the environment it
+# inherited: it runs in a session of its own).
+case_xvfb() {
+  local pid
+  for pid in $(pgrep -x Xvfb); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "STAND_IN_STATE=$state" && echo "$pid"
+  done
+}
 # Ends whatever a case's run left behind (a failed case): the run's process
 # group, the host's and the display.
 end_leftovers() {
   [ -z "$run" ] || kill -KILL -- "-$run" 2>/dev/null
   [ ! -s "$state/host-group" ] || kill -KILL -- "-$(cat "$state/host-group")" 2>/dev/null
+  [ -z "$state" ] || xvfb=$(case_xvfb)
   [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null
 }
 trap 'end_leftovers; rm -rf "$work"' EXIT
@@ -130,61 +139,24 @@ none_in_groups() {
 # foreground job does, and is not shielded from SIGINT.
 set -m
 failed=0
-# name | host | build | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
-while IFS='|' read -r name host build moment signals second bound status end_line host_end; do
-  [ -n "$name" ] || continue
+
+# Starts the case $1: the fake checkout's script $2 with the stand-ins on
+# the PATH, its own display and the environment given after it.
+start_case() {
+  name=$1
   state=$work/$name
   mkdir -p "$state"
   : >"$state/wine-processes"
   : >"$state/out"
-  PATH="$work/fake:$PATH" STAND_IN_STATE=$state STAND_IN_HOST=$host STAND_IN_BUILD=$build KELVARIN_OWN_DISPLAY=1 \
-    "$root/scripts/run.sh" >"$state/out" 2>&1 &
+  env PATH="$work/fake:$PATH" STAND_IN_STATE="$state" KELVARIN_OWN_DISPLAY=1 "${@:3}" \
+    "$root/scripts/$2" >"$state/out" 2>&1 &
   run=$!
   xvfb=""
   problems=""
-  case $moment in
-    runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
-    window) ready='[ -e "$state/window" ]' ;;
-    building) ready='[ -e "$state/building" ]' ;;
-  esac
-  if within "$ready || ! kill -0 $run 2>/dev/null" 30 && kill -0 "$run" 2>/dev/null; then
-    # The run's display: with-display.sh took over the run's process.
-    xvfb=$(pgrep -P "$run" -x Xvfb)
-    first=${signals%%,*}
-    kill "-$first" -- "-$run"
-    if [ "$signals" != "$first" ]; then
-      within 'grep -q "$second" "$state/out" || ! kill -0 $run 2>/dev/null' 30 ||
-        problems+=" the run never said \"$second\" after the first $first;"
-      kill "-${signals#*,}" -- "-$run" 2>/dev/null
-    fi
-    within '! kill -0 $run 2>/dev/null' "$bound" ||
-      problems+=" the run did not end within $bound s of the last signal;"
-    kill -KILL -- "-$run" 2>/dev/null
-    wait "$run" 2>/dev/null
-    got=$?
-    [ "$got" = "$status" ] || problems+=" status $got, not $status;"
-    if [ -n "$end_line" ]; then
-      [ "$(tail -n 1 "$state/out")" = "$end_line" ] || problems+=" the last line is not \"$end_line\";"
-    else
-      [ ! -e "$state/host-group" ] || problems+=" the host was started;"
-    fi
-    [ "$(cat "$state/host-end" 2>/dev/null)" = "$host_end" ] ||
-      problems+=" the host $(cat "$state/host-end" 2>/dev/null || echo "was not closed"), not \"$host_end\";"
-    if [ -n "$xvfb" ]; then
-      server=$(cat "$state/wineserver" 2>/dev/null || echo "wineserver -k never ran")
-      [ "$server" = "left:; display answered" ] ||
-        problems+=" Wine's processes were not ended after the host and the writer, before the display: $server;"
-    fi
-    # Nothing of the run is left: its process group, the host's own group
-    # and its Xvfb.
-    groups=$run
-    [ ! -s "$state/host-group" ] || groups+=",$(cat "$state/host-group")"
-    within 'none_in_groups "$groups"' 5 ||
-      problems+=" still running: $(pgrep -a -g "$groups" | tr '\n' ';')"
-    [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
-  else
-    problems+=" the run never got to the moment \"$moment\";"
-  fi
+}
+
+# Ends what the case left behind and reports its problems with its output.
+finish_case() {
   end_leftovers
   wait "$run" 2>/dev/null
   run=""
@@ -193,6 +165,65 @@ while IFS='|' read -r name host build moment signals second bound status end_lin
     sed 's/^/  | /' "$state/out" >&2
     failed=1
   fi
+}
+
+# The run's status once it has ended within $1 seconds (killed after that,
+# which is a problem).
+run_status() {
+  within '! kill -0 $run 2>/dev/null' "$1" || problems+=" it did not end within $1 s of the last signal;"
+  kill -KILL -- "-$run" 2>/dev/null
+  wait "$run" 2>/dev/null
+}
+
+# Wine's server was told to end every Wine process after the host, the
+# writer and ctest had ended, while the display still answered.
+check_wine_ended_first() {
+  local server
+  server=$(cat "$state/wineserver" 2>/dev/null || echo "wineserver -k never ran")
+  [ "$server" = "left:; display answered" ] ||
+    problems+=" Wine's processes were not ended after ours, before the display: $server;"
+}
+
+# Nothing of the case is left: the groups $1 and its Xvfb.
+check_nothing_left() {
+  local groups=$1
+  within 'none_in_groups "$groups"' 5 || problems+=" still running: $(pgrep -a -g "$groups" | tr '\n' ';')"
+  [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
+}
+# name | host | build | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
+while IFS='|' read -r label host build moment signals second bound status end_line host_end; do
+  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_BUILD="$build"
+  case $moment in
+    runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
+    window) ready='[ -e "$state/window" ]' ;;
+    building) ready='[ -e "$state/building" ]' ;;
+  esac
+  if within "$ready || ! kill -0 $run 2>/dev/null" 30 && kill -0 "$run" 2>/dev/null; then
+    xvfb=$(case_xvfb)
+    first=${signals%%,*}
+    kill "-$first" -- "-$run"
+    if [ "$signals" != "$first" ]; then
+      within 'grep -q "$second" "$state/out" || ! kill -0 $run 2>/dev/null' 30 ||
+        problems+=" the run never said \"$second\" after the first $first;"
+      kill "-${signals#*,}" -- "-$run" 2>/dev/null
+    fi
+    run_status "$bound"
+    got=$?
+    [ "$got" = "$status" ] || problems+=" status $got, not $status;"
+    [ "$(cat "$state/host-end" 2>/dev/null)" = "$host_end" ] ||
+      problems+=" the host $(cat "$state/host-end" 2>/dev/null || echo "was not closed"), not \"$host_end\";"
+    if [ -n "$end_line" ]; then
+      [ "$(tail -n 1 "$state/out")" = "$end_line" ] || problems+=" the last line is not \"$end_line\";"
+      [ -n "$xvfb" ] || problems+=" the run started no Xvfb;"
+      check_wine_ended_first
+    else
+      [ ! -e "$state/host-group" ] || problems+=" the host was started;"
+    fi
+    if [ -s "$state/host-group" ]; then check_nothing_left "$run,$(cat "$state/host-group")"; else check_nothing_left "$run"; fi
+  else
+    problems+=" the run never got to the moment \"$moment\";"
+  fi
+  finish_case
 done <<'CASES'
 before-window|window:3||runs|INT||15|0|Ostravey.exe ended with 0|closed while its display answered
 after-window|window:0||window|INT||15|0|Ostravey.exe ended with 0|closed while its display answered
@@ -207,42 +238,22 @@ CASES
 # test.sh: the signal ends ctest, and Wine's processes are ended after it,
 # while the display still answers; test.sh ends as ctest did.
 for signal in INT TERM HUP; do
-  name=tests-$signal
-  state=$work/$name
-  mkdir -p "$state"
-  : >"$state/wine-processes"
-  : >"$state/out"
-  PATH="$work/fake:$PATH" STAND_IN_STATE=$state KELVARIN_OWN_DISPLAY=1 "$root/scripts/test.sh" >"$state/out" 2>&1 &
-  run=$!
-  xvfb=""
-  problems=""
+  start_case "tests-$signal" test.sh
   if within '[ -e "$state/testing" ] || ! kill -0 $run 2>/dev/null' 30 && kill -0 "$run" 2>/dev/null; then
-    xvfb=$(pgrep -P "$run" -x Xvfb)
+    xvfb=$(case_xvfb)
     kill "-$signal" -- "-$run"
-    within '! kill -0 $run 2>/dev/null' 10 || problems+=" test.sh did not end within 10 s;"
-    kill -KILL -- "-$run" 2>/dev/null
-    wait "$run" 2>/dev/null
+    run_status 10
     got=$?
     # ctest's status: ended by the signal.
     status=$((128 + $(kill -l "$signal")))
     [ "$got" = "$status" ] || problems+=" status $got, not $status;"
-    server=$(cat "$state/wineserver" 2>/dev/null || echo "wineserver -k never ran")
-    [ "$server" = "left:; display answered" ] ||
-      problems+=" Wine's processes were not ended after ctest, before the display: $server;"
-    within 'none_in_groups "$run"' 5 || problems+=" still running: $(pgrep -a -g "$run" | tr '\n' ';')"
     [ -n "$xvfb" ] || problems+=" test.sh started no Xvfb;"
-    [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
+    check_wine_ended_first
+    check_nothing_left "$run"
   else
     problems+=" ctest never started;"
   fi
-  end_leftovers
-  wait "$run" 2>/dev/null
-  run=""
-  if [ -n "$problems" ]; then
-    echo "FAILED: $name:$problems" >&2
-    sed 's/^/  | /' "$state/out" >&2
-    failed=1
-  fi
+  finish_case
 done
 [ $failed -eq 0 ] && echo "passed: every signal ends the run and the tests promptly, Wine first, with nothing left"
 exit $failed
