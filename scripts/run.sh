@@ -2,14 +2,23 @@
 # Sets up the machine, builds everything and runs Kelvarin under Wine (with
 # Xvfb when there is no display): the host on the Wine prefix's messenger
 # account, made up when the prefix has none, with new messages arriving
-# every few seconds. Ctrl+C ends it.
+# every few seconds. Ctrl+C (or SIGTERM, SIGHUP) ends it, closing the host
+# through its tray window; a second Ctrl+C ends it at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KELVARIN_BUILD:-$root/build}
 build=$(cd "$(dirname "$build")" && pwd)/$(basename "$build")
+# Ctrl+C, SIGTERM or SIGHUP during setup or build ends the run once the step
+# under way has stopped, also when that step ended as if nothing happened.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
-# Wine's own processes end before the display does.
+# Wine's own processes end before the display does. Ctrl+C, SIGTERM and
+# SIGHUP to the whole group are run-host.sh's to handle (it closes the host):
+# this wrapper only waits for it.
 exec "$root/scripts/with-display.sh" bash -c \
-  '"$1/scripts/run-host.sh" "$2"; status=$?; WINEPREFIX="$2/wineprefix" wineserver -k 2>/dev/null; exit $status' \
+  'trap : INT TERM HUP
+  "$1/scripts/run-host.sh" "$2"; status=$?; WINEPREFIX="$2/wineprefix" wineserver -k 2>/dev/null; exit $status' \
   run "$root" "$build"

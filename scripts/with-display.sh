@@ -20,7 +20,7 @@ for _ in $(seq 100); do
 done
 [ -s "$fifo" ] || { echo "with-display: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$fifo")"
-# A SIGTERM to the whole group is the command's to handle, as Ctrl+C is: this
-# script then ends as the command did.
-trap : TERM
+# A SIGTERM or SIGHUP to the whole group is the command's to handle, as
+# Ctrl+C is: this script then ends as the command did.
+trap : TERM HUP
 "$@"

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # with-display.sh keeps the display it starts out of the signals that reach
-# the command's process group: Ctrl+C in a terminal (or a SIGTERM) goes to
-# the whole group, and the command, handling it, still has its display
-# (run.sh closes the host through its window then). However the command
-# ends, the display is stopped before the script returns, and the script
-# ends as the command did.
+# the command's process group: Ctrl+C in a terminal, a SIGTERM or the SIGHUP
+# of a closed terminal goes to the whole group, and the command, handling
+# it, still has its display (run.sh closes the host through its window
+# then). However the command ends, the display is stopped before the script
+# returns, and the script ends as the command did.
 # Usage: display_signal_test.sh <with-display.sh>
 set -uo pipefail
 with_display=$1
@@ -12,7 +12,7 @@ work=$(mktemp -d)
 job=""
 trap '[ -z "$job" ] || kill -KILL -- "-$job" 2>/dev/null; rm -rf "$work"' EXIT
 # The command: notes its display and the Xvfb started for it, says when it is ready for the
-# signal, then waits. "handles" answers Ctrl+C or SIGTERM by asking its
+# signal, then waits. "handles" answers Ctrl+C, SIGTERM or SIGHUP by asking its
 # display and ending with 0; "ends" ends by itself with 3; "waits" keeps the default
 # reactions.
 cat >"$work/command" <<'COMMAND'
@@ -21,7 +21,7 @@ out=$1; mode=$2
 echo "$DISPLAY" >"$out/display"
 pgrep -P "$PPID" -x Xvfb >"$out/xvfb"
 if [ "$mode" = handles ]; then
-  trap 'if xdpyinfo >/dev/null 2>&1; then echo answered; else echo gone; fi >"$out/note"; exit 0' INT TERM
+  trap 'if xdpyinfo >/dev/null 2>&1; then echo answered; else echo gone; fi >"$out/note"; exit 0' INT TERM HUP
 fi
 touch "$out/ready"
 [ "$mode" = ends ] && exit 3
@@ -79,8 +79,10 @@ while IFS='|' read -r mode signal status note; do
 done <<'CASES'
 handles|INT|0|answered
 handles|TERM|0|answered
+handles|HUP|0|answered
 waits|INT|130|
 waits|TERM|143|
+waits|HUP|129|
 ends|none|3|
 CASES
 [ $failed -eq 0 ] && echo "passed: the display outlives a signal to the group and stops with the command"
