@@ -18,7 +18,8 @@ public:
     virtual void ReloadUsers() = 0;
     // The messages of one mirror event; false when no window took them.
     virtual bool AddMessages(const std::vector<MessageRecord>& records) = 0;
-    virtual void ReloadConversations() = 0;
+    // False when no window took it.
+    virtual bool ReloadConversations() = 0;
     virtual void RequestClose() = 0;
 };
 

@@ -14,7 +14,7 @@ public:
     bool AddMessages(const std::vector<MessageRecord>& records) override {
         return history_window::AddMessages(records);
     }
-    void ReloadConversations() override { history_window::ReloadConversations(); }
+    bool ReloadConversations() override { return history_window::ReloadConversations(); }
     void RequestClose() override { history_window::RequestClose(); }
 };
 

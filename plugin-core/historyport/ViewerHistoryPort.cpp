@@ -105,11 +105,12 @@ void ViewerHistoryPort::ReloadData(Reload what) {
         m_window.ReloadUsers();
         return;
     case Reload::Conversations:
-        if (m_window.IsOpen()) {
-            m_window.ReloadConversations();
-            return;
-        }
+        if (m_window.IsOpen() && m_window.ReloadConversations()) return;
+        // No window took it (none is open, or one is closing): the next
+        // window reads every conversation from the store, none from the
+        // cache, which may hold rows of the file the store read before.
         if (HistoryCache* cache = Cache()) {
+            cache->MissedReload();
             cache->ClearCache();
             cache->ReloadConversations();
         }

@@ -19,7 +19,8 @@ class HistoryCache;
 // and the message cache, which outlive every window it started (its
 // destructor closes a window of its own that still runs). Calls reach the
 // window through `window`; the message cache takes new conversations itself,
-// and changes that come while no window is open.
+// and changes that come while no window is open or that a closing window
+// refused.
 class ViewerHistoryPort : public HistoryWindowPort {
 public:
     // Keeps a reference of its own on the account (through the name cache).

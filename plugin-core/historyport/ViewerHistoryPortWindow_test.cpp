@@ -199,6 +199,80 @@ TEST_F(ViewerHistoryPortWindowTest, MessagesPostedWhileTheWindowClosesAreShownBy
     CloseHandle(second);
 }
 
+// The process's history window, except that it says a window is open when
+// none is: as the port sees a window whose inbox has just closed while its
+// thread still runs.
+class SaysOpen : public HistoryWindowCalls {
+public:
+    HANDLE Start(const HistoryWindowStart& start) override { return window.Start(start); }
+    bool IsOpen() override { return true; }
+    void Activate() override { window.Activate(); }
+    void SelectUsers(const std::vector<std::wstring>& identities) override { window.SelectUsers(identities); }
+    void ReloadUsers() override { window.ReloadUsers(); }
+    bool AddMessages(const std::vector<MessageRecord>& records) override { return window.AddMessages(records); }
+    bool ReloadConversations() override { return window.ReloadConversations(); }
+    void RequestClose() override { window.RequestClose(); }
+
+private:
+    HistoryWindowCalls& window = TheHistoryWindow();
+};
+
+// The store reads another file now (a history replaced), which no longer
+// holds one of the rows the window drew of Carol's conversation, though her
+// newest message time is the same; the reload the plug-in asks for meets a
+// window that is closing. The next window shows the rows the store holds,
+// not the ones the cache kept from the file read before.
+TEST_F(ViewerHistoryPortWindowTest, AReloadAskedWhileTheWindowClosesReachesTheNextWindow) {
+    struct Case {
+        const char* how;
+        bool refused;  // else: taken into the inbox, then dropped unrun by the close
+        int gone;
+    };
+    for (const Case& c : {Case{"dropped unrun by the closing window", false, 5002},
+                          Case{"refused once the closing window's inbox closed", true, 5001}}) {
+        SCOPED_TRACE(c.how);
+        SaysOpen saysOpen;
+        ViewerHistoryPort port(skype.Get(), c.refused ? saysOpen : TheHistoryWindow());
+        ShowHistoryParams params = Params();
+        params.users = {L"carol"};
+        auto gridOf = [](CHistoryWindow& window) { return window.Grid().Handle(); };
+
+        HANDLE first = port.Start(params);
+        ASSERT_NE(first, nullptr);
+        std::optional<HWND> grid = AskWindow<HWND>(gridOf);
+        ASSERT_TRUE(grid) << "the history window did not answer";
+        std::vector<int> expected = DrawnOnceShown(*grid, 5004);
+        const auto gone = std::find(expected.begin(), expected.end(), c.gone);
+        ASSERT_NE(gone, expected.end()) << testing::PrintToString(expected);
+        expected.erase(gone);
+
+        history.Execute(L"update Messages set isdeleted = 1 where skype_id = " + std::to_wstring(c.gone));
+        if (c.refused) {
+            port.RequestClose();
+            ASSERT_EQ(winui::WaitPumping({first}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+            port.ReloadData(HistoryWindowPort::Reload::Conversations);
+        } else {
+            ASSERT_TRUE(history_window::testing::RunOnWindow([&port](CHistoryWindow& window) {
+                // The close is queued before the reload's wake-up: the window
+                // goes first, with the reload waiting in its inbox.
+                PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+                port.ReloadData(HistoryWindowPort::Reload::Conversations);
+            }));
+            ASSERT_EQ(winui::WaitPumping({first}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+        }
+        CloseHandle(first);
+
+        HANDLE second = port.Start(params);
+        ASSERT_NE(second, nullptr);
+        grid = AskWindow<HWND>(gridOf);
+        ASSERT_TRUE(grid) << "the second window did not answer";
+        EXPECT_EQ(DrawnOnceShown(*grid, 5004), expected);
+        port.RequestClose();
+        EXPECT_EQ(winui::WaitPumping({second}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+        CloseHandle(second);
+    }
+}
+
 // The Options dialog's page holding the control, or null.
 HWND PageWith(HWND dialog, int id) {
     for (HWND child = FindWindowExW(dialog, nullptr, L"#32770", nullptr); child;

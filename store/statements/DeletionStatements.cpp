@@ -3,6 +3,8 @@
 #include <string>
 
 #include "DbCriticalSection.h"
+#include "HistoryFileCheck.h"
+#include "HistoryNotices.h"
 #include "HistoryTransaction.h"
 #include "HistoryWriteNotice.h"
 #include "RowCallbacks.h"
@@ -69,6 +71,10 @@ DeletionCount DeleteMessagesInPeriod(const std::vector<int>& conversationIds, st
 bool RunDeletion(const std::function<int()>& statements) {
     int code = 0;
     {
+        // A statement that meets damage has the file set aside at once,
+        // inside the transaction; what that tells waits until the store's
+        // lock is left.
+        HeldHistoryNotices told;
         HistoryTransaction transaction;
         code = statements();
         if (code == 0)
@@ -76,7 +82,10 @@ bool RunDeletion(const std::function<int()>& statements) {
         else
             transaction.Rollback();
     }
-    // The transaction has let the store's lock go: the notice may show a box.
-    if (code != 0) TellDeletionNotWritten(code);
+    // Damage was told as damage by the statement that met it (every
+    // statement of a delete runs through the store's query runner): the
+    // history is a new file now, or closed, and "cannot be written" would be
+    // a second, wrong account of the same failure.
+    if (code != 0 && !IsDamageCode(code)) TellDeletionNotWritten(code);
     return code == 0;
 }

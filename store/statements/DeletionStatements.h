@@ -36,6 +36,7 @@ DeletionCount DeleteMessagesInPeriod(const std::vector<int>& conversationIds, st
 // the deletes above) in a transaction begun here and commits it only when
 // they answer 0 and the commit goes through. Otherwise nothing of it is
 // kept, and the user is told once, with the reason, that nothing was
-// deleted. True when committed. Call it outside any transaction and holding
-// none of the store's locks.
+// deleted; damage met on the way (the file damaged or no database) is told
+// only as damage, by the set-aside it starts. True when committed. Call it
+// outside any transaction and holding none of the store's locks.
 bool RunDeletion(const std::function<int()>& statements);

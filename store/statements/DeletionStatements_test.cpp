@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <functional>
+#include <mutex>
 
+#include "DbCriticalSection.h"
+#include "EngineTestSupport.h"
+#include "HistoryConnection.h"
+#include "HistoryNotices.h"
 #include "HistoryTransaction.h"
 #include "PopulatedHistory.h"
+#include "RecordedPauses.h"
+#include "SalvageThread.h"
 #include "SeamFakes.h"
 #include "StoreTestSupport.h"
+#include "UniqueHandle.h"
 #include "UnwritableHistory.h"
 
 namespace {
@@ -192,6 +201,106 @@ TEST(UnwritableDeletionTest, AFailureInTheMiddleKeepsNothingOfTheDelete) {
         EXPECT_EQ(Snapshot(history), kUntouched);
         ASSERT_EQ(boxes.Calls().size(), 1u);
         EXPECT_NE(boxes.Calls()[0].text.find(L"cannot be written: it answered with error 19."), std::wstring::npos);
+    }
+}
+
+// Every notice the store tells, with whether the telling thread was the
+// test's own and whether the store's lock was free then.
+class RecordedNotices {
+public:
+    struct Told {
+        std::wstring text;
+        bool onTestThread;
+        bool lockFree;
+    };
+    RecordedNotices() {
+        const DWORD testThread = GetCurrentThreadId();
+        SetHistoryNoticeSink([this, testThread](const HistoryNotice& notice) {
+            const bool lockFree = std::async(std::launch::async, [] {
+                                      if (!DbCriticalSection().try_lock()) return false;
+                                      DbCriticalSection().unlock();
+                                      return true;
+                                  }).get();
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_told.push_back({notice.text, GetCurrentThreadId() == testThread, lockFree});
+        });
+    }
+    ~RecordedNotices() { SetHistoryNoticeSink({}); }
+    RecordedNotices(const RecordedNotices&) = delete;
+    RecordedNotices& operator=(const RecordedNotices&) = delete;
+    std::vector<Told> All() const {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_told;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<Told> m_told;
+};
+
+// A delete whose statements meet damage in the open file (no database, cut
+// short, a scribbled page of Messages): the statement that met it has the
+// file set aside, and the user hears of the damage alone, with no box after
+// it calling the history unwritable. When the file cannot be moved (another
+// program holds it), the damage is told from inside the delete's
+// transaction: the telling waits until the store's lock is left.
+TEST(DamagedDeletionTest, DamageMetByADeleteIsToldOnceAsDamage) {
+    using testsupport::HistoryDamage;
+    struct Ending {
+        const char* name;
+        bool fileHeld;
+        // How each notice begins, in order.
+        std::vector<std::wstring> leads;
+        const wchar_t* firstSays;
+    };
+    const Ending endings[] = {
+        {"a new history is started", false, {L" is damaged: ", L" was kept as "},
+         L"A new history was started in its place"},
+        {"the file cannot be set aside", true, {L" is damaged: "}, L"It could not be set aside"},
+    };
+    for (const Ending& ending : endings) {
+        for (const HistoryDamage damage : {HistoryDamage::Text, HistoryDamage::Truncated, HistoryDamage::ScribbledPage}) {
+            for (const NamedDelete& d : kDeletes) {
+                SCOPED_TRACE(std::string(ending.name) + ", " + testsupport::HistoryDamageName(damage) + ", " + d.name);
+                testsupport::RecordedPauses pauses;  // a held file is given up at once
+                OpenedHistory history;
+                CloseHistoryDb();
+                testsupport::DamageHistoryDb(history.Path(), damage);
+                RecordedNotices notices;
+                ASSERT_EQ(OpenHistoryDb(history.Path(), enginetest::BinFolder()), 0);
+                ASSERT_TRUE(notices.All().empty()) << "the open met the damage already";
+                {
+                    // Without delete sharing: it cannot be renamed meanwhile.
+                    UniqueHandle held;
+                    if (ending.fileHeld)
+                        held.Reset(CreateFileW(history.Path().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                    ASSERT_EQ(static_cast<bool>(held), ending.fileHeld);
+                    EXPECT_FALSE(RunDeletion(d.statements));
+                    EXPECT_EQ(TransactionDepth(), 0);
+                }
+                WaitForSalvageThreads();
+
+                const std::vector<RecordedNotices::Told> told = notices.All();
+                std::vector<std::wstring> texts;
+                for (const RecordedNotices::Told& t : told) texts.push_back(t.text);
+                ASSERT_EQ(told.size(), ending.leads.size()) << testing::PrintToString(texts);
+                for (std::size_t i = 0; i < told.size(); ++i) {
+                    EXPECT_NE(told[i].text.find(ending.leads[i]), std::wstring::npos) << testing::PrintToString(texts);
+                    EXPECT_EQ(told[i].text.find(L"cannot be written"), std::wstring::npos)
+                        << testing::PrintToString(texts);
+                    EXPECT_EQ(told[i].text.find(L"Nothing was deleted"), std::wstring::npos)
+                        << testing::PrintToString(texts);
+                    if (told[i].onTestThread) {
+                        EXPECT_TRUE(told[i].lockFree) << "told under the store's lock";
+                    }
+                }
+                EXPECT_EQ(told[0].text.rfind(L"The history database " + history.Path() + L" is damaged: ", 0), 0u)
+                    << testing::PrintToString(texts);
+                EXPECT_NE(told[0].text.find(ending.firstSays), std::wstring::npos) << testing::PrintToString(texts);
+                EXPECT_EQ(IsHistoryDbOpen(), !ending.fileHeld);
+            }
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "BodyXmlToText.h"
 #include "CalendarStatements.h"
@@ -87,14 +88,34 @@ void HistoryCache::NotifyListeners(Call call) {
 }
 
 void HistoryCache::AttachWindow(const Window& window) {
-    std::lock_guard<std::mutex> guard(lock_);
-    // No window is attached yet, so nothing here reaches a grid.
-    if (!missed_.empty()) {
-        DoForgetConversations(std::vector<int>(missed_.begin(), missed_.end()));
-        missed_.clear();
+    bool reload = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // No window is attached yet, so nothing here reaches a grid.
+        reload = std::exchange(missedReload_, false);
+        if (reload) {
+            DropEverything();
+            missed_.clear();
+        }
+        if (!missed_.empty()) {
+            DoForgetConversations(std::vector<int>(missed_.begin(), missed_.end()));
+            missed_.clear();
+        }
+        window_ = window;
+        ownName_ = window.ownName;
     }
-    window_ = window;
-    ownName_ = window.ownName;
+    // Read outside the lock: a store statement may wait for a thread that
+    // is about to call the cache. Other threads post to this one by now.
+    if (reload && IsHistoryDbOpen()) FillMemberTexts();
+}
+
+void HistoryCache::DropEverything() {
+    shownIds_.clear();
+    shownRows_ = nullptr;
+    pages_.clear();
+    around_.clear();
+    years_.clear();
+    memberTexts_.clear();
 }
 
 void HistoryCache::DetachWindow() {
@@ -262,6 +283,11 @@ void HistoryCache::AddMessage(const MessageRecord& record) {
 void HistoryCache::MissedMessages(const std::vector<int>& conversationIds) {
     std::lock_guard<std::mutex> guard(lock_);
     missed_.insert(conversationIds.begin(), conversationIds.end());
+}
+
+void HistoryCache::MissedReload() {
+    std::lock_guard<std::mutex> guard(lock_);
+    missedReload_ = true;
 }
 
 void HistoryCache::DoAddMessage(const MessageRecord& record) {

@@ -89,6 +89,12 @@ public:
     // without them. Any thread; the lists are dropped on the window's thread
     // as it attaches.
     void MissedMessages(const std::vector<int>& conversationIds);
+    // A reload of the whole history (the store reads another file now)
+    // never reached a window (none was open, or a closing one dropped it):
+    // the next window to attach reads everything from the store again, so
+    // no cached row, year list or header text of the file read before is
+    // shown. Any thread; applied on the window's thread as it attaches.
+    void MissedReload();
     // The header text of a conversation not yet known: the display name of
     // its one other member, else the list of its members.
     void AddConversation(int conversationId);
@@ -144,6 +150,8 @@ private:
     void DoClearCache();
     void FillMemberTexts();
     void DoForgetConversations(const std::vector<int>& conversationIds);
+    // Every list, year list and header text; with no window attached.
+    void DropEverything();
     void DoForgetMessages(const std::vector<int>& messageIds);
 
     // The page before the oldest (or after the newest) shown row, merged
@@ -182,5 +190,6 @@ private:
     RowList* shownRows_ = nullptr;  // the list the grid was last given
     RowList noRows_;                // shown for an empty selection; stays empty
     std::set<int> missed_;          // see MissedMessages; under the lock
+    bool missedReload_ = false;     // see MissedReload; under the lock
     mutable std::mutex lock_;
 };

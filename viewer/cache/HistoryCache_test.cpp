@@ -524,6 +524,46 @@ TEST_F(HistoryCacheTest, MissedMessagesAreReadFromTheStoreWhenTheNextWindowAttac
     }
 }
 
+// A reload of the whole history that never reached a window (the store
+// reads another file now): the next window shows what the store holds for
+// every conversation, with header texts read again, and none of the lists
+// cached from the file before, although no newest message time changed.
+TEST_F(HistoryCacheTest, AMissedReloadReadsEverythingFromTheStoreWhenTheNextWindowAttaches) {
+    cache_->LoadForUsers({L"alice"});
+    ASSERT_EQ(IdsOf(*grid_->rows), Range(1009, 1059, {1011}));
+    cache_->LoadForUsers({L"carol"});
+    ASSERT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5002, 5004}));
+    std::wstring header;
+    ASSERT_TRUE(cache_->GetMemberText(12, header));
+    ASSERT_EQ(header, L"Art d'Eco\n(D:alice,D:bob,D:carol)");
+
+    history_.Execute(L"update Messages set isdeleted = 1 where skype_id in (1040, 5002);"
+                     L"update Conversations set displayname = 'Renamed' where skype_id = 12");
+    thread_.current = false;  // the event thread
+    cache_->MissedReload();
+    EXPECT_TRUE(thread_.queue.empty());
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5002, 5004})) << "the window attached keeps what it shows";
+    cache_->DetachWindow();
+    thread_.current = true;
+    Attach();
+
+    cache_->LoadForUsers({L"carol"});
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5004}));
+    cache_->LoadForUsers({L"alice"});
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(1008, 1059, {1011, 1040}));
+    EXPECT_TRUE(cache_->GetMemberText(12, header));
+    EXPECT_EQ(header, L"Renamed\n(D:alice,D:bob,D:carol)");
+    Paint();
+
+    // Once applied, the mark is gone: the next window uses the cache again.
+    cache_->DetachWindow();
+    Attach();
+    QueryCounter counter;
+    cache_->LoadForUsers({L"alice"});
+    EXPECT_EQ(counter.queries.size(), 3u) << testing::PrintToString(counter.queries);
+    Paint();
+}
+
 TEST_F(HistoryCacheTest, ForgottenConversationsAndMessagesDoNotComeBack) {
     cache_->LoadForUsers({L"alice", L"bob"});
     cache_->LoadForUsers({L"alice"});

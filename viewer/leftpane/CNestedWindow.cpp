@@ -208,9 +208,13 @@ void CNestedWindow::OnClearPeriodHistory() {
     if (!data || !m_commander) return;
     const CalendarItem period = *data;  // the deletion may rebuild the tree
     const DeletionPeriod range{PeriodStartTime(period.level, period.date), PeriodEndTime(period.level, period.date)};
+    const unsigned clears = m_calendarTree.Clears();
     if (!m_commander->DeleteChats(period.conversationIds, range, kClearPeriodQuestion)) return;
-    // Only an item the tree still holds goes (with ancestors left empty).
-    if (m_calendarTree.ItemData(item)) m_calendarTree.RemoveItem(item);
+    // The window's reload after a delete refills the calendar from the
+    // store, which leaves the period out already; a new item may then have
+    // the period's old handle. Only a tree that was not refilled still
+    // shows the period, through that handle (its emptied ancestors go too).
+    if (m_calendarTree.Clears() == clears && m_calendarTree.ItemData(item)) m_calendarTree.RemoveItem(item);
 }
 
 void CNestedWindow::OnClearUserHistory() {

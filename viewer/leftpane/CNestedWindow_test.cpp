@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "AllowHistoryFlags.h"
@@ -45,23 +47,30 @@ public:
                      const std::wstring& question) override {
         calls.push_back({ids, period, question});
         if (!agree || ids.empty()) return false;
-        return DeleteChatHistory(ids, period).DeletedAnything();
+        if (!DeleteChatHistory(ids, period).DeletedAnything()) return false;
+        if (afterDelete) afterDelete();
+        return true;
     }
     void DropBookmark(int) override {}
     void GetBookmarkTexts(const std::vector<int>&, std::vector<std::wstring>& texts) override { texts.clear(); }
 
     bool agree = true;
+    // What the window's reload does to the trees after a delete.
+    std::function<void()> afterDelete;
     std::vector<Call> calls;
 };
 
-// The calendar's path to March 2024, the month the fixture's clears take.
-std::vector<std::wstring> MarchOf2024() {
-    std::tm marchFirst{};
-    marchFirst.tm_year = 124;
-    marchFirst.tm_mon = 2;
-    marchFirst.tm_mday = 1;
-    return {L"2024", UserDateFormatter().Format(marchFirst, L"%B")};
+// The calendar's text of a month of 2024 (1 January).
+std::wstring MonthOf2024(int month) {
+    std::tm first{};
+    first.tm_year = 124;
+    first.tm_mon = month - 1;
+    first.tm_mday = 1;
+    return UserDateFormatter().Format(first, L"%B");
 }
+
+// The calendar's path to March 2024, the month the fixture's clears take.
+std::vector<std::wstring> MarchOf2024() { return {L"2024", MonthOf2024(3)}; }
 
 class NestedWindowTest : public testing::Test {
 protected:
@@ -84,6 +93,32 @@ protected:
         m_pane.CalendarTree().Fill(years, ids);
     }
     size_t Reloads() const { return m_parent.Received(WM_UPDATE_HISTORY).size(); }
+    // Builds and opens every item of the calendar.
+    void OpenEveryPeriod(HTREEITEM first) {
+        for (HTREEITEM item = first; item; item = TreeView_GetNextSibling(Calendar(), item)) {
+            m_pane.CalendarTree().BuildChildren(item);
+            TreeView_Expand(Calendar(), item, TVE_EXPAND);
+            OpenEveryPeriod(TreeView_GetChild(Calendar(), item));
+        }
+    }
+    // The text path of every year, month and day the calendar holds, top
+    // to bottom.
+    std::vector<std::vector<std::wstring>> Periods() {
+        std::vector<std::vector<std::wstring>> periods;
+        std::vector<std::wstring> path;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM parent) {
+            for (HTREEITEM item : tree_items::Children(Calendar(), parent)) {
+                const CalendarItem* data = m_pane.CalendarTree().ItemData(item);
+                if (!data || data->level > kCalendarDay) continue;
+                path.push_back(winui::TreeViewControl(Calendar()).ItemText(item));
+                periods.push_back(path);
+                walk(item);
+                path.pop_back();
+            }
+        };
+        walk(nullptr);
+        return periods;
+    }
 
     struct Export {
         std::int64_t start, end;
@@ -219,6 +254,33 @@ TEST_F(NestedWindowTest, ClearingAMonthDeletesThatPeriodOnlyAndKeepsTheOtherMont
     EXPECT_EQ(tree_items::Children(Calendar(), Find(Calendar(), {L"2024"})).size(), 1u);
     EXPECT_EQ(m_history.Value(L"select count(*) from Messages where conv_id = 10 and isdeleted is null"), L"43")
         << "April's messages stay";
+}
+
+// The window reloads after a delete, which empties the calendar and fills
+// it again from the store: clearing one day of a month that has other days
+// leaves every other year, month and day in the tree. (Here the tree control
+// gives the new 8 April the handle the cleared 9 April had.)
+TEST_F(NestedWindowTest, ClearingADayOfARefilledCalendarKeepsEveryOtherPeriod) {
+    auto refill = [&] {
+        m_pane.CalendarTree().Clear();
+        ShowCalendar({10});
+        OpenEveryPeriod(TreeView_GetRoot(Calendar()));
+    };
+    refill();
+    const std::vector<std::wstring> day = {L"2024", MonthOf2024(4), L"9"};
+    std::vector<std::vector<std::wstring>> expected = Periods();
+    const auto cleared = std::find(expected.begin(), expected.end(), day);
+    ASSERT_NE(cleared, expected.end()) << testing::PrintToString(expected);
+    expected.erase(cleared);
+    ASSERT_EQ(expected.size(), 17u) << "2024, April and 10 of its days, March and 4 of its days";
+
+    TreeView_SelectItem(Calendar(), Find(Calendar(), day));
+    m_commander.afterDelete = refill;
+    SendMessageW(m_pane.Handle(), WM_CLEAR_PERIOD_HISTORY, 0, 0);
+    ASSERT_EQ(m_commander.calls.size(), 1u);
+    EXPECT_EQ(m_history.Value(L"select count(*) from Messages where conv_id = 10 and isdeleted is null"), L"54")
+        << "the 9th's four messages went";
+    EXPECT_EQ(Periods(), expected);
 }
 
 TEST_F(NestedWindowTest, ClearingAContactAsksForItsConversationsWithoutAPeriod) {

@@ -172,6 +172,7 @@ void DatesTreeView::Clear() {
     RequireOwnerThread("DatesTreeView::Clear");
     if (m_window) TreeView_DeleteAllItems(m_window);
     m_items.clear();
+    ++m_clears;
 }
 
 void DatesTreeView::Fill(const std::vector<std::tm>& years, const std::vector<int>& ids) {

@@ -58,6 +58,11 @@ public:
     HTREEITEM RechangeDate(HTREEITEM previous, int x, int y);
     // Removes the item and every ancestor it leaves without children.
     void RemoveItem(HTREEITEM item);
+    // Counts the times the tree was emptied (Clear, a fill of other
+    // conversations). An item handle kept across work that may refill the
+    // tree names the same item only while this stays the same: a new item
+    // may have the handle of one that went.
+    unsigned Clears() const { return m_clears; }
     // The data of the selected item; null when none.
     const CalendarItem* SelectedItemData() const;
     const CalendarItem* ItemData(HTREEITEM item) const;
@@ -118,4 +123,5 @@ private:
     HWND m_clearHistory = nullptr;
     DWORD m_ownerThread = 0;
     bool m_publishing = false;
+    unsigned m_clears = 0;
 };

@@ -220,8 +220,13 @@ bool AddMessages(const std::vector<MessageRecord>& records) {
                 });
 }
 
-void ReloadConversations() {
-    Post([](CHistoryWindow& window) { window.ReloadConversations(); });
+bool ReloadConversations() {
+    // The store may read another file now: a window that closes before the
+    // reload runs must not leave the old file's rows for the next one.
+    return Post([](CHistoryWindow& window) { window.ReloadConversations(); },
+                [] {
+                    if (g_cache) g_cache->MissedReload();
+                });
 }
 
 void RequestClose() {

@@ -74,8 +74,12 @@ void ReloadUsers();
 // because the window closed before it ran them, they leave their
 // conversations missed in the window's cache (HistoryCache::MissedMessages).
 bool AddMessages(const std::vector<MessageRecord>& records);
-// The message cache forgets its pages and the grid reads them again.
-void ReloadConversations();
+// The message cache forgets its pages and the grid reads them again; false
+// when no window is starting or open to take it (the caller then tells the
+// cache itself). Taken, but dropped because the window closed before it ran,
+// it leaves the whole cache to be read again by the next window
+// (HistoryCache::MissedReload).
+bool ReloadConversations();
 // Asks the window to close: at once when it exists, else as soon as its
 // thread has made it. The caller waits for the thread's handle (pumping).
 void RequestClose();

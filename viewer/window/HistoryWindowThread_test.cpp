@@ -238,7 +238,7 @@ TEST_F(HistoryWindowThreadTest, CallsAfterCloseOnlyFreeTheirCopies) {
     history_window::SelectUsers({L"bob"});
     history_window::AddUser(L"bob");
     history_window::ReloadUsers();
-    history_window::ReloadConversations();
+    EXPECT_FALSE(history_window::ReloadConversations()) << "the caller tells the cache itself";
     history_window::Activate();
     history_window::RequestClose();
     EXPECT_FALSE(history_window::IsOpen());

@@ -50,6 +50,12 @@ bool FakeHistoryWindow::AddMessages(const std::vector<MessageRecord>& records) {
     return true;
 }
 
+bool FakeHistoryWindow::ReloadConversations() {
+    if (!IsOpen()) return false;
+    Record(L"reload conversations");
+    return true;
+}
+
 void FakeHistoryWindow::RequestClose() {
     Record(L"close");
     SetEvent(m_close);

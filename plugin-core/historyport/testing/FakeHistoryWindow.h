@@ -25,7 +25,7 @@ public:
     void SelectUsers(const std::vector<std::wstring>& identities) override;
     void ReloadUsers() override { Record(L"reload users"); }
     bool AddMessages(const std::vector<MessageRecord>& records) override;
-    void ReloadConversations() override { Record(L"reload conversations"); }
+    bool ReloadConversations() override;
     void RequestClose() override;
 
     // Each call as text ("select a,b", "message 1001"), in order.
