@@ -43,9 +43,20 @@ end_processes() {
   kill -KILL -- "$target" 2>/dev/null
 }
 
-"${wine_run[@]}" "$build/tools-bin/demo-messenger.exe" write
-written=$?
-if [ "$requests" -gt 0 ] || [ $written -ne 0 ]; then
+# The first program run in a prefix makes the prefix, which takes seconds and
+# is out of Ctrl+C's reach: the writing runs in a session of its own and is
+# ended here at a request.
+setsid "${wine_run[@]}" "$build/tools-bin/demo-messenger.exe" write &
+writing=$!
+while alive "$writing" && [ "$requests" -eq 0 ]; do
+  wait "$writing"
+done
+if [ "$requests" -gt 0 ]; then
+  end_processes "-$writing"
+  echo "Ostravey.exe was not started"
+  exit 1
+fi
+if ! wait "$writing"; then
   echo "Ostravey.exe was not started"
   exit 1
 fi

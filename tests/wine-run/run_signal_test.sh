@@ -28,7 +28,8 @@ case_xvfb() {
 # group, the host's and the display.
 end_leftovers() {
   [ -z "$run" ] || kill -KILL -- "-$run" 2>/dev/null
-  [ ! -s "$state/host-group" ] || kill -KILL -- "-$(cat "$state/host-group")" 2>/dev/null
+  local group
+  for group in $(cat "$state/groups" 2>/dev/null); do kill -KILL -- "-$group" 2>/dev/null; done
   [ -z "$state" ] || xvfb=$(case_xvfb)
   [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null
 }
@@ -47,10 +48,10 @@ cat >"$root/scripts/setup.sh" <<'SETUP'
 #!/usr/bin/env bash
 echo "setup: ready"
 SETUP
-# STAND_IN_BUILD=waits: the build runs until a signal ends it.
+# STAND_IN_SLOW=build: the build runs until a signal ends it.
 cat >"$root/scripts/build.sh" <<'BUILD'
 #!/usr/bin/env bash
-[ "${STAND_IN_BUILD:-}" = waits ] || exit 0
+[ "${STAND_IN_SLOW:-}" = build ] || exit 0
 touch "$STAND_IN_STATE/building"
 exec sleep 600
 BUILD
@@ -65,9 +66,10 @@ state=$STAND_IN_STATE
 program=$(basename "$1")
 shift
 echo "$$ $program ${1:-}" >>"$state/wine-processes"
+ps -o pgid= -p $$ | tr -d ' ' >>"$state/groups"
 case "$program ${1:-}" in
   "Ostravey.exe ")
-    ps -o pgid= -p $$ | tr -d ' ' >"$state/host-group"
+    touch "$state/host-started"
     mode=$STAND_IN_HOST
     case $mode in
       window:*) sleep "${mode#window:}"; touch "$state/window" ;;
@@ -77,7 +79,15 @@ case "$program ${1:-}" in
     if xdpyinfo >/dev/null 2>&1; then echo "closed while its display answered"; else echo "closed without its display"; fi \
       >"$state/host-end"
     exit 0 ;;
-  "demo-messenger.exe write") echo "made-up messenger account demo.user written" ;;
+  "demo-messenger.exe write")
+    # STAND_IN_SLOW=write: the prefix is being made, which Ctrl+C does not
+    # stop.
+    if [ "${STAND_IN_SLOW:-}" = write ]; then
+      trap '' INT
+      touch "$state/writing"
+      sleep 600
+    fi
+    echo "made-up messenger account demo.user written" ;;
   "demo-messenger.exe feed") echo "messenger wrote message 4"; exec sleep 600 ;;
   "demo-messenger.exe close-host")
     if [ -e "$state/window" ]; then
@@ -190,13 +200,14 @@ check_nothing_left() {
   within 'none_in_groups "$groups"' 5 || problems+=" still running: $(pgrep -a -g "$groups" | tr '\n' ';')"
   [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
 }
-# name | host | build | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
-while IFS='|' read -r label host build moment signals second bound status end_line host_end; do
-  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_BUILD="$build"
+# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
+while IFS='|' read -r label host slow moment signals second bound status end_line host_end; do
+  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_SLOW="$slow"
   case $moment in
     runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
     window) ready='[ -e "$state/window" ]' ;;
     building) ready='[ -e "$state/building" ]' ;;
+    writing) ready='[ -e "$state/writing" ]' ;;
   esac
   if within "$ready || ! kill -0 $run 2>/dev/null" 30 && kill -0 "$run" 2>/dev/null; then
     xvfb=$(case_xvfb)
@@ -212,14 +223,17 @@ while IFS='|' read -r label host build moment signals second bound status end_li
     [ "$got" = "$status" ] || problems+=" status $got, not $status;"
     [ "$(cat "$state/host-end" 2>/dev/null)" = "$host_end" ] ||
       problems+=" the host $(cat "$state/host-end" 2>/dev/null || echo "was not closed"), not \"$host_end\";"
-    if [ -n "$end_line" ]; then
-      [ "$(tail -n 1 "$state/out")" = "$end_line" ] || problems+=" the last line is not \"$end_line\";"
+    [ -z "$end_line" ] || [ "$(tail -n 1 "$state/out")" = "$end_line" ] ||
+      problems+=" the last line is not \"$end_line\";"
+    if [ -n "$slow" ]; then
+      [ ! -e "$state/host-started" ] || problems+=" the host was started;"
+    fi
+    # Once the build is done, the run has its display.
+    if [ "$slow" != build ]; then
       [ -n "$xvfb" ] || problems+=" the run started no Xvfb;"
       check_wine_ended_first
-    else
-      [ ! -e "$state/host-group" ] || problems+=" the host was started;"
     fi
-    if [ -s "$state/host-group" ]; then check_nothing_left "$run,$(cat "$state/host-group")"; else check_nothing_left "$run"; fi
+    check_nothing_left "$(sort -u "$state/groups" 2>/dev/null | tr '\n' ',')$run"
   else
     problems+=" the run never got to the moment \"$moment\";"
   fi
@@ -232,7 +246,8 @@ sighup|window:0||window|HUP||15|0|Ostravey.exe ended with 0|closed while its dis
 second-before-window|no-window||runs|INT,INT|no tray window yet|8|143|Ostravey.exe ended with 143|
 second-while-closing|deaf||window|INT,INT|asked the host to close|8|143|Ostravey.exe ended with 143|
 no-window-ever|no-window||runs|INT||35|143|Ostravey.exe ended with 143|
-during-build|window:0|waits|building|INT||10|130||
+during-build|window:0|build|building|INT||10|130||
+during-write|window:0|write|writing|INT||10|1|Ostravey.exe was not started|
 CASES
 
 # test.sh: the signal ends ctest, and Wine's processes are ended after it,
