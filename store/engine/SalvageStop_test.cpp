@@ -53,9 +53,10 @@ void WriteHistory(const std::wstring& path) {
         L"100), (22, 'grp', 'Group', 2, 200);"
         L"with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
             std::to_wstring(kMessages) +
-            L") insert into Messages (id, skype_id, body, conv_id, sender_id, skype_timestamp, isdeleted) "
+            L"), t(i, at) as (select i, 1600000000 + i * 60 from n) insert into Messages (id, skype_id, body, "
+            L"conv_id, sender_id, skype_timestamp, skype_date, skype_time, isdeleted) "
             L"select i, 1000 + i, 'message ' || i || ' of a conversation that goes on for a while', 21 + i % 2, "
-            L"11, 1600000000 + i * 60, case when i % 50 = 7 then 1 end from n;");
+            L"11, at, at / 86400 * 86400, at % 86400, case when i % 50 = 7 then 1 end from t;");
 }
 
 // The messages of WriteHistory's file, as kMessageRows reads them, but those
