@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <functional>
+#include <future>
 #include <mutex>
 
 #include "DbCriticalSection.h"
@@ -249,7 +249,7 @@ TEST(DamagedDeletionTest, DamageMetByADeleteIsToldOnceAsDamage) {
     struct Ending {
         const char* name;
         bool fileHeld;
-        // How each notice begins, in order.
+        // What each notice says of the file, in the order told.
         std::vector<std::wstring> leads;
         const wchar_t* firstSays;
     };
