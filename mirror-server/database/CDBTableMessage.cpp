@@ -241,12 +241,14 @@ void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
     };
     run(history_sql::AuthorisationRefresh());
     if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
+    if (plan.missingContacts) run(history_sql::MissingContacts());
     if (plan.messages) {
         run(history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded));
     }
     if (plan.conversations) {
         run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
     }
+    if (plan.missingConversations) run(history_sql::MissingConversations());
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history) {

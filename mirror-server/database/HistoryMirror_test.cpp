@@ -706,3 +706,102 @@ TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {
     EXPECT_FALSE(run.Sync());
     EXPECT_EQ(testsupport::ReadFileBytes(run.world.HistoryPath()), before);
 }
+
+namespace {
+
+// An account whose history lost rows from the middle of its ids, as a
+// salvage leaves it when their pages were damaged: the user carol (3), the
+// group (2) with its members and one of its messages (11). The dialog with
+// carol (3) the user had cleared; the dialog with bob and bob's user were
+// renamed in the history. main.db holds contacts 1 to 5 and conversations 1
+// to 4, each conversation with messages.
+struct RefillWorld {
+    explicit RefillWorld(const MirrorWorld::Options& options) : world(options) {
+        world.AddStandardRows();
+        MainDb().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
+        MainDb().AddConversation({.id = 3, .identity = "carol", .type = 1, .displayname = "Carol"});
+        MainDb().AddConversation({.id = 4, .identity = "erin", .type = 1, .displayname = "Erin"});
+        for (const char* who : {"kv.owner", "carol"}) MainDb().AddParticipant({.convoId = 3, .identity = std::string(who)});
+        for (const char* who : {"kv.owner", "erin"}) MainDb().AddParticipant({.convoId = 4, .identity = std::string(who)});
+        world.AddMessage(10, T - 10 * kDay);  // before the first copy's window
+        world.AddMessage(11, T - 4 * kDay, std::string("team"), 2, "carol");
+        world.AddMessage(12, T);
+        world.AddMessage(13, T - 3600, std::string("cleared later"), 3, "carol");
+        world.AddMessage(14, T - 1800, std::string("hello erin"), 4, "kv.owner");
+        world.AddMessage(15, T - 60, std::string("team again"), 2, "kv.owner");
+    }
+    testsupport::MainDb& MainDb() { return world.Main(); }
+
+    // The first copy, then the history as the salvage left it.
+    void CopyThenLoseRows() {
+        ASSERT_TRUE(Sync());
+        ASSERT_EQ(world.HistoryMessageIds(), (Ids{11, 12, 13, 14, 15}));
+        world.HistorySql(L"delete from Users where skype_id = 3; "
+                         L"delete from Conversations where skype_id = 2; "
+                         L"delete from ConversationsToUsers where convo_id = 2; "
+                         L"delete from Messages where skype_id = 11; "
+                         // What the users tree's "Clear history" does.
+                         L"delete from Conversations where skype_id = 3; "
+                         L"update Messages set isdeleted = 1 where conv_id = 3; "
+                         L"delete from ConversationsToUsers where convo_id = 3; "
+                         L"update Conversations set displayname = 'Bob here' where skype_id = 1; "
+                         L"update Users set displayname = 'Robert here' where skype_id = 2;");
+    }
+    bool Sync() { return table.SincData(mainConnection); }
+    std::wstring History(const wchar_t* sql) const { return world.HistoryValue(sql); }
+
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    CDBTableMessage table;
+    DbConnection mainConnection{world.MainDbPathUtf8()};
+};
+
+}  // namespace
+
+// A refill brings back every contact and every conversation (with its
+// members) the history lacks, whatever their ids, except a conversation the
+// user cleared; what the history holds stays as it is. Both shapes of
+// main.db: a version 66 file need not list the account's owner among its
+// contacts.
+TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) {
+    struct Case {
+        const char* name;
+        MirrorWorld::Options options;
+        const wchar_t* users;
+        const wchar_t* members;
+    };
+    const Case cases[] = {
+        {"version 70 main.db", kMs, L"1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin",
+         L"1-1 1-2 2-1 2-2 2-3 2-4 4-1 4-5"},
+        {"version 66 main.db without the owner's contact row", WithoutOwnerContact(kV66),
+         L"-1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin", L"1-2 2-2 2-3 2-4 4-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefillWorld run(c.options);
+        run.CopyThenLoseRows();
+        if (HasFatalFailure()) return;
+
+        run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15}));
+        // Named users with their display names; the others by name alone.
+        EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || name || case when skype_id in (2, 3, 5) "
+                              L"then ':' || displayname else '' end, ' ') from (select * from Users order by skype_id)"),
+                  c.users);
+        EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || identity || ':' || displayname, ' ') "
+                              L"from (select * from Conversations order by skype_id)"),
+                  L"1:bob:Bob here 2:#kv.owner/$carol;1234abcd:Team 4:erin:Erin");
+        EXPECT_EQ(run.History(L"select group_concat(convo_id || '-' || user_id, ' ') from "
+                              L"(select * from ConversationsToUsers order by convo_id, user_id)"),
+                  c.members);
+        EXPECT_EQ(run.History(L"select count(*) || ':' || min(isdeleted) from Messages where conv_id = 3"), L"1:1")
+            << "the cleared conversation's message came back";
+
+        // Nothing is lacking any more: a second refill adds nothing.
+        run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(run.History(L"select count(*) from Users"), L"5");
+        EXPECT_EQ(run.History(L"select count(*) from Conversations"), L"3");
+    }
+}
