@@ -9,6 +9,7 @@
 #include "HistoryCopySql.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDatabasePath.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
 #include "OnScopeExit.h"
@@ -230,6 +231,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
     ReportNewMessages(history);
+    if (refill && refilled) AskToReadAgain();
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
 }
@@ -264,6 +266,12 @@ void CDBTableMessage::ReportNewMessages(DbConnection& history) {
         const long last = m_lastCopiedId;
         Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
     }
+}
+
+void CDBTableMessage::AskToReadAgain() {
+    DebugTrace("The refill has run: the plug-in reads the history again\n");
+    // Raised once no lock of the server is held, after the new-message event.
+    Deliveries().Post([] { history_refill_signal::RaiseReadAgain(); });
 }
 
 bool CDBTableMessage::IsKnownDamaged() {

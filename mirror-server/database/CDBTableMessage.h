@@ -22,9 +22,11 @@ public:
     CDBTableMessage();
 
     // Copies, then tells the account's ISpecificEvent the range of new
-    // history message ids (not after the first copy of this object). False
-    // when the settings name no database folder, or when the history
-    // database or main.db cannot be opened or read, when the history was
+    // history message ids (not after the first copy of this object); a
+    // refill that ran to its end tells the plug-in to read the history again
+    // (AskToReadAgain). False when the settings name no database folder, or
+    // when the history database or main.db cannot be opened or read, when
+    // the history was
     // made by a newer Kelvarin (nothing is written into it), when the
     // history is damaged: then nothing more is written into that file, and
     // the plug-in is told (history_damage_signal; each copy tells it again
@@ -72,6 +74,14 @@ private:
     void CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                   const std::vector<std::string>& excluded);
     void ReportNewMessages(DbConnection& history);
+    // A refill ran to its end: the plug-in hears it
+    // (history_refill_signal::RaiseReadAgain) and its open window reads the
+    // history again. The new-message event names only ids above the highest
+    // one it named before, never the old messages, contacts and
+    // conversations a refill brings back, nor old messages the copy just
+    // before the refill brought back in its place (it ran while the refill
+    // was being asked for).
+    void AskToReadAgain();
     // The history file is the one found damaged before, which nothing may
     // be written into; the plug-in sets it aside and puts a fresh one there.
     bool IsKnownDamaged();

@@ -13,6 +13,7 @@
 #include "FakeSpecificEvent.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
@@ -804,4 +805,64 @@ TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) 
         EXPECT_EQ(run.History(L"select count(*) from Users"), L"5");
         EXPECT_EQ(run.History(L"select count(*) from Conversations"), L"3");
     }
+}
+
+// What a refill brings back raises no new-message event, which names only
+// ids above the highest one it named before: a refill that has run tells the
+// plug-in to read the history again, even one that finds nothing lacking,
+// since the copy just before it (run while the refill was being asked for)
+// may have brought old rows back in its place. A normal copy does not tell it.
+TEST(HistoryMirror, ARefillThatHasRunTellsThePlugInToReadTheHistoryAgain) {
+    RefillWorld run(kMs);
+    FakeSpecificEvent events;
+    run.table.SetSpecificEvent(&events);
+    ASSERT_TRUE(run.Sync());
+    const UniqueHandle readAgain = history_refill_signal::OpenReadAgain();  // as the plug-in keeps it
+    ASSERT_TRUE(readAgain);
+    const auto told = [&] { return WaitForSingleObject(readAgain.Get(), 0) == WAIT_OBJECT_0; };
+
+    struct Case {
+        const char* name;
+        const wchar_t* lost;  // what the history loses before the copy
+        bool refill;
+        bool toldToReadAgain;
+        Ids held;
+    };
+    const Case cases[] = {
+        {"a refill of old messages only", L"delete from Messages where skype_id in (11, 13)", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a refill of a lost contact only", L"delete from Users where skype_id = 3", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a refill of a lost conversation only", L"delete from Conversations where skype_id = 2", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a normal copy brings back the highest message, named before", L"delete from Messages where skype_id = 15",
+         false, false, {10, 11, 12, 13, 14, 15}},
+        {"the refill just after it finds nothing lacking", L"", true, true, {10, 11, 12, 13, 14, 15}},
+        {"a normal copy leaves an old message lacking", L"delete from Messages where skype_id = 14", false, false,
+         {10, 11, 12, 13, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.lost) run.world.HistorySql(c.lost);
+        if (c.refill) run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(told(), c.toldToReadAgain);
+        EXPECT_EQ(run.world.HistoryMessageIds(), c.held);
+        EXPECT_EQ(events.Calls(), Calls{}) << "a new-message event for ids named before";
+    }
+
+    // A copy that stops short keeps the refill for the next: only that one tells.
+    run.world.HistorySql(L"delete from Messages where skype_id = 11");
+    run.table.RequestRefill();
+    {
+        const HistoryDbLock busy(run.world.MainDbPath(), HistoryDbLock::Kind::Exclusive);
+        EXPECT_FALSE(run.Sync());
+    }
+    EXPECT_FALSE(told()) << "told before the refill ran";
+    // The next copy refills and also copies a new message: both are told.
+    run.world.AddMessage(16, T + 60);
+    EXPECT_TRUE(run.Sync());
+    EXPECT_TRUE(told());
+    EXPECT_EQ(events.Calls(), (Calls{{15, 16}}));
+    EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15, 16}));
 }
