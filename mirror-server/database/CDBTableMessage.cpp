@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "CDBCache2.h"
+#include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "DebugTrace.h"
 #include "DeliveryQueue.h"
@@ -138,6 +139,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         // Told only once heard: a plug-in that was not listening (its store
         // closed for a sign-out, then opened on this file again) hears it now.
         if (!m_damageTold) m_damageTold = history_damage_signal::Raise();
+        return false;
+    }
+    // The store found it damaged and could not set it aside: it knows, and
+    // sets it aside (asking for a refill) once it can.
+    if (damaged_history_mark::IsMarked(Utf8ToUtf16(m_historyPath))) {
+        DebugTrace("The history database %s is damaged and was not set aside: nothing is copied into it\n",
+                   m_historyPath.c_str());
         return false;
     }
     // A file that is no database, or shorter than its header says, fails the

@@ -26,14 +26,15 @@ public:
     // refill that ran to its end tells the plug-in to read the history again
     // (AskToReadAgain). False when the settings name no database folder, or
     // when the history database or main.db cannot be opened or read, when
-    // the history was
-    // made by a newer Kelvarin (nothing is written into it), when the
-    // history is damaged: then nothing more is written into that file, and
-    // the plug-in is told (history_damage_signal; each copy tells it again
-    // until someone in the process heard it); and when the history
-    // cannot be written (no space, read-only, no journal, a disk error): the
-    // plug-in is told why, once until a copy goes through again, and told
-    // when one does.
+    // the history was made by a newer Kelvarin (nothing is written into it),
+    // when the plug-in's store found it damaged and could not set it aside
+    // (damaged_history_mark: nothing is written into it, and nothing is
+    // told), when the history is damaged: then nothing more is written into
+    // that file, and the plug-in is told (history_damage_signal; each copy
+    // tells it again until someone in the process heard it); and when the
+    // history cannot be written (no space, read-only, no journal, a disk
+    // error): the plug-in is told why, once until a copy goes through again,
+    // and told when one does.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.

@@ -8,6 +8,7 @@
 #include "AccountCache.h"
 #include "BusyPauses.h"
 #include "CDBCache2.h"
+#include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "FailingWrites.h"
 #include "FakeSpecificEvent.h"
@@ -865,4 +866,36 @@ TEST(HistoryMirror, ARefillThatHasRunTellsThePlugInToReadTheHistoryAgain) {
     EXPECT_TRUE(told());
     EXPECT_EQ(events.Calls(), (Calls{{15, 16}}));
     EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15, 16}));
+}
+
+// A damaged history the plug-in's store could not set aside (another
+// program holds it) is marked by the store; the mirror writes nothing into
+// it, refill included, and does not tell the store again what it knows. The
+// fresh file the store puts there once it could set the damaged one aside is
+// filled.
+TEST(HistoryMirror, WritesNothingIntoADamagedHistoryTheStoreCouldNotSetAside) {
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    const UniqueHandle damage = history_damage_signal::Open();
+    ASSERT_TRUE(damage);
+
+    ASSERT_TRUE(damaged_history_mark::Mark(world.HistoryPath()));  // what the store does when the rename fails
+    const std::string damaged = testsupport::ReadFileBytes(world.HistoryPath());
+    world.AddMessage(13, T + 1);
+    world.Main().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
+    run.table.RequestRefill();
+    EXPECT_FALSE(run.Sync());
+    // Compared whole: a dump of the file's bytes would say nothing more.
+    EXPECT_TRUE(testsupport::ReadFileBytes(world.HistoryPath()) == damaged) << "written into the damaged history";
+    EXPECT_FALSE(run.table.WantsAnotherTry()) << "tried again while the store keeps the file";
+    EXPECT_EQ(WaitForSingleObject(damage.Get(), 0), WAIT_TIMEOUT) << "the store was told what it found itself";
+
+    // What the store does once it can: the file aside, a fresh history in its place.
+    ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), (world.HistoryPath() + L".kept").c_str()));
+    CreateStoreHistoryDb(world.HistoryPath());
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13}));
+    EXPECT_EQ(world.HistoryValue(L"select count(*) from Users where skype_id = 5"), L"1");
+    EXPECT_TRUE(testsupport::ReadFileBytes(world.HistoryPath() + L".kept") == damaged);
 }
