@@ -723,8 +723,10 @@ struct RefillWorld {
         MainDb().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
         MainDb().AddConversation({.id = 3, .identity = "carol", .type = 1, .displayname = "Carol"});
         MainDb().AddConversation({.id = 4, .identity = "erin", .type = 1, .displayname = "Erin"});
-        for (const char* who : {"kv.owner", "carol"}) MainDb().AddParticipant({.convoId = 3, .identity = std::string(who)});
-        for (const char* who : {"kv.owner", "erin"}) MainDb().AddParticipant({.convoId = 4, .identity = std::string(who)});
+        for (const char* who : {"kv.owner", "carol"})
+            MainDb().AddParticipant({.convoId = 3, .identity = std::string(who)});
+        for (const char* who : {"kv.owner", "erin"})
+            MainDb().AddParticipant({.convoId = 4, .identity = std::string(who)});
         world.AddMessage(10, T - 10 * kDay);  // before the first copy's window
         world.AddMessage(11, T - 4 * kDay, std::string("team"), 2, "carol");
         world.AddMessage(12, T);
@@ -789,7 +791,8 @@ TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) 
         EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15}));
         // Named users with their display names; the others by name alone.
         EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || name || case when skype_id in (2, 3, 5) "
-                              L"then ':' || displayname else '' end, ' ') from (select * from Users order by skype_id)"),
+                              L"then ':' || displayname else '' end, ' ') "
+                              L"from (select * from Users order by skype_id)"),
                   c.users);
         EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || identity || ':' || displayname, ' ') "
                               L"from (select * from Conversations order by skype_id)"),
