@@ -77,4 +77,10 @@ bool Raise() {
     return heard;
 }
 
+std::wstring ReadAgainName() { return process_events::HistoryEventName(L"ReadAgain"); }
+
+UniqueHandle OpenReadAgain() { return process_events::OpenProcessEvent(ReadAgainName()); }
+
+bool RaiseReadAgain() { return process_events::RaiseProcessEvent(ReadAgainName()); }
+
 }  // namespace history_refill_signal

@@ -44,4 +44,15 @@ private:
 // (the plug-in's store: the history it has open). False when none lives.
 bool Raise();
 
+// The mirror's word back once a refill has run to its end: the old
+// messages, contacts and conversations it brought back (or the copy just
+// before it did) raise no new-message event, which names only ids above the
+// highest one it named before. The plug-in's open window reads the history
+// again. One auto-reset event of this process.
+std::wstring ReadAgainName();
+// The event, made when missing; the plug-in keeps it open and waits on it.
+UniqueHandle OpenReadAgain();
+// Sets the event: false when nobody in the process has it open.
+bool RaiseReadAgain();
+
 }  // namespace history_refill_signal

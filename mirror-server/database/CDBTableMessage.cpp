@@ -3,12 +3,14 @@
 #include <optional>
 
 #include "CDBCache2.h"
+#include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "DebugTrace.h"
 #include "DeliveryQueue.h"
 #include "HistoryCopySql.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDatabasePath.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
 #include "OnScopeExit.h"
@@ -139,6 +141,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         if (!m_damageTold) m_damageTold = history_damage_signal::Raise();
         return false;
     }
+    // The store found it damaged and could not set it aside: it knows, and
+    // sets it aside (asking for a refill) once it can.
+    if (damaged_history_mark::IsMarked(Utf8ToUtf16(m_historyPath))) {
+        DebugTrace("The history database %s is damaged and was not set aside: nothing is copied into it\n",
+                   m_historyPath.c_str());
+        return false;
+    }
     // A file that is no database, or shorter than its header says, fails the
     // first statement (SQLite checks both when it reads the first page):
     // found below before a single write.
@@ -230,6 +239,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
     ReportNewMessages(history);
+    if (refill && refilled) AskToReadAgain();
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
 }
@@ -241,12 +251,14 @@ void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
     };
     run(history_sql::AuthorisationRefresh());
     if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
+    if (plan.missingContacts) run(history_sql::MissingContacts());
     if (plan.messages) {
         run(history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded));
     }
     if (plan.conversations) {
         run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
     }
+    if (plan.missingConversations) run(history_sql::MissingConversations());
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history) {
@@ -262,6 +274,12 @@ void CDBTableMessage::ReportNewMessages(DbConnection& history) {
         const long last = m_lastCopiedId;
         Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
     }
+}
+
+void CDBTableMessage::AskToReadAgain() {
+    DebugTrace("The refill has run: the plug-in reads the history again\n");
+    // Raised once no lock of the server is held, after the new-message event.
+    Deliveries().Post([] { history_refill_signal::RaiseReadAgain(); });
 }
 
 bool CDBTableMessage::IsKnownDamaged() {

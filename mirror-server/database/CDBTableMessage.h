@@ -22,16 +22,19 @@ public:
     CDBTableMessage();
 
     // Copies, then tells the account's ISpecificEvent the range of new
-    // history message ids (not after the first copy of this object). False
-    // when the settings name no database folder, or when the history
-    // database or main.db cannot be opened or read, when the history was
-    // made by a newer Kelvarin (nothing is written into it), when the
-    // history is damaged: then nothing more is written into that file, and
-    // the plug-in is told (history_damage_signal; each copy tells it again
-    // until someone in the process heard it); and when the history
-    // cannot be written (no space, read-only, no journal, a disk error): the
-    // plug-in is told why, once until a copy goes through again, and told
-    // when one does.
+    // history message ids (not after the first copy of this object); a
+    // refill that ran to its end tells the plug-in to read the history again
+    // (AskToReadAgain). False when the settings name no database folder, or
+    // when the history database or main.db cannot be opened or read, when
+    // the history was made by a newer Kelvarin (nothing is written into it),
+    // when the plug-in's store found it damaged and could not set it aside
+    // (damaged_history_mark: nothing is written into it, and nothing is
+    // told), when the history is damaged: then nothing more is written into
+    // that file, and the plug-in is told (history_damage_signal; each copy
+    // tells it again until someone in the process heard it); and when the
+    // history cannot be written (no space, read-only, no journal, a disk
+    // error): the plug-in is told why, once until a copy goes through again,
+    // and told when one does.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.
@@ -72,6 +75,14 @@ private:
     void CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                   const std::vector<std::string>& excluded);
     void ReportNewMessages(DbConnection& history);
+    // A refill ran to its end: the plug-in hears it
+    // (history_refill_signal::RaiseReadAgain) and its open window reads the
+    // history again. The new-message event names only ids above the highest
+    // one it named before, never the old messages, contacts and
+    // conversations a refill brings back, nor old messages the copy just
+    // before the refill brought back in its place (it ran while the refill
+    // was being asked for).
+    void AskToReadAgain();
     // The history file is the one found damaged before, which nothing may
     // be written into; the plug-in sets it aside and puts a fresh one there.
     bool IsKnownDamaged();

@@ -24,6 +24,12 @@ std::string NewContacts(std::int64_t usersMax, std::int64_t contactsMax) {
            SqlNumber(usersMax) + " and id <= " + SqlNumber(contactsMax) + ";";
 }
 
+std::string MissingContacts() {
+    return "insert into Users (skype_id, displayname, name, isauthorized) select cont.id, cont.displayname, "
+           "coalesce(cont.skypename, cont.displayname), cont.isauthorized from skypeDb.Contacts cont "
+           "where not exists (select 1 from Users known where known.[skype_id] = cont.[id]);";
+}
+
 std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) {
     if (excludedIdentities.empty()) return {};
     std::string clause = " and conv.identity NOT in (";
@@ -74,6 +80,26 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
            "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
            "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
            "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
+           "commit;";
+}
+
+std::string MissingConversations() {
+    // Each conversation id of the history's messages once (read from their
+    // index), then only those without a row that hold a visible message.
+    const std::string lacking =
+        "(select ids.conv_id from (select distinct conv_id from Messages) ids "
+        "where not exists (select 1 from Conversations histConv where histConv.[skype_id] = ids.conv_id) "
+        "and exists (select 1 from Messages shown where shown.[conv_id] = ids.conv_id and shown.[isdeleted] is null))";
+    // The members first: once the rows are in, nothing is lacking any more.
+    return "begin; "
+           "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
+           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
+           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
+           "where part.[convo_id] in " + lacking +
+           " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id]); "
+           "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
+           "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
+           "from skypeDb.[Conversations] conv where conv.[id] in " + lacking + "; "
            "commit;";
 }
 

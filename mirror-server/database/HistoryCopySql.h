@@ -28,6 +28,9 @@ std::string NewContacts(std::int64_t usersMax, std::int64_t contactsMax);
 // " and conv.identity NOT in ('a', 'b') ", or empty for no names.
 std::string ExclusionClause(const std::vector<std::string>& excludedIdentities);
 
+// Every contact whose id no history user has, whatever the id.
+std::string MissingContacts();
+
 // Chat messages whose key column is at or after bound (for the millisecond
 // key also whose seconds time is at or after the bound's second, so main.db's
 // index on it can be used) or, when aboveId is given, whose id is above it;
@@ -41,6 +44,12 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 // one transaction; a conversation or member pair already present is kept
 // as it is, so a repeated attempt adds nothing twice.
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax);
+
+// In one transaction, every conversation the history lacks although it
+// holds a visible (not deleted) message of it, with its members: after a
+// damaged page lost the row, not after the user cleared the conversation
+// (which deletes the row and marks its messages deleted).
+std::string MissingConversations();
 
 // The members of one conversation; those already present are kept, the
 // others are still added.

@@ -8,11 +8,13 @@
 #include "AccountCache.h"
 #include "BusyPauses.h"
 #include "CDBCache2.h"
+#include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "FailingWrites.h"
 #include "FakeSpecificEvent.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
 #include "RecordedPauses.h"
@@ -705,4 +707,198 @@ TEST(HistoryMirror, NewerHistoryIsNotWrittenInto) {
     const std::string before = testsupport::ReadFileBytes(run.world.HistoryPath());
     EXPECT_FALSE(run.Sync());
     EXPECT_EQ(testsupport::ReadFileBytes(run.world.HistoryPath()), before);
+}
+
+namespace {
+
+// An account whose history lost rows from the middle of its ids, as a
+// salvage leaves it when their pages were damaged: the user carol (3), the
+// group (2) with its members and one of its messages (11). The dialog with
+// carol (3) the user had cleared; the dialog with bob and bob's user were
+// renamed in the history. main.db holds contacts 1 to 5 and conversations 1
+// to 4, each conversation with messages.
+struct RefillWorld {
+    explicit RefillWorld(const MirrorWorld::Options& options) : world(options) {
+        world.AddStandardRows();
+        MainDb().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
+        MainDb().AddConversation({.id = 3, .identity = "carol", .type = 1, .displayname = "Carol"});
+        MainDb().AddConversation({.id = 4, .identity = "erin", .type = 1, .displayname = "Erin"});
+        for (const char* who : {"kv.owner", "carol"})
+            MainDb().AddParticipant({.convoId = 3, .identity = std::string(who)});
+        for (const char* who : {"kv.owner", "erin"})
+            MainDb().AddParticipant({.convoId = 4, .identity = std::string(who)});
+        world.AddMessage(10, T - 10 * kDay);  // before the first copy's window
+        world.AddMessage(11, T - 4 * kDay, std::string("team"), 2, "carol");
+        world.AddMessage(12, T);
+        world.AddMessage(13, T - 3600, std::string("cleared later"), 3, "carol");
+        world.AddMessage(14, T - 1800, std::string("hello erin"), 4, "kv.owner");
+        world.AddMessage(15, T - 60, std::string("team again"), 2, "kv.owner");
+    }
+    testsupport::MainDb& MainDb() { return world.Main(); }
+
+    // The first copy, then the history as the salvage left it.
+    void CopyThenLoseRows() {
+        ASSERT_TRUE(Sync());
+        ASSERT_EQ(world.HistoryMessageIds(), (Ids{11, 12, 13, 14, 15}));
+        world.HistorySql(L"delete from Users where skype_id = 3; "
+                         L"delete from Conversations where skype_id = 2; "
+                         L"delete from ConversationsToUsers where convo_id = 2; "
+                         L"delete from Messages where skype_id = 11; "
+                         // What the users tree's "Clear history" does.
+                         L"delete from Conversations where skype_id = 3; "
+                         L"update Messages set isdeleted = 1 where conv_id = 3; "
+                         L"delete from ConversationsToUsers where convo_id = 3; "
+                         L"update Conversations set displayname = 'Bob here' where skype_id = 1; "
+                         L"update Users set displayname = 'Robert here' where skype_id = 2;");
+    }
+    bool Sync() { return table.SincData(mainConnection); }
+    std::wstring History(const wchar_t* sql) const { return world.HistoryValue(sql); }
+
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    CDBTableMessage table;
+    DbConnection mainConnection{world.MainDbPathUtf8()};
+};
+
+}  // namespace
+
+// A refill brings back every contact and every conversation (with its
+// members) the history lacks, whatever their ids, except a conversation the
+// user cleared; what the history holds stays as it is. Both shapes of
+// main.db: a version 66 file need not list the account's owner among its
+// contacts.
+TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) {
+    struct Case {
+        const char* name;
+        MirrorWorld::Options options;
+        const wchar_t* users;
+        const wchar_t* members;
+    };
+    const Case cases[] = {
+        {"version 70 main.db", kMs, L"1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin",
+         L"1-1 1-2 2-1 2-2 2-3 2-4 4-1 4-5"},
+        {"version 66 main.db without the owner's contact row", WithoutOwnerContact(kV66),
+         L"-1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin", L"1-2 2-2 2-3 2-4 4-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefillWorld run(c.options);
+        run.CopyThenLoseRows();
+        if (HasFatalFailure()) return;
+
+        run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15}));
+        // Named users with their display names; the others by name alone.
+        EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || name || case when skype_id in (2, 3, 5) "
+                              L"then ':' || displayname else '' end, ' ') "
+                              L"from (select * from Users order by skype_id)"),
+                  c.users);
+        EXPECT_EQ(run.History(L"select group_concat(skype_id || ':' || identity || ':' || displayname, ' ') "
+                              L"from (select * from Conversations order by skype_id)"),
+                  L"1:bob:Bob here 2:#kv.owner/$carol;1234abcd:Team 4:erin:Erin");
+        EXPECT_EQ(run.History(L"select group_concat(convo_id || '-' || user_id, ' ') from "
+                              L"(select * from ConversationsToUsers order by convo_id, user_id)"),
+                  c.members);
+        EXPECT_EQ(run.History(L"select count(*) || ':' || min(isdeleted) from Messages where conv_id = 3"), L"1:1")
+            << "the cleared conversation's message came back";
+
+        // Nothing is lacking any more: a second refill adds nothing.
+        run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(run.History(L"select count(*) from Users"), L"5");
+        EXPECT_EQ(run.History(L"select count(*) from Conversations"), L"3");
+    }
+}
+
+// What a refill brings back raises no new-message event, which names only
+// ids above the highest one it named before: a refill that has run tells the
+// plug-in to read the history again, even one that finds nothing lacking,
+// since the copy just before it (run while the refill was being asked for)
+// may have brought old rows back in its place. A normal copy does not tell it.
+TEST(HistoryMirror, ARefillThatHasRunTellsThePlugInToReadTheHistoryAgain) {
+    RefillWorld run(kMs);
+    FakeSpecificEvent events;
+    run.table.SetSpecificEvent(&events);
+    ASSERT_TRUE(run.Sync());
+    const UniqueHandle readAgain = history_refill_signal::OpenReadAgain();  // as the plug-in keeps it
+    ASSERT_TRUE(readAgain);
+    const auto told = [&] { return WaitForSingleObject(readAgain.Get(), 0) == WAIT_OBJECT_0; };
+
+    struct Case {
+        const char* name;
+        const wchar_t* lost;  // what the history loses before the copy
+        bool refill;
+        bool toldToReadAgain;
+        Ids held;
+    };
+    const Case cases[] = {
+        {"a refill of old messages only", L"delete from Messages where skype_id in (11, 13)", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a refill of a lost contact only", L"delete from Users where skype_id = 3", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a refill of a lost conversation only", L"delete from Conversations where skype_id = 2", true, true,
+         {10, 11, 12, 13, 14, 15}},
+        {"a normal copy brings back the highest message, named before", L"delete from Messages where skype_id = 15",
+         false, false, {10, 11, 12, 13, 14, 15}},
+        {"the refill just after it finds nothing lacking", L"", true, true, {10, 11, 12, 13, 14, 15}},
+        {"a normal copy leaves an old message lacking", L"delete from Messages where skype_id = 14", false, false,
+         {10, 11, 12, 13, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.lost) run.world.HistorySql(c.lost);
+        if (c.refill) run.table.RequestRefill();
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(told(), c.toldToReadAgain);
+        EXPECT_EQ(run.world.HistoryMessageIds(), c.held);
+        EXPECT_EQ(events.Calls(), Calls{}) << "a new-message event for ids named before";
+    }
+
+    // A copy that stops short keeps the refill for the next: only that one tells.
+    run.world.HistorySql(L"delete from Messages where skype_id = 11");
+    run.table.RequestRefill();
+    {
+        const HistoryDbLock busy(run.world.MainDbPath(), HistoryDbLock::Kind::Exclusive);
+        EXPECT_FALSE(run.Sync());
+    }
+    EXPECT_FALSE(told()) << "told before the refill ran";
+    // The next copy refills and also copies a new message: both are told.
+    run.world.AddMessage(16, T + 60);
+    EXPECT_TRUE(run.Sync());
+    EXPECT_TRUE(told());
+    EXPECT_EQ(events.Calls(), (Calls{{15, 16}}));
+    EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15, 16}));
+}
+
+// A damaged history the plug-in's store could not set aside (another
+// program holds it) is marked by the store; the mirror writes nothing into
+// it, refill included, and does not tell the store again what it knows. The
+// fresh file the store puts there once it could set the damaged one aside is
+// filled.
+TEST(HistoryMirror, WritesNothingIntoADamagedHistoryTheStoreCouldNotSetAside) {
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    const UniqueHandle damage = history_damage_signal::Open();
+    ASSERT_TRUE(damage);
+
+    ASSERT_TRUE(damaged_history_mark::Mark(world.HistoryPath()));  // what the store does when the rename fails
+    const std::string damaged = testsupport::ReadFileBytes(world.HistoryPath());
+    world.AddMessage(13, T + 1);
+    world.Main().AddContact({.id = 5, .skypename = "erin", .displayname = "Erin"});
+    run.table.RequestRefill();
+    EXPECT_FALSE(run.Sync());
+    // Compared whole: a dump of the file's bytes would say nothing more.
+    EXPECT_TRUE(testsupport::ReadFileBytes(world.HistoryPath()) == damaged) << "written into the damaged history";
+    EXPECT_FALSE(run.table.WantsAnotherTry()) << "tried again while the store keeps the file";
+    EXPECT_EQ(WaitForSingleObject(damage.Get(), 0), WAIT_TIMEOUT) << "the store was told what it found itself";
+
+    // What the store does once it can: the file aside, a fresh history in its place.
+    ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), (world.HistoryPath() + L".kept").c_str()));
+    CreateStoreHistoryDb(world.HistoryPath());
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13}));
+    EXPECT_EQ(world.HistoryValue(L"select count(*) from Users where skype_id = 5"), L"1");
+    EXPECT_TRUE(testsupport::ReadFileBytes(world.HistoryPath() + L".kept") == damaged);
 }

@@ -31,6 +31,13 @@ SyncPlan PlanSynchronisation(const SyncFacts& facts) {
     SyncPlan plan;
     plan.contacts = NewIds(facts.usersMax, facts.contactsMax);
     plan.conversations = NewIds(facts.historyConversationsMax, facts.conversationsMax);
+    // A refill looks for rows missing below the highest ids as well, once
+    // both databases answered.
+    if (facts.refill && facts.usersMax && facts.contactsMax) {
+        plan.contacts.reset();  // the missing ones include the range's
+        plan.missingContacts = true;
+    }
+    plan.missingConversations = facts.refill && facts.historyConversationsMax && facts.conversationsMax;
     if (const auto since = Since(facts)) {
         // Once the history holds mirrored messages, ids above the highest
         // one copied are new whatever their time (delivered late, older time).

@@ -20,9 +20,10 @@ struct SyncFacts {
     std::optional<std::int64_t> contactsMax;          // main.db's highest contact id
     std::optional<std::int64_t> historyConversationsMax;
     std::optional<std::int64_t> conversationsMax;
-    // The history is a fresh one in place of a damaged file: every message
-    // of main.db it lacks is copied, old ones too (the damaged file held
-    // them; what could be read of it was taken over already).
+    // The history is a fresh one in place of a damaged file: every message,
+    // contact and conversation of main.db it lacks is copied, old ones too
+    // (the damaged file held them; what could be read of it was taken over
+    // already, but a row on a damaged page is missing whatever its id).
     bool refill = false;
 };
 
@@ -45,8 +46,14 @@ struct MessageCopy {
 // alone. The authorisation of every user is refreshed on every run.
 struct SyncPlan {
     std::optional<IdRange> contacts;
+    // Every contact the history lacks, by its id, in place of the range.
+    bool missingContacts = false;
     std::optional<MessageCopy> messages;
     std::optional<IdRange> conversations;
+    // After the messages, every conversation the history lacks that holds
+    // one of its visible (not deleted) messages, with its members. One the
+    // user cleared (its row deleted, its messages marked deleted) stays out.
+    bool missingConversations = false;
     bool operator==(const SyncPlan&) const = default;
 };
 

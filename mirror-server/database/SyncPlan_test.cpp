@@ -100,34 +100,63 @@ TEST(SyncPlan, WhichMessagesAreCopied) {
     for (const Case& c : cases) EXPECT_EQ(PlanSynchronisation(Facts(c.change)).messages, c.expected) << c.name;
 }
 
-TEST(SyncPlan, ContactsAndConversationsAreCopiedWhenTheHighestIdsDiffer) {
+// A normal copy takes the ids above the history's highest ones; a refill
+// takes every contact the history lacks and, after the messages, every
+// conversation it lacks that holds one of its messages, whatever their ids.
+TEST(SyncPlan, ContactsAndConversationsToCopy) {
     struct Case {
         const char* name;
         Change change;
         std::optional<IdRange> contacts;
         std::optional<IdRange> conversations;
+        bool missingContacts;
+        bool missingConversations;
     };
+    const auto refill = [](SyncFacts& f) { f.refill = true; };
     const Case cases[] = {
-        {"both alike", Unchanged, std::nullopt, std::nullopt},
+        {"both alike", Unchanged, std::nullopt, std::nullopt, false, false},
         {"new contacts and conversations",
          [](SyncFacts& f) {
              f.contactsMax = 6;
              f.conversationsMax = 3;
          },
-         IdRange{4, 6}, IdRange{2, 3}},
+         IdRange{4, 6}, IdRange{2, 3}, false, false},
         {"an empty history", [](SyncFacts& f) { f.usersMax = f.historyConversationsMax = 0; }, IdRange{0, 4},
-         IdRange{0, 2}},
+         IdRange{0, 2}, false, false},
         {"a failed read copies nothing",
          [](SyncFacts& f) {
              f.contactsMax.reset();
              f.historyConversationsMax.reset();
          },
-         std::nullopt, std::nullopt},
+         std::nullopt, std::nullopt, false, false},
+        {"a refill with the highest ids alike looks for missing ones", refill, std::nullopt, std::nullopt, true,
+         true},
+        {"a refill's missing contacts include the new ones; new conversations still come by their range",
+         [](SyncFacts& f) {
+             f.refill = true;
+             f.contactsMax = 6;
+             f.conversationsMax = 3;
+         },
+         std::nullopt, IdRange{2, 3}, true, true},
+        {"a refill of a history whose users could not be read copies no contact",
+         [](SyncFacts& f) {
+             f.refill = true;
+             f.usersMax.reset();
+         },
+         std::nullopt, std::nullopt, false, true},
+        {"a refill without main.db's conversations copies no conversation",
+         [](SyncFacts& f) {
+             f.refill = true;
+             f.conversationsMax.reset();
+         },
+         std::nullopt, std::nullopt, true, false},
     };
     for (const Case& c : cases) {
         const SyncPlan plan = PlanSynchronisation(Facts(c.change));
         EXPECT_EQ(plan.contacts, c.contacts) << c.name;
         EXPECT_EQ(plan.conversations, c.conversations) << c.name;
+        EXPECT_EQ(plan.missingContacts, c.missingContacts) << c.name;
+        EXPECT_EQ(plan.missingConversations, c.missingConversations) << c.name;
     }
 }
 

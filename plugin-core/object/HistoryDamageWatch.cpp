@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HistoryDamageSignal.h"
+#include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
 #include "HistoryWriteNotice.h"
 #include "Nardwell.h"
@@ -29,11 +30,14 @@ UniqueHandle Heard(UniqueHandle event, const std::wstring& name) {
 }
 }  // namespace
 
-HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::function<void()> writtenAgain)
+HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::function<void()> writtenAgain,
+                                       std::function<void()> readAgain)
     : m_storeOpened(std::move(storeOpened)),
       m_writtenAgain(std::move(writtenAgain)),
+      m_readAgain(std::move(readAgain)),
       m_signal(Heard(history_damage_signal::Open(), history_damage_signal::Name())),
       m_writtenAgainSignal(Heard(history_damage_signal::OpenWrittenAgain(), history_damage_signal::WrittenAgainName())),
+      m_readAgainSignal(Heard(history_refill_signal::OpenReadAgain(), history_refill_signal::ReadAgainName())),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     for (const auto failure : history_damage_signal::kWriteFailures)
@@ -75,6 +79,9 @@ void HistoryDamageWatch::Run() {
     }
     watch(m_writtenAgainSignal, [this] {
         if (m_writtenAgain) m_writtenAgain();
+    });
+    watch(m_readAgainSignal, [this] {
+        if (m_readAgain) m_readAgain();
     });
     std::vector<HANDLE> events;
     for (const Watched& each : watched) events.push_back(each.event);

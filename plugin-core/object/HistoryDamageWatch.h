@@ -8,7 +8,8 @@
 // server's word (history_damage_signal) that the history database is
 // damaged, then the store checks the file and sets it aside, or that it
 // cannot be written, then the user is told why, or that it has been written
-// into again; and while the store could
+// into again, or that a refill has run (history_refill_signal::
+// RaiseReadAgain); and while the store could
 // not open its file (in use by another program), tries again every two
 // seconds. Made before the mirror runs, so no word is lost. Its end waits
 // for a check under way, serving the thread's messages.
@@ -16,8 +17,10 @@ class HistoryDamageWatch {
 public:
     // storeOpened runs on the watch's thread once a retried open succeeded;
     // writtenAgain once the mirror's copy went through after it had told
-    // that the history cannot be written.
-    explicit HistoryDamageWatch(std::function<void()> storeOpened = {}, std::function<void()> writtenAgain = {});
+    // that the history cannot be written; readAgain once the mirror's refill
+    // has run.
+    explicit HistoryDamageWatch(std::function<void()> storeOpened = {}, std::function<void()> writtenAgain = {},
+                                std::function<void()> readAgain = {});
     ~HistoryDamageWatch();
     // The store has just tried to open its file: a wait begun before then
     // knew of no pending open, so the watch looks again.
@@ -31,8 +34,10 @@ private:
 
     std::function<void()> m_storeOpened;
     std::function<void()> m_writtenAgain;
+    std::function<void()> m_readAgain;
     UniqueHandle m_signal;
     UniqueHandle m_writtenAgainSignal;
+    UniqueHandle m_readAgainSignal;
     // One per history_damage_signal::kWriteFailures, in that order (empty
     // where its event did not open: that word alone is missed).
     std::vector<UniqueHandle> m_writeSignals;

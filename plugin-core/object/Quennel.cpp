@@ -41,7 +41,10 @@ bool Quennel::Init() {
             WithdrawNotices(m_closedStoreNotices);
             m_poster.Post([this] { ReloadHistoryWindow(); });
         },
-        [this] { WithdrawNotices(m_unwritableNotices); });
+        [this] { WithdrawNotices(m_unwritableNotices); },
+        // What a refill brought back raises no new-message event: the open
+        // window reads the history again.
+        [this] { m_poster.Post([this] { ReloadHistoryWindow(); }); });
     TAttachmentStatus status = apiAttachUnknown;
     const bool attached = SUCCEEDED(m_account->get_AttachmentStatus(&status)) && status == apiAttachSuccess;
     if (attached) SetPaths();

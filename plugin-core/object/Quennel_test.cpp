@@ -16,6 +16,7 @@
 #include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
+#include "HistoryRefillSignal.h"
 #include "IniFile.h"
 #include "PoisonedFrees.h"
 #include "QueryRunner.h"
@@ -164,6 +165,8 @@ TEST_F(QuennelTest, AHistoryReadAfreshReloadsTheWholeWindowOnTheMainThread) {
                                                                  testsupport::HistoryDbLock::Kind::Exclusive);
          },
          [&] { held.reset(); }},
+        {"the mirror's refill has run", nullptr,
+         [] { ASSERT_TRUE(history_refill_signal::RaiseReadAgain()) << "nobody hears the refill"; }},
         {"the account is available again", nullptr,
          [this] {
              ASSERT_EQ(m_account->FireOnMtaThread(kAttachmentStatus, {Variant(std::wstring(L"me")), Variant(4)}),

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "DamagedHistoryMark.h"
 #include "DbCriticalSection.h"
 #include "FileIdentity.h"
 #include "HistoryConnection.h"
@@ -123,7 +124,13 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     PluginTraceW(L"History database \"%ls\" is damaged: %ls", path.c_str(), reason.c_str());
     CloseHistoryDb();
     done.kept = KeepAside(path, done.error);
-    if (done.kept.empty()) return done;
+    if (done.kept.empty()) {
+        // Marked while the hold still keeps the mirror out: it writes
+        // nothing into the file either while the file stays here.
+        if (!damaged_history_mark::Mark(path))
+            PluginTraceW(L"The damaged history database \"%ls\" could not be marked for the mirror", path.c_str());
+        return done;
+    }
     done.opened = OpenFreshHistoryDb(path, folder);
     done.fresh = done.opened && HistorySchemaMade();
     if (done.opened && !done.fresh) {

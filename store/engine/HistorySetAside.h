@@ -19,8 +19,9 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number);
 // tells the user how many messages were taken over. Nothing is deleted or
 // overwritten; when the file cannot be renamed (another program keeps it
 // open past a short wait), or the fresh history cannot be made, the store
-// stays closed, so nothing is written into it. True when the fresh history
-// is open.
+// stays closed, so nothing is written into it (a file that could not be
+// renamed is marked for the mirror too: DamagedHistoryMark.h). True when the
+// fresh history is open.
 bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
 
 // The same for damage a statement met in the store's open file at `path`

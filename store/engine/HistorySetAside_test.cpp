@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DamagedHistoryMark.h"
 #include "DbCriticalSection.h"
 #include "EngineTestSupport.h"
 #include "FailingWrites.h"
@@ -197,6 +198,7 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
     for (const wchar_t* name : {L"", L"-journal", L"-wal"})
         EXPECT_FALSE(testsupport::FileExists(kept + name)) << testing::PrintToString(std::wstring(name));
     EXPECT_FALSE(IsHistoryDbOpen());
+    EXPECT_TRUE(damaged_history_mark::IsMarked(path)) << "the mirror may go on writing into it";
     const auto told = boxes.Calls();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);

@@ -6,13 +6,16 @@
 #include <initializer_list>
 #include <iterator>
 #include <set>
+#include <thread>
 
 #include "Desktop.h"
 #include "HistoryDb.h"
 #include "HistoryWindow.h"
 #include "StepFailure.h"
+#include "StopSyncEventName.h"
 #include "TempDir.h"
 #include "Tray.h"
+#include "UniqueHandle.h"
 #include "Wait.h"
 #include "WindowMessages.h"
 
@@ -66,6 +69,85 @@ void AnswerHostBox(Run& run, const std::wstring& mark, const wchar_t* shot, std:
     desktop::PressButton(box, IDOK);
 }
 
+// The mirror paused through its shared pause event (as the import pauses
+// it) from once its watchers run until Resume: what they would copy waits.
+// Each account's watcher sets the event as it starts, perhaps after the
+// pause began: a thread of its own resets it whenever it is set.
+class PausedMirror {
+public:
+    PausedMirror() : m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        WaitUntil("the mirror's watcher running", kStartMs, [&] {
+            if (!m_event)
+                m_event.Reset(OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, stop_sync_event::Name().c_str()));
+            return m_event && WaitForSingleObject(m_event.Get(), 0) == WAIT_OBJECT_0;
+        });
+        if (!m_stop || !ResetEvent(m_event.Get()))
+            throw StepFailure("the mirror could not be paused (error " + std::to_string(GetLastError()) + ")");
+        m_keeper = std::thread([this] {
+            const HANDLE handles[] = {m_stop.Get(), m_event.Get()};
+            while (WaitForMultipleObjects(2, handles, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) ResetEvent(m_event.Get());
+        });
+    }
+    ~PausedMirror() { Resume(); }
+    PausedMirror(const PausedMirror&) = delete;
+    PausedMirror& operator=(const PausedMirror&) = delete;
+
+    void Resume() {
+        if (!m_keeper.joinable()) return;
+        SetEvent(m_stop.Get());
+        m_keeper.join();
+        SetEvent(m_event.Get());
+    }
+
+private:
+    UniqueHandle m_stop;
+    UniqueHandle m_event;
+    std::thread m_keeper;
+};
+
+// The conversation's messages in the history from `first` on, in the
+// grid's order (oldest first).
+std::vector<int> StoredFrom(const Run& run, long long conversation, int first) {
+    std::vector<int> ids;
+    bool reached = false;
+    for (long long id : run.HistoryNumbers(L"select skype_id from Messages where conv_id = " + Decimal(conversation) +
+                                           L" and isdeleted is null order by skype_timestamp, skype_id")) {
+        reached = reached || id == first;
+        if (reached) ids.push_back(static_cast<int>(id));
+    }
+    if (ids.empty()) throw StepFailure("the history holds no message " + std::to_string(first));
+    return ids;
+}
+
+// The open history window, untouched since the refill, draws the message of
+// the damaged cell and every later one of its conversation, which only the
+// refill brought back, and its status bar counts the grid's rows.
+void ExpectRefilledMessagesDrawn(Run& run, long long conversation, int damagedId) {
+    const HistoryWindow window = HistoryWindow::Wait(GetProcessId(run.host), kUiMs);
+    const std::vector<int> wanted = StoredFrom(run, conversation, damagedId);
+    const auto holds = [](const std::vector<int>& ids, int id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+    const grid_report::GridReport report =
+        window.WaitForGrid("the open window drawing the refilled messages " + ListedIds(wanted), kMirrorMs,
+                           [&](const grid_report::GridReport& r) {
+                               return std::all_of(wanted.begin(), wanted.end(), [&](int id) {
+                                   return holds(r.rowIds, id) && holds(r.drawnIds, id);
+                               });
+                           });
+    const std::wstring counted = std::to_wstring(report.rowIds.size()) + L" items in history, ";
+    std::wstring status;
+    try {
+        WaitUntil("the status bar saying \"" + Narrow(counted) + "\"", kUiMs,
+                  [&] { return (status = window.StatusText()) == counted; });
+    } catch (const StepFailure& failure) {
+        throw StepFailure(failure.what() + (": it says \"" + Narrow(status) + "\""));
+    }
+    run.screenshots.Take(L"12-damaged-cell-refilled", window.Frame());
+    std::printf("  the open window draws the refilled messages %s; %s\n", ListedIds(wanted).c_str(),
+                Narrow(status).c_str());
+}
+
 // One damaged cell in the page of the newest messages, met when the history
 // window shows them: SQLite's recovery makes a row of nothing but its row id
 // from it, which the salvage leaves in the kept file (and counts), and the
@@ -77,6 +159,9 @@ void DamagedCellMetByTheWindow(Run& run) {
     const std::vector<long long> before =
         DatabaseNumbers(history, L"select skype_id from Messages order by skype_id");
     const long long newest = std::stoll(testsupport::QueryHistoryValue(history, L"select max(id) from Messages"));
+    const std::wstring ofNewest = L" from Messages where id = " + Decimal(newest);
+    const int damagedId = std::stoi(testsupport::QueryHistoryValue(history, L"select skype_id" + ofNewest));
+    const long long conversation = std::stoll(testsupport::QueryHistoryValue(history, L"select conv_id" + ofNewest));
     testsupport::ScribbleMessagesCell(history, newest, testsupport::CellDamage::NullHeader);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
@@ -85,12 +170,17 @@ void DamagedCellMetByTheWindow(Run& run) {
         return TrayWindow() != nullptr;
     });
     const bool metAtStart = desktop::DialogOf(GetProcessId(run.host), L"Kelvarin") != nullptr;
+    // The refill waits for the mirror's pause to end, so it copies only
+    // after the window reloaded for the take-over, as it does behind a slow
+    // copy: the window must show what the refill brings then.
+    PausedMirror paused;
     if (!metAtStart) OpenHistoryWindowBySecondStart(run);
     // Told at once that the file was kept, then, once the salvage has ended,
     // what it took over and what it left behind.
     AnswerHostBox(run, L"kept unchanged as " + kept, L"12-damaged-cell-message", {});
     AnswerHostBox(run, L"was kept as " + kept, L"12-damaged-cell-taken-over",
                   {std::wstring(L" 1 damaged row could not be read.")});
+    paused.Resume();
 
     // Every message once again, and no row made of the damaged cell.
     std::vector<long long> held;
@@ -107,6 +197,11 @@ void DamagedCellMetByTheWindow(Run& run) {
     if (junk != 0) throw StepFailure(std::to_string(junk) + " message rows without a messenger id");
     std::printf("  the damaged cell met %s; %zu messages held again\n",
                 metAtStart ? "at the start" : "by the history window", held.size());
+
+    // Met at the start, the damage was repaired before any window opened:
+    // the window opened now shows what the refill brought back as well.
+    if (metAtStart) OpenHistoryWindowBySecondStart(run);
+    ExpectRefilledMessagesDrawn(run, conversation, damagedId);
 
     // As the step found it: the host without its history window.
     if (HWND frame = HistoryWindow::FindFrame(GetProcessId(run.host))) {
