@@ -115,7 +115,8 @@ private:
     static int WaitUnlessStopped(void* self, int waitsBefore) {
         const Connection& connection = *static_cast<const Connection*>(self);
         if (connection.StopAsked() || waitsBefore >= connection.m_busyWaitMs / kBusyPauseMs) return 0;
-        Sleep(kBusyPauseMs);
+        // Through SQLite's file layer, as its own busy wait sleeps.
+        connection.m_sqlite.sleep(kBusyPauseMs);
         return 1;
     }
     void Close() {

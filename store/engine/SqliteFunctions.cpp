@@ -43,6 +43,7 @@ const char* ResolveSqliteFunctions(HMODULE module, SqliteFunctions& out) {
         KV_SQLITE_ENTRY(extended_errcode, "sqlite3_extended_errcode"),
         KV_SQLITE_ENTRY(progress_handler, "sqlite3_progress_handler"),
         KV_SQLITE_ENTRY(busy_handler, "sqlite3_busy_handler"),
+        KV_SQLITE_ENTRY(sleep, "sqlite3_sleep"),
     };
     static const Entry recoveryEntries[] = {
         KV_SQLITE_ENTRY(recover_init, "sqlite3_recover_init"),

@@ -29,6 +29,7 @@ struct SqliteFunctions {
     // A salvage's connection ends its statements when a stop is asked.
     decltype(&sqlite3_progress_handler) progress_handler = nullptr;
     decltype(&sqlite3_busy_handler) busy_handler = nullptr;
+    decltype(&sqlite3_sleep) sleep = nullptr;
 
     // SQLite's recovery interface; all null when the library lacks it (the
     // store then salvages a damaged history without it).
