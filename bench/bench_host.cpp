@@ -1,8 +1,9 @@
-// The host's memory on a large account: Ostravey.exe started on a made-up
-// account whose main.db holds the generated 1,000,000 messages and whose
-// history was mirrored by an earlier run (both kept in the cache folder; the
-// first run mirrors, which takes a while). Measured once the plug-in has
-// opened the history store: private bytes and working set of the process.
+// The host's memory on a large account at a plain start: Ostravey.exe
+// started on a made-up account whose main.db holds the generated 1,000,000
+// messages and whose history was mirrored before (both kept in the cache
+// folder; the first run mirrors in a start of its own, which takes a while,
+// and then starts the host again). Measured once the plug-in has opened the
+// history store: private bytes and working set of the process.
 #include <windows.h>
 #include <psapi.h>
 
@@ -57,6 +58,34 @@ bool StoreOpened(const std::wstring& log) {
     return testsupport::ReadFileBytes(log).find("Quennel::StoreOpened") != std::string::npos;
 }
 
+// A started host, ended through its tray window when it goes (the holder
+// ends it by force otherwise), so the next start is a start of its own and
+// not an open request to this one.
+class Host {
+public:
+    Host() : m_process(BinFolder() + L"Ostravey.exe", L"") {
+        if (!m_process.Started()) throw std::runtime_error("cannot start Ostravey.exe");
+    }
+    ~Host() {
+        if (HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE)) PostMessageW(tray, WM_CLOSE, 0, 0);
+        m_process.WaitForExit(60000);
+    }
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    HANDLE Handle() const { return m_process.Handle(); }
+    // Waits until the plug-in has opened the history store; false when the
+    // host ended or the time ran out first.
+    bool WaitForTheStore(const std::wstring& log, ULONGLONG end) {
+        while (!StoreOpened(log) && GetTickCount64() < end && !m_process.WaitForExit(200)) {
+        }
+        return StoreOpened(log);
+    }
+
+private:
+    hosttest::ChildProcess m_process;
+};
+
 int Run(const bench::Context& context) {
     maindbgen::GeneratorOptions options;
     options.messages = context.Number(L"--messages", 1000000);
@@ -74,43 +103,39 @@ int Run(const bench::Context& context) {
     WritePrivateProfileStringW(L"Logging", L"LoggingInfo", L"1", (settings / L"HistoryApplicationSettings.ini").c_str());
     WritePrivateProfileStringW(nullptr, nullptr, nullptr, (settings / L"HistoryApplicationSettings.ini").c_str());
     const std::wstring log = (settings / L"plugin.log").wstring();
-    DeleteFileW(log.c_str());
-
     SetEnvironmentVariableW(L"APPDATA", appData.c_str());
-    hosttest::ChildProcess host(BinFolder() + L"Ostravey.exe", L"");
-    if (!host.Started()) throw std::runtime_error("cannot start Ostravey.exe");
 
     const ULONGLONG end = GetTickCount64() + kStartLimitMs;
-    while (!StoreOpened(log) && GetTickCount64() < end && !host.WaitForExit(200)) {
-    }
     const std::wstring history = (settings / L"tovralin.db").wstring();
     const std::wstring mirrored = (settings / L"mirrored").wstring();
-    if (StoreOpened(log) && !testsupport::FileExists(mirrored)) {
-        WaitForTheMirror(history, end);
-        testsupport::WriteFileBytes(mirrored, "");
-    }
-    int result = 0;
-    if (!StoreOpened(log)) {
-        std::fprintf(stderr, "bench host: the plug-in never opened the history store\n");
-        result = 1;
-    } else {
-        PROCESS_MEMORY_COUNTERS_EX counters = {};
-        counters.cb = sizeof counters;
-        if (GetProcessMemoryInfo(host.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                                 sizeof counters)) {
-            // Wine leaves PrivateUsage at 0; the commit charge is the same figure on Windows.
-            const SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-            bench::PrintValue("host_private", privateBytes / 1048576.0, "MB");
-            bench::PrintValue("host_working_set", counters.WorkingSetSize / 1048576.0, "MB");
-        } else {
-            std::fprintf(stderr, "bench host: no memory figures (error %lu)\n", GetLastError());
-            result = 1;
+    if (!testsupport::FileExists(mirrored)) {
+        // Mirroring grows the process far past a plain start: measured in
+        // a start of its own after this one has gone.
+        DeleteFileW(log.c_str());
+        Host mirroring;
+        if (mirroring.WaitForTheStore(log, end)) {
+            WaitForTheMirror(history, end);
+            testsupport::WriteFileBytes(mirrored, "");
         }
     }
-    // Ended through its tray window; the holder ends it by force otherwise.
-    if (HWND tray = FindWindowW(wm::TRAY_WINDOW_CLASS, wm::TRAY_WINDOW_TITLE)) PostMessageW(tray, WM_CLOSE, 0, 0);
-    host.WaitForExit(60000);
-    return result;
+
+    DeleteFileW(log.c_str());
+    Host host;
+    if (!host.WaitForTheStore(log, end)) {
+        std::fprintf(stderr, "bench host: the plug-in never opened the history store\n");
+        return 1;
+    }
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(host.Handle(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters)) {
+        std::fprintf(stderr, "bench host: no memory figures (error %lu)\n", GetLastError());
+        return 1;
+    }
+    // Wine leaves PrivateUsage at 0; the commit charge is the same figure on Windows.
+    const SIZE_T privateBytes = counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+    bench::PrintValue("host_private", privateBytes / 1048576.0, "MB");
+    bench::PrintValue("host_working_set", counters.WorkingSetSize / 1048576.0, "MB");
+    return 0;
 }
 
 }  // namespace

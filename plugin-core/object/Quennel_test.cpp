@@ -20,10 +20,12 @@
 #include "IniFile.h"
 #include "PoisonedFrees.h"
 #include "QueryRunner.h"
+#include "RecordedPauses.h"
 #include "RowCallbacks.h"
 #include "ComCheck.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
+#include "StoreSeams.h"
 #include "TempDir.h"
 #include "TestAppData.h"
 #include "UniqueHandle.h"
@@ -43,9 +45,13 @@ bool StoreAnswers() {
     return count >= 0;
 }
 
-// Serves this thread's messages until `done` or a generous time-out.
+// How long a test waits for something that comes within moments on an idle
+// machine: long enough for a loaded one, so only a fault reaches it.
+constexpr DWORD kBoundMs = 60000;
+
+// Serves this thread's messages until `done` or the bound.
 bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG end = GetTickCount64() + 60000;
+    const ULONGLONG end = GetTickCount64() + kBoundMs;
     while (!done()) {
         if (GetTickCount64() > end) return false;
         MSG message;
@@ -54,6 +60,42 @@ bool PumpUntil(const std::function<bool()>& done) {
     }
     return true;
 }
+
+// One thread racing another that holds one of the store's locks: which
+// came first, that it began to wait for the lock or that its work ended.
+class LockWaitOrEnd {
+public:
+    LockWaitOrEnd() {
+        seams::SetLockWaitObserver([state = m_state] {
+            if (GetCurrentThreadId() == state->thread) SetEvent(state->waited.Get());
+        });
+    }
+    ~LockWaitOrEnd() { seams::SetLockWaitObserver(nullptr); }
+    LockWaitOrEnd(const LockWaitOrEnd&) = delete;
+    LockWaitOrEnd& operator=(const LockWaitOrEnd&) = delete;
+
+    // On the racing thread, before its work.
+    void Begin() { m_state->thread = GetCurrentThreadId(); }
+    void End() { SetEvent(m_state->ended.Get()); }
+    // "waited", "ended", or "neither" within the bound.
+    std::string First() const {
+        const HANDLE events[] = {m_state->waited.Get(), m_state->ended.Get()};
+        switch (WaitForMultipleObjects(2, events, FALSE, kBoundMs)) {
+            case WAIT_OBJECT_0: return "waited";
+            case WAIT_OBJECT_0 + 1: return "ended";
+            default: return "neither";
+        }
+    }
+
+private:
+    // Shared with the observer, which a waiting thread may still be in.
+    struct State {
+        std::atomic<DWORD> thread{0};
+        UniqueHandle waited{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        UniqueHandle ended{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
 
 class QuennelTest : public testing::Test {
 protected:
@@ -116,8 +158,12 @@ TEST_F(QuennelTest, AnAccountWhoseConversationsCannotBeReadStillOpensTheStore) {
 
 // Another program holds the history while the object is made: the user is
 // told once, and the store opens by itself once the file is free, the
-// window reloading on the main thread.
+// window reloading on the main thread. Here and below, where a test holds
+// the file, the store's pauses between its tries return at once
+// (quickTries): the tests are about what follows its giving up, and a
+// loaded machine stretches each of those hundreds of pauses.
 TEST_F(QuennelTest, AHistoryHeldByAnotherProgramOpensOnceItIsFree) {
+    const testsupport::RecordedPauses quickTries;
     testsupport::FakeMessageBoxes boxes;
     auto lock = std::make_unique<testsupport::HistoryDbLock>(Settings() + L"tovralin.db",
                                                              testsupport::HistoryDbLock::Kind::Exclusive);
@@ -153,6 +199,7 @@ TEST_F(QuennelTest, AHistoryReadAfreshReloadsTheWholeWindowOnTheMainThread) {
         std::function<void()> before;  // before the object is made
         std::function<void()> trigger;
     };
+    const testsupport::RecordedPauses quickTries;
     std::unique_ptr<testsupport::HistoryDbLock> held;
     const Case cases[] = {
         {"a fresh history replaced a damaged one", nullptr,
@@ -214,6 +261,7 @@ TEST_F(QuennelTest, AWordThatCannotBeHeardLeavesTheRestOfTheWatch) {
         {"a full disk", history_damage_signal::Name(WriteFailure::DiskFull), WriteFailure::ReadOnly},
         {"written again", history_damage_signal::WrittenAgainName(), WriteFailure::WriteError},
     };
+    const testsupport::RecordedPauses quickTries;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,11 +291,11 @@ TEST_F(QuennelTest, AWordThatCannotBeHeardLeavesTheRestOfTheWatch) {
 TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
     testsupport::FakeMessageBoxes boxes;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    size_t expected = 0;
     {
         auto object = Make();
         ASSERT_TRUE(object);
         const std::wstring file = Settings() + L"tovralin.db";
-        size_t expected = 0;
         for (const auto failure : history_damage_signal::kWriteFailures) {
             const std::wstring reason = history_damage_signal::ReasonText(failure);
             history_damage_signal::Raise(failure);
@@ -259,8 +307,11 @@ TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
                       std::wstring::npos)
                 << text;
         }
-        EXPECT_EQ(boxes.Calls().size(), expected);
     }
+    // The object is gone, so every telling has been queued; once the queue is
+    // empty, a second box for any word would have been shown.
+    EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "a box stayed up";
+    EXPECT_EQ(boxes.Calls().size(), expected) << "one box per word";
     CoUninitialize();
 }
 
@@ -327,8 +378,9 @@ TEST_F(QuennelTest, AMissingSqliteLibraryIsToldWithoutHoldingUpTheAttach) {
             box->flags = flags;
         }
         box->up = true;
-        // A box on the attaching thread would wait here until the bound.
-        box->answeredByTheTest = WaitForSingleObject(box->answer.Get(), 30000) == WAIT_OBJECT_0;
+        // An attach that waited for the box would hold it here until the
+        // bound; the test answers only once the object has been made.
+        box->answeredByTheTest = WaitForSingleObject(box->answer.Get(), kBoundMs) == WAIT_OBJECT_0;
         return IDOK;
     });
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -337,7 +389,6 @@ TEST_F(QuennelTest, AMissingSqliteLibraryIsToldWithoutHoldingUpTheAttach) {
         ASSERT_TRUE(object);
         EXPECT_EQ(m_account->startSincCalls, 1) << "the account does not mirror messages";
         EXPECT_TRUE(PumpUntil([&] { return box->up.load(); })) << "no box";
-        EXPECT_FALSE(box->answeredByTheTest) << "the box was answered before the object was made";
         SetEvent(box->answer.Get());
         EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "the box never closed";
         EXPECT_TRUE(box->answeredByTheTest) << "the attach waited for the box";
@@ -365,7 +416,7 @@ TEST_F(QuennelTest, TheObjectDroppedWhileItsBoxIsUpLeavesNothingUnderTheBox) {
     seams::SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
         // On the boxes' thread: the box stays up until the object is gone.
         dropAsked = true;
-        droppedWhileUp = WaitForSingleObject(dropped.Get(), 60000);
+        droppedWhileUp = WaitForSingleObject(dropped.Get(), kBoundMs);
         answered = true;
         return IDOK;
     });
@@ -432,28 +483,32 @@ TEST_F(QuennelTest, AShutdownFollowedByTheDestructorShutsDownOnce) {
 TEST_F(QuennelTest, TheDatabaseLockStillExcludesAfterTheObjectWasMadeAgain) {
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     Make().reset();
-    HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const UniqueHandle held(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread holder([&] {
         DbLock lock;
-        SetEvent(held);
-        WaitForSingleObject(release, 60000);
+        SetEvent(held.Get());
+        WaitForSingleObject(release.Get(), kBoundMs);
     });
-    ASSERT_EQ(WaitForSingleObject(held, 60000), WAIT_OBJECT_0);
+    const bool isHeld = WaitForSingleObject(held.Get(), kBoundMs) == WAIT_OBJECT_0;
+    EXPECT_TRUE(isHeld) << "the holder never took the lock";
+    LockWaitOrEnd race;
     auto second = std::async(std::launch::async, [&] {
+        race.Begin();
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-        bool made = Make() != nullptr;
+        const bool made = Make() != nullptr;
         CoUninitialize();
+        race.End();
         return made;
     });
-    EXPECT_EQ(second.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
-        << "the store was opened while another thread held the lock";
-    SetEvent(release);
+    if (isHeld) {
+        EXPECT_EQ(race.First(), "waited") << "the object was made while another thread held the lock";
+    }
+    SetEvent(release.Get());
     holder.join();
-    ASSERT_EQ(second.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    ASSERT_EQ(second.wait_for(std::chrono::milliseconds(kBoundMs)), std::future_status::ready)
+        << "the object was not made once the lock was free";
     EXPECT_TRUE(second.get());
-    CloseHandle(held);
-    CloseHandle(release);
     CoUninitialize();
 }
 
