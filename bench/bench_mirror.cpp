@@ -110,6 +110,60 @@ double SyncOneNewMessage(const bench::Context& context, long long historyMessage
     return ms;
 }
 
+// A refill of a fully mirrored history that lost, from the middle of its
+// ids, a contact, a conversation with its members and a run of messages (as
+// a salvage leaves it when their pages were damaged): the whole
+// synchronisation, and the statements that find the missing contacts and
+// conversations on their own.
+void RefillAfterLostRows(const bench::Context& context, long long historyMessages, int repeats) {
+    maindbgen::GeneratorOptions options;
+    options.messages = historyMessages;
+    const std::wstring generated = bench::CachedMainDb(context, options);
+    bench::AccountFolder account(context.CacheDir() + L"\\mirror-refill");
+    account.UseMainDb(generated);
+    MirrorEverything(account);
+    const std::string mainDb = EncodeUtf8(account.mainDb);
+
+    CDBTableMessage table;
+    DbConnection mainConnection(mainDb);
+    if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
+    Db history(account.history);
+    const auto counts = [&] {
+        return std::to_string(history.Number("select count(*) from Users")) + "/" +
+               std::to_string(history.Number("select count(*) from Conversations")) + "/" +
+               std::to_string(history.Number("select count(*) from Messages"));
+    };
+    const std::string whole = counts();
+    const long long contact = history.Number("select skype_id from Users where skype_id > 0 order by skype_id limit 1 "
+                                             "offset (select count(*) / 2 from Users where skype_id > 0)");
+    const long long conversation = history.Number(
+        "select skype_id from Conversations order by skype_id limit 1 offset (select count(*) / 2 from Conversations)");
+    const long long message = history.Number("select skype_id from Messages order by skype_id limit 1 "
+                                             "offset (select count(*) / 2 from Messages)");
+    const std::string lose = "delete from Users where skype_id = " + SqlNumber(contact) +
+                             "; delete from Conversations where skype_id = " + SqlNumber(conversation) +
+                             "; delete from ConversationsToUsers where convo_id = " + SqlNumber(conversation) +
+                             "; delete from Messages where skype_id between " + SqlNumber(message) + " and " +
+                             SqlNumber(message + 99) + ";";
+
+    const double refill = bench::MedianMs(
+        repeats,
+        [&] {
+            table.RequestRefill();
+            if (!table.SincData(mainConnection)) throw std::runtime_error("the refill failed");
+        },
+        [&] { history.Exec(lose); });
+    if (counts() != whole) throw std::runtime_error("the refill left rows missing: " + counts() + " of " + whole);
+
+    const std::string missingRows =
+        WithMainDb(mainDb, history_sql::MissingContacts() + " " + history_sql::MissingConversations());
+    const double statements = bench::MedianMs(
+        repeats, [&] { history.Exec(missingRows); }, [&] { history.Exec(lose); });
+    const std::string name = "refill_after_lost_rows_history_" + std::to_string(historyMessages);
+    bench::PrintValue(name, refill, "ms");
+    bench::PrintValue(name + "_missing_contacts_and_conversations", statements, "ms");
+}
+
 void FirstCopy(const bench::Context& context, long long messages, int repeats) {
     maindbgen::GeneratorOptions options;
     options.messages = messages;
@@ -166,6 +220,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         bench::PrintRatio("sync_1_new_message_largest_vs_smallest_history", largest, smallest);
         FirstCopy(context, sizes[2], std::min(repeats, 3));
+        RefillAfterLostRows(context, sizes[1], repeats);
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "bench_mirror: %s\n", error.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <iterator>
@@ -25,6 +26,8 @@ namespace {
 
 constexpr DWORD kStartMs = 40000;
 constexpr DWORD kMirrorMs = 20000;
+// The run dates its messages up to a minute ahead of its start.
+constexpr DWORD kClockMs = 90000;
 
 std::wstring Decimal(long long value) { return std::to_wstring(value); }
 
@@ -162,6 +165,8 @@ void DamagedCellMetByTheWindow(Run& run) {
     const std::wstring ofNewest = L" from Messages where id = " + Decimal(newest);
     const int damagedId = std::stoi(testsupport::QueryHistoryValue(history, L"select skype_id" + ofNewest));
     const long long conversation = std::stoll(testsupport::QueryHistoryValue(history, L"select conv_id" + ofNewest));
+    const long long newestTime =
+        std::stoll(testsupport::QueryHistoryValue(history, L"select max(skype_timestamp) from Messages"));
     testsupport::ScribbleMessagesCell(history, newest, testsupport::CellDamage::NullHeader);
 
     run.host = run.processes.Start(run.bin + wm::HOST_PROGRAM_NAME, run.bin);
@@ -180,6 +185,11 @@ void DamagedCellMetByTheWindow(Run& run) {
     AnswerHostBox(run, L"kept unchanged as " + kept, L"12-damaged-cell-message", {});
     AnswerHostBox(run, L"was kept as " + kept, L"12-damaged-cell-taken-over",
                   {std::wstring(L" 1 damaged row could not be read.")});
+    // A window reads the page of messages up to the clock's second, and the
+    // run dates its messages ahead of the start: in a quick run the newest
+    // ones are still ahead of the clock here.
+    WaitUntil("the clock passing the newest message's time", kClockMs,
+              [&] { return static_cast<long long>(std::time(nullptr)) > newestTime; });
     paused.Resume();
 
     // Every message once again, and no row made of the damaged cell.
