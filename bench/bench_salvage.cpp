@@ -1,8 +1,10 @@
 // The salvage of a damaged history: the store benchmark's history with the
 // first leaf page of its Messages table scribbled over, salvaged into a
 // fresh history (SQLite's recovery, then the copy of the rows) against
-// SQLite's own recovery of the same file, and how long a window's thread
-// stops answering when a query of that thread meets the damage.
+// SQLite's own recovery of the same file; the copy read table by table from
+// the damaged file itself; how long a stop asked halfway through the copy
+// waits for the salvage's thread; and how long a window's thread stops
+// answering when a query of that thread meets the damage.
 #include <windows.h>
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -28,9 +31,11 @@
 #include "HistoryNotices.h"
 #include "HistorySalvage.h"
 #include "QueryRunner.h"
+#include "SalvageThread.h"
 #include "SchemaUpgrade.h"
 #include "SqliteFunctions.h"
 #include "StatementTiming.h"
+#include "StoreSeams.h"
 #include "UniqueHandle.h"
 #include "Utf8Conversion.h"
 
@@ -83,8 +88,11 @@ void FreshHistory(const std::wstring& path) {
 }
 
 // SQLite's recovery of `damaged` into the new file `out` and nothing else,
-// through the same library's functions; the elapsed milliseconds.
-double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged, const std::wstring& out) {
+// through the same library's functions; the elapsed milliseconds, and in
+// `longestStepMs` the longest of its steps (a salvage looks at a stop only
+// between two of them).
+double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged, const std::wstring& out,
+                     double& longestStepMs) {
     DeleteFileW(out.c_str());
     const Clock::time_point started = Clock::now();
     sqlite3* input = nullptr;
@@ -93,13 +101,57 @@ double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged,
         throw std::runtime_error("the damaged history does not open");
     }
     sqlite3_recover* recovery = sqlite.recover_init(input, "main", Utf16ToUtf8(out).c_str());
-    while (sqlite.recover_step(recovery) == SQLITE_OK) {
+    longestStepMs = 0;
+    for (int stepped = SQLITE_OK; stepped == SQLITE_OK;) {
+        const Clock::time_point stepStarted = Clock::now();
+        stepped = sqlite.recover_step(recovery);
+        longestStepMs = std::max(longestStepMs, MsBetween(stepStarted, Clock::now()));
     }
     const int code = sqlite.recover_finish(recovery);
     sqlite.close(input);
     const double elapsed = MsBetween(started, Clock::now());
     if (code != SQLITE_OK) throw std::runtime_error("SQLite's recovery failed: code " + std::to_string(code));
     return elapsed;
+}
+
+// The library's functions without SQLite's recovery interface: a salvage
+// through them reads the damaged file table by table.
+SqliteFunctions WithoutRecovery(const SqliteFunctions& functions) {
+    SqliteFunctions without = functions;
+    without.recover_init = nullptr;
+    without.recover_config = nullptr;
+    without.recover_step = nullptr;
+    without.recover_errmsg = nullptr;
+    without.recover_finish = nullptr;
+    return without;
+}
+
+// One way to salvage the kept file into the fresh history; whether it ran
+// to its end.
+using SalvageWay = std::function<bool(const SalvageSteps& steps)>;
+
+// Starts `salvage` on a salvage thread, as the store does, asks every
+// salvage to stop `afterMs` into its take-over (once SQLite's recovery has
+// read the file, or given up) and returns how long the stop waited for the
+// thread's end; nothing when the take-over had ended before.
+std::optional<double> StopDuringTakeOverMs(const SalvageWay& salvage, double afterMs, double timeoutMs) {
+    const UniqueHandle recovered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    seams::SetSalvageRecoveredObserver([event = recovered.Get()](const std::wstring&) { SetEvent(event); });
+    std::atomic<bool> ran{false};
+    StartSalvageThread(nullptr, [&salvage, &ran](const std::function<bool()>& stopped) {
+        SalvageSteps steps;
+        steps.stopped = stopped;
+        ran = salvage(steps);
+    });
+    const bool reached = WaitForSingleObject(recovered.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+    if (reached) Sleep(static_cast<DWORD>(afterMs));
+    const Clock::time_point asked = Clock::now();
+    EndSalvageThreads();
+    const double waited = MsBetween(asked, Clock::now());
+    seams::SetSalvageRecoveredObserver({});
+    if (!reached) throw std::runtime_error("the salvage's recovery did not end within --timeout-s");
+    if (ran) return std::nullopt;
+    return waited;
 }
 
 // What the store tells while the damage is met and salvaged; done once it
@@ -322,7 +374,7 @@ int wmain(int argc, wchar_t** argv) {
             throw std::runtime_error("sqlite3.dll lacks the recovery interface");
 
         // The salvage and the bare recovery take turns.
-        std::vector<double> recover, takeOver, total, bare;
+        std::vector<double> recover, takeOver, total, bare, longestStep;
         std::int64_t messages = 0;
         const int salvages = context.Number(L"--salvage", 1) != 0 ? repeats : 0;
         for (int i = 0; i < salvages; ++i) {
@@ -335,13 +387,76 @@ int wmain(int argc, wchar_t** argv) {
             recover.push_back(outcome.recoverMs);
             takeOver.push_back(outcome.takeOverMs);
             messages = outcome.messages;
-            bare.push_back(RawRecoveryMs(*library.Functions(), damaged, raw));
+            double longest = 0;
+            bare.push_back(RawRecoveryMs(*library.Functions(), damaged, raw, longest));
+            longestStep.push_back(longest);
         }
         if (!total.empty()) {
             bench::PrintValue("salvaged_messages", static_cast<double>(messages), "messages");
             bench::PrintValue("salvage_recover", bench::Median(recover), "ms");
             bench::PrintValue("salvage_take_over", bench::Median(takeOver), "ms");
             bench::PrintRatio("salvage_total", bench::Median(total), bench::Median(bare));
+            bench::PrintValue("recovery_longest_step", bench::Median(longestStep), "ms");
+        }
+
+        // The same file read table by table (as without the recovery
+        // interface), against the take-over from the recovered copy.
+        const SqliteFunctions tableByTable = WithoutRecovery(*library.Functions());
+        std::vector<double> tables;
+        if (context.Number(L"--table-by-table", 1) != 0) {
+            std::int64_t tableMessages = 0;
+            for (int i = 0; i < repeats; ++i) {
+                Copy(damaged, kept);
+                FreshHistory(fresh);
+                const SalvageOutcome outcome = SalvageDamagedHistory(tableByTable, kept, fresh);
+                if (!outcome.ran || outcome.recovered)
+                    throw std::runtime_error("the salvage did not run table by table");
+                tables.push_back(outcome.takeOverMs);
+                tableMessages = outcome.messages;
+            }
+            bench::PrintValue("salvaged_messages_table_by_table", static_cast<double>(tableMessages), "messages");
+            bench::PrintValue("salvage_take_over_table_by_table", bench::Median(tables), "ms");
+            if (!takeOver.empty())
+                bench::PrintValue("salvage_take_over_table_by_table_vs_recovered",
+                                  bench::Median(tables) / bench::Median(takeOver), "ratio");
+        }
+
+        // A stop (quit, sign-out, a move of the history) halfway through
+        // the take-over: the time to the salvage thread's end, `repeats`
+        // times (asked sooner where the take-over ended before it).
+        const auto stopHalfway = [&](const std::string& name, const SalvageWay& salvage, double takeOverMs) {
+            const long long halfway = takeOverMs > 0 ? static_cast<long long>(takeOverMs / 2) : 20000;
+            double afterMs = static_cast<double>(context.Number(L"--stop-after-ms", halfway));
+            std::vector<double> stops;
+            while (static_cast<int>(stops.size()) < repeats) {
+                Copy(damaged, kept);
+                FreshHistory(fresh);
+                if (const std::optional<double> waited = StopDuringTakeOverMs(salvage, afterMs, timeoutMs)) {
+                    stops.push_back(*waited);
+                    continue;
+                }
+                if (afterMs < 1000) throw std::runtime_error("the take-over ended within a second of the recovery");
+                afterMs /= 2;
+                std::fwprintf(stderr, L"the take-over ended before the stop; again, stopping it after %.0f ms\n",
+                              afterMs);
+            }
+            bench::PrintValue(name, bench::Median(stops), "ms");
+            bench::PrintValue(name + "_asked_after", afterMs, "ms");
+        };
+        if (context.Number(L"--stop", 1) != 0) {
+            stopHalfway(
+                "stop_during_take_over_ms",
+                [&](const SalvageSteps& steps) {
+                    return SalvageWithLibraryOf(bench::SqliteFolder(), kept, fresh, steps).ran;
+                },
+                takeOver.empty() ? 0 : bench::Median(takeOver));
+            if (!tables.empty())
+                stopHalfway(
+                    "stop_during_take_over_table_by_table_ms",
+                    [&](const SalvageSteps& steps) {
+                        return SalvageDamagedHistory(tableByTable, kept, fresh, steps).ran;
+                    },
+                    bench::Median(tables));
         }
 
         if (context.Number(L"--window", 1) != 0) {

@@ -602,7 +602,11 @@ private:
     // Rows whose ids lie this close together are taken over one by one
     // once a batch of them failed to read.
     static constexpr std::int64_t kRowsAlone = 4;
-    static constexpr std::int64_t kRowsPerBatch = 4096;
+    // Each commit writes the index pages its rows touched, which in a large
+    // history are most of them whatever the batch: at 1,000,000 messages a
+    // commit takes 0.2 to 0.8 s for 8,192 rows as for 65,536, so the batches
+    // are large (a stop waits for no more than the commit under way).
+    static constexpr std::int64_t kRowsPerBatch = 65536;
     static constexpr std::int64_t kLastRowid = std::numeric_limits<std::int64_t>::max();
 
     const Connection& m_db;
