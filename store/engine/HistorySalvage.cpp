@@ -21,9 +21,8 @@
 namespace {
 
 constexpr char kSource[] = "salvaged";
-// The store's own connection may write meanwhile (a bookmark): waited for,
-// in short pauses so that a stop ends the wait too.
-constexpr int kBusyWaitMs = 30000;
+// The wait for another connection's lock goes in short pauses, so that a
+// stop ends it too.
 constexpr int kBusyPauseMs = 10;
 // How many of SQLite's virtual-machine steps a salvage's statement runs
 // between two looks at the stop: a few dozen rows, well under a millisecond.
@@ -671,7 +670,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return Unfinished();
     }
-    db.EndStatementsOnStop(stopped, kBusyWaitMs);
+    db.EndStatementsOnStop(stopped, kSalvageLockWaitMs);
     db.Run(kTakeOverCache);
     // False when a stop ended them: what they do (the note's removal) must
     // not go in then.

@@ -42,6 +42,11 @@ struct SalvageOutcome {
     double takeOverMs = 0;
 };
 
+// How long a salvage's write waits for another connection's lock on the
+// fresh history (the store's own connection may write a bookmark meanwhile)
+// before the take-over is left unfinished.
+constexpr int kSalvageLockWaitMs = 30000;
+
 // What a caller adds to a salvage.
 struct SalvageSteps {
     // Statements run in the fresh history together with the take-over:

@@ -337,12 +337,13 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
     const testsupport::BusyWaitsPassAtOnce waits;
     std::unique_ptr<testsupport::HistoryDbLock> writer;
     // Taken just before the take-over; let go once a write has waited for it
-    // and given up, so whatever comes after that could write.
+    // as long as a salvage waits (the wait's last look at the stop), so the
+    // write gives up while whatever comes after it could write.
     seams::SetSalvageRecoveredObserver([&](const std::wstring&) {
         writer = std::make_unique<testsupport::HistoryDbLock>(Fresh(), testsupport::HistoryDbLock::Kind::Reserved);
     });
     SalvageSteps steps{PendingSalvageRemoval(Kept()), [&] {
-                           if (writer && waits.Waits() > 0) writer.reset();
+                           if (writer && waits.WaitedMs() >= kSalvageLockWaitMs) writer.reset();
                            return false;
                        }};
 

@@ -45,6 +45,9 @@ std::vector<SalvagedTable> MakeTables() {
         // of day from its time by SQLite's own arithmetic (so a time before
         // 1970 has a negative time of day), in a conversation and by an
         // author the history names; a deletion only ever marks it with 1.
+        // Clearing a conversation deletes its row and keeps its messages
+        // marked, so that they are not copied again: those name no
+        // conversation.
         {"Messages",
          SameRow::SkypeId,
          {"skype_id", "conv_id", "sender_id", "skype_timestamp", "skype_date", "skype_time", "body"},
@@ -53,7 +56,9 @@ std::vector<SalvagedTable> MakeTables() {
              {"body", "length(s.[body]) > 0"},
              {"skype_date", "s.[skype_date] = s.[skype_timestamp] / 86400 * 86400"},
              {"skype_time", "s.[skype_time] = s.[skype_timestamp] % 86400"},
-             {"conv_id", "exists (select 1 from main.[Conversations] c where c.[skype_id] = s.[conv_id])"},
+             {"conv_id",
+              "(s.[isdeleted] is 1 or exists (select 1 from main.[Conversations] c where c.[skype_id] = "
+              "s.[conv_id]))"},
              {"sender_id", NamedSender()},
              {"isdeleted", "(s.[isdeleted] is null or s.[isdeleted] = 1)"},
          },

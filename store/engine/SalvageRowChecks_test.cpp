@@ -125,6 +125,8 @@ const RowCase kCases[] = {
      "-6079, 'hello', 21, 11, 1600000000, 1599955200, 44800, null", false},
     {"a message in a conversation nobody names", "Messages", kMessage,
      "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800, null", false},
+    {"a deleted message of a conversation the user cleared", "Messages", kMessage,
+     "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800, 1", true},
     {"a message by a contact nobody names", "Messages", kMessage,
      "5001, 'hello', 21, 12, 1600000000, 1599955200, 44800, null", false},
     {"a message by an author the kept file names", "Messages", kMessage,

@@ -64,7 +64,11 @@ while IFS='|' read -r mode signal status note; do
       problems+=" the command found its display $(cat "$case_dir/note" 2>/dev/null || echo "not asked"), not $note;"
     [ -n "$xvfb" ] || problems+=" the script started no Xvfb;"
     [ -z "$xvfb" ] || ! kill -0 "$xvfb" 2>/dev/null || problems+=" Xvfb $xvfb still runs;"
-    ! DISPLAY=$display xdpyinfo >/dev/null 2>&1 || problems+=" display $display still answers;"
+    # Tests running beside this one may start a display of the same number
+    # once ours is free: only a lock that still names our Xvfb is ours.
+    lock=/tmp/.X${display#:}-lock
+    [ -z "$xvfb" ] || [ "$(tr -d ' ' <"$lock" 2>/dev/null)" != "$xvfb" ] ||
+      problems+=" display $display is still held by Xvfb $xvfb;"
   else
     problems+=" the command did not start;"
     kill -KILL -- "-$job" 2>/dev/null

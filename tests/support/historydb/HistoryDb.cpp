@@ -350,11 +350,13 @@ namespace {
 // object that installed it.
 std::atomic<bool> g_waitsInstalled{false};
 std::atomic<int> g_waits{0};
+std::atomic<long long> g_waitedMicroseconds{0};
 sqlite3_vfs* g_realLayer = nullptr;
 sqlite3_vfs g_noWaits;
 
 int SleepNoTime(sqlite3_vfs*, int microseconds) {
     ++g_waits;
+    g_waitedMicroseconds += microseconds;
     return microseconds;
 }
 
@@ -363,6 +365,7 @@ int SleepNoTime(sqlite3_vfs*, int microseconds) {
 BusyWaitsPassAtOnce::BusyWaitsPassAtOnce() {
     if (g_waitsInstalled.exchange(true)) throw std::logic_error("one BusyWaitsPassAtOnce at a time");
     g_waits = 0;
+    g_waitedMicroseconds = 0;
     g_realLayer = sqlite3_vfs_find(nullptr);
     g_noWaits = *g_realLayer;
     g_noWaits.zName = "kelvarin-busy-waits-pass";
@@ -377,5 +380,7 @@ BusyWaitsPassAtOnce::~BusyWaitsPassAtOnce() {
 }
 
 int BusyWaitsPassAtOnce::Waits() const { return g_waits; }
+
+long long BusyWaitsPassAtOnce::WaitedMs() const { return g_waitedMicroseconds / 1000; }
 
 }  // namespace testsupport

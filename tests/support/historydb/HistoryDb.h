@@ -70,7 +70,7 @@ std::wstring WrittenMessagesSql(const std::wstring& rows);
 
 // While it lives, SQLite's waits for another connection's lock (its busy
 // handler, for every connection opened from then on) take no time: a busy
-// timeout runs out at once. Counts those waits.
+// timeout runs out at once. Counts those waits and the time they asked for.
 class BusyWaitsPassAtOnce {
 public:
     BusyWaitsPassAtOnce();
@@ -79,6 +79,7 @@ public:
     BusyWaitsPassAtOnce& operator=(const BusyWaitsPassAtOnce&) = delete;
 
     int Waits() const;
+    long long WaitedMs() const;
 };
 
 // Keeps a second connection holding a lock on the file until it goes:
