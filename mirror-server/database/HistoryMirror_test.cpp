@@ -895,10 +895,16 @@ TEST(HistoryMirror, WritesNothingIntoADamagedHistoryTheStoreCouldNotSetAside) {
     EXPECT_EQ(WaitForSingleObject(damage.Get(), 0), WAIT_TIMEOUT) << "the store was told what it found itself";
 
     // What the store does once it can: the file aside, a fresh history in its place.
-    ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), (world.HistoryPath() + L".kept").c_str()));
+    // The mark names the file by its identity for the rest of the process.
+    // Linux gives a deleted file's number to the next new one (NTFS adds a
+    // sequence number), so the marked file is kept where it stays until the
+    // process ends: no later test's history can take its identity.
+    static const testsupport::TempDir keptUntilExit;
+    const std::wstring kept = keptUntilExit.File(L"tovralin.damaged.db");
+    ASSERT_TRUE(MoveFileW(world.HistoryPath().c_str(), kept.c_str()));
     CreateStoreHistoryDb(world.HistoryPath());
     EXPECT_TRUE(run.Sync());
     EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13}));
     EXPECT_EQ(world.HistoryValue(L"select count(*) from Users where skype_id = 5"), L"1");
-    EXPECT_TRUE(testsupport::ReadFileBytes(world.HistoryPath() + L".kept") == damaged);
+    EXPECT_TRUE(testsupport::ReadFileBytes(kept) == damaged);
 }
