@@ -154,6 +154,27 @@ std::optional<double> StopDuringTakeOverMs(const SalvageWay& salvage, double aft
     return waited;
 }
 
+// Starts `salvage` on a salvage thread, asks every salvage to stop `afterMs`
+// later (while SQLite's recovery reads the file) and returns how long the
+// stop waited for the thread's end; nothing when the recovery had ended
+// before.
+std::optional<double> StopDuringRecoveryMs(const SalvageWay& salvage, double afterMs) {
+    std::atomic<bool> recovered{false};
+    seams::SetSalvageRecoveredObserver([&recovered](const std::wstring&) { recovered = true; });
+    StartSalvageThread(nullptr, [&salvage](const std::function<bool()>& stopped) {
+        SalvageSteps steps;
+        steps.stopped = stopped;
+        salvage(steps);
+    });
+    Sleep(static_cast<DWORD>(afterMs));
+    const Clock::time_point asked = Clock::now();
+    EndSalvageThreads();
+    const double waited = MsBetween(asked, Clock::now());
+    seams::SetSalvageRecoveredObserver({});
+    if (recovered) return std::nullopt;
+    return waited;
+}
+
 // What the store tells while the damage is met and salvaged; done once it
 // has told what was taken over. Today that is its one notice; when the
 // salvage tells the set-aside first and the count later, the count is in
@@ -443,6 +464,24 @@ int wmain(int argc, wchar_t** argv) {
             bench::PrintValue(name, bench::Median(stops), "ms");
             bench::PrintValue(name + "_asked_after", afterMs, "ms");
         };
+        if (context.Number(L"--stop", 1) != 0 && !recover.empty()) {
+            // Halfway through the recovery, whose single steps take seconds.
+            const double afterMs = bench::Median(recover) / 2;
+            std::vector<double> stops;
+            for (int i = 0; i < repeats; ++i) {
+                Copy(damaged, kept);
+                FreshHistory(fresh);
+                const std::optional<double> waited = StopDuringRecoveryMs(
+                    [&](const SalvageSteps& steps) {
+                        return SalvageWithLibraryOf(bench::SqliteFolder(), kept, fresh, steps).ran;
+                    },
+                    afterMs);
+                if (!waited) throw std::runtime_error("the recovery ended before the stop");
+                stops.push_back(*waited);
+            }
+            bench::PrintValue("stop_during_recovery_ms", bench::Median(stops), "ms");
+            bench::PrintValue("stop_during_recovery_ms_asked_after", afterMs, "ms");
+        }
         if (context.Number(L"--stop", 1) != 0) {
             stopHalfway(
                 "stop_during_take_over_ms",

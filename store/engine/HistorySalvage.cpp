@@ -175,12 +175,15 @@ private:
 
 // Recovers what SQLite can read of the kept file into `out` (a new file).
 // Step by step, so that `stopped` (asked between the steps) ends a long
-// recovery at once: the store's shutdown need not wait for it.
+// recovery at once: the store's shutdown need not wait for it. One step can
+// take seconds in a large history, so the statements it runs on the kept
+// file end on a stop too.
 bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std::wstring& out,
              const std::function<bool()>& stopped) {
     if (!sqlite.HasRecovery() || out.empty()) return false;
     Connection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!input) return false;
+    input.EndStatementsOnStop(stopped, 0);
     sqlite3_recover* recovery = sqlite.recover_init(input.Get(), "main", Utf16ToUtf8(out).c_str());
     if (!recovery) return false;
     int rowids = 1;  // the history's row ids stay as they were
