@@ -298,6 +298,10 @@ void DamagedHistory(Run& run) {
     const std::wstring kept = history.substr(0, history.size() - 3) + L".damaged.db";
     const std::wstring mainDb = run.messenger.MainDbPath(Messenger::kOwner);
     const auto before = testsupport::QueryHistoryDb(history, L"select id, skype_id from Messages where skype_id is not null");
+    // A conversation cleared before the damage (the browse steps clear the
+    // group) keeps its messages marked deleted and stays gone.
+    const std::wstring group = std::to_wstring(Messenger::kGroupId);
+    const bool groupCleared = run.HistoryNumber(L"select count(*) from Conversations where skype_id = " + group) == 0;
     const long long lost = testsupport::ScribbleFirstMessagesLeaf(history);
     std::set<long long> readable;
     for (const auto& row : before)
@@ -353,6 +357,10 @@ void DamagedHistory(Run& run) {
 
     const std::int64_t id = run.messenger.Append(Messenger::kDialogId, "After the damage", run.messenger.Now() + 40);
     WaitUntil("message " + std::to_string(id) + " in the fresh history", kMirrorMs, [&] { return HasMessage(run, id); });
+    if (groupCleared &&
+        (run.HistoryNumber(L"select count(*) from Conversations where skype_id = " + group) != 0 ||
+         run.HistoryNumber(L"select count(*) from Messages where conv_id = " + group + L" and isdeleted is null") != 0))
+        throw StepFailure("the group cleared before the damage is back after the salvage and the refill");
 
     DamagedCellMetByTheWindow(run);
 }
