@@ -14,7 +14,6 @@
 #include "HistoryConnection.h"
 #include "HistoryDb.h"
 #include "HistorySalvage.h"
-#include "MessagesLeafScribble.h"
 #include "Nardwell.h"
 #include "SalvageThread.h"
 #include "SeamFakes.h"
@@ -150,7 +149,7 @@ protected:
         WriteHistory(Kept());
         const long long first = testsupport::ScribbleFirstMessagesLeaf(Kept());
         ASSERT_GT(first, 0);
-        const MessagesLeaf middle = ScribbleMessagesLeafHolding(Kept(), kMessages / 2);
+        const testsupport::MessagesLeaf middle = testsupport::ScribbleMessagesLeafHolding(Kept(), kMessages / 2);
         m_readable = MessagesBut({{1, first}, {middle.lowest, middle.highest}});
     }
 
@@ -281,7 +280,7 @@ TEST(TableByTableSalvage, CommitsRunsOfReadableRowsAndStepsPastWhatCannotBeRead)
             testsupport::ScribbleMessagesCell(kept, damage.malformedRow, testsupport::CellDamage::NullHeader);
         std::vector<std::pair<long long, long long>> lost = {{1, testsupport::ScribbleFirstMessagesLeaf(kept)}};
         for (const long long rowid : damage.leavesHolding) {
-            const MessagesLeaf leaf = ScribbleMessagesLeafHolding(kept, rowid);
+            const testsupport::MessagesLeaf leaf = testsupport::ScribbleMessagesLeafHolding(kept, rowid);
             lost.push_back({leaf.lowest, leaf.highest});
         }
         if (damage.malformedRow) lost.push_back({damage.malformedRow, damage.malformedRow});

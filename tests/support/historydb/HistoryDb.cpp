@@ -212,12 +212,66 @@ size_t ValueSize(long long type) {
     return static_cast<size_t>((type - 12) / 2);
 }
 
+// The pages of a history file's bytes, for the scribblers below.
+class Pages {
+public:
+    Pages(std::string& bytes, size_t pageSize) : m_bytes(bytes), m_pageSize(pageSize) {}
+    unsigned char* operator()(size_t number) const {
+        if (number == 0 || number * m_pageSize > m_bytes.size())
+            throw std::runtime_error("history fixture: no such page");
+        return reinterpret_cast<unsigned char*>(m_bytes.data()) + (number - 1) * m_pageSize;
+    }
+    // The cells of the table page at `at`, whose header is `headerSize`
+    // bytes (12 for an interior page, 8 for a leaf).
+    static std::vector<unsigned char*> Cells(unsigned char* at, size_t headerSize) {
+        std::vector<unsigned char*> found;
+        const size_t count = BigEndian(at + 3, 2);
+        for (size_t i = 0; i < count; ++i) found.push_back(at + BigEndian(at + headerSize + 2 * i, 2));
+        return found;
+    }
+    // The leaf page of the Messages table (its root page `root`) that holds
+    // or would hold `rowid`: down the interior pages, the first cell whose
+    // key is not below the row id leads to it, else the right-most child.
+    size_t LeafHolding(size_t root, long long rowid) const {
+        size_t number = root;
+        while ((*this)(number)[0] == kInteriorTablePage) {
+            unsigned char* interior = (*this)(number);
+            size_t next = BigEndian(interior + 8, 4);
+            for (unsigned char* cell : Cells(interior, 12)) {
+                const unsigned char* key = cell + 4;
+                if (rowid <= Varint(key)) {
+                    next = BigEndian(cell, 4);
+                    break;
+                }
+            }
+            number = next;
+        }
+        if ((*this)(number)[0] != kLeafTablePage) throw std::runtime_error("history fixture: no leaf page of Messages");
+        return number;
+    }
+
+    static constexpr unsigned char kInteriorTablePage = 0x05;
+    static constexpr unsigned char kLeafTablePage = 0x0D;
+
+private:
+    std::string& m_bytes;
+    size_t m_pageSize;
+};
+
+size_t MessagesRoot(const std::wstring& path) {
+    return static_cast<size_t>(std::stoi(
+        QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
+}
+
+size_t PageSize(const std::wstring& path) {
+    return static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
+}
+
 }  // namespace
 
 void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage, const std::wstring& column) {
-    const size_t root = static_cast<size_t>(std::stoi(
-        QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'")));
-    const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
+    const size_t root = MessagesRoot(path);
+    const size_t pageSize = PageSize(path);
     int columnIndex = -1;
     if (damage != CellDamage::NullHeader) {
         const std::wstring cid =
@@ -226,34 +280,9 @@ void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage 
         columnIndex = std::stoi(cid);
     }
     std::string bytes = ReadBytes(path);
-    auto page = [&](size_t number) {
-        if (number == 0 || number * pageSize > bytes.size()) throw std::runtime_error("history fixture: no such page");
-        return reinterpret_cast<unsigned char*>(bytes.data()) + (number - 1) * pageSize;
-    };
-    auto cells = [&](unsigned char* at, size_t headerSize) {
-        std::vector<unsigned char*> found;
-        const size_t count = BigEndian(at + 3, 2);
-        for (size_t i = 0; i < count; ++i) found.push_back(at + BigEndian(at + headerSize + 2 * i, 2));
-        return found;
-    };
-    // Down the interior pages: the first cell whose key is not below the
-    // row id leads to it, else the right-most child.
-    size_t number = root;
-    while (page(number)[0] == 0x05) {
-        unsigned char* interior = page(number);
-        size_t next = BigEndian(interior + 8, 4);
-        for (unsigned char* cell : cells(interior, 12)) {
-            const unsigned char* key = cell + 4;
-            if (rowid <= Varint(key)) {
-                next = BigEndian(cell, 4);
-                break;
-            }
-        }
-        number = next;
-    }
-    unsigned char* leaf = page(number);
-    if (leaf[0] != 0x0D) throw std::runtime_error("history fixture: no leaf page of Messages");
-    for (unsigned char* cell : cells(leaf, 8)) {
+    const Pages page(bytes, pageSize);
+    unsigned char* leaf = page(page.LeafHolding(root, rowid));
+    for (unsigned char* cell : Pages::Cells(leaf, 8)) {
         const unsigned char* at = cell;
         Varint(at);  // the payload's size
         if (Varint(at) != rowid) continue;
@@ -321,6 +350,29 @@ long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
     ScribblePage(bytes, leaf, pageSize);
     WriteBytes(path, bytes);
     return highest;
+}
+
+MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long rowid) {
+    const size_t root = MessagesRoot(path);
+    const size_t pageSize = PageSize(path);
+    std::string bytes = ReadBytes(path);
+    const Pages page(bytes, pageSize);
+    const size_t number = page.LeafHolding(root, rowid);
+    const std::vector<unsigned char*> cells = Pages::Cells(page(number), 8);
+    if (number == root || cells.empty())
+        throw std::runtime_error("history fixture: no leaf page of several holds the Messages row " +
+                                 std::to_string(rowid));
+    MessagesLeaf held;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const unsigned char* cell = cells[i];
+        Varint(cell);  // the payload's size
+        const long long id = Varint(cell);
+        held.lowest = i == 0 ? id : std::min(held.lowest, id);
+        held.highest = std::max(held.highest, id);
+    }
+    ScribblePage(bytes, number, pageSize);
+    WriteBytes(path, bytes);
+    return held;
 }
 
 const char* HistoryDamageName(HistoryDamage damage) {
