@@ -8,6 +8,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "SqliteShimFile.h"
+
 namespace testsupport {
 
 namespace {
@@ -24,12 +26,11 @@ sqlite3_vfs* g_real = nullptr;
 sqlite3_vfs g_shim;
 
 struct ShimFile {
-    sqlite3_file base;
-    sqlite3_file* real;  // the real layer's file, right after this one
+    ShimFileHeader header;
     bool watched;
 };
 
-sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<ShimFile*>(file)->real; }
+sqlite3_file* Real(sqlite3_file* file) { return RealFile(file); }
 
 bool Failing(sqlite3_file* file, FailingWrites::Trouble trouble) {
     return reinterpret_cast<ShimFile*>(file)->watched && g_troubled &&
@@ -50,13 +51,6 @@ bool IsWatched(const char* path) {
     return name.rfind(g_fileName, 0) == 0;
 }
 
-int Close(sqlite3_file* f) {
-    sqlite3_file* real = Real(f);
-    return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
-}
-int Read(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset) {
-    return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
-}
 int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     if (Failing(f, FailingWrites::Trouble::DiskFull)) {
         ++g_refused;
@@ -68,39 +62,18 @@ int Write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
     }
     return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
 }
-int Truncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
-int Sync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-    return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
-}
-int ShmLock(sqlite3_file* f, int offset, int n, int flags) {
-    return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
-}
-void ShmBarrier(sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); }
-int ShmUnmap(sqlite3_file* f, int deleteFlag) { return Real(f)->pMethods->xShmUnmap(Real(f), deleteFlag); }
-int Fetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out) {
-    return Real(f)->pMethods->xFetch(Real(f), offset, amount, out);
-}
-int Unfetch(sqlite3_file* f, sqlite3_int64 offset, void* page) {
-    return Real(f)->pMethods->xUnfetch(Real(f), offset, page);
-}
 
-// The real layer's files of this SQLite (version 3 of the methods).
-const sqlite3_io_methods kMethods = {3,        Close,     Read,    Write,    Truncate,          Sync,
-                                     FileSize, Lock,      Unlock,  CheckReservedLock, FileControl, SectorSize,
-                                     DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch};
+// The real layer's files with the writes of a watched file refused.
+const sqlite3_io_methods kMethods = [] {
+    sqlite3_io_methods methods = PassingMethods();
+    methods.xWrite = Write;
+    return methods;
+}();
 
 int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
     auto* shim = reinterpret_cast<ShimFile*>(file);
-    shim->base.pMethods = nullptr;
-    shim->real = reinterpret_cast<sqlite3_file*>(shim + 1);
+    shim->header.base.pMethods = nullptr;
+    shim->header.real = reinterpret_cast<sqlite3_file*>(shim + 1);
     shim->watched = IsWatched(name);
     if ((flags & SQLITE_OPEN_MAIN_JOURNAL) && Failing(file, FailingWrites::Trouble::NoJournal)) {
         ++g_refused;
@@ -111,8 +84,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
         ++g_refused;
         flags = (flags | SQLITE_OPEN_READONLY) & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     }
-    const int result = g_real->xOpen(g_real, name, shim->real, flags, outFlags);
-    if (shim->real->pMethods) shim->base.pMethods = &kMethods;
+    const int result = g_real->xOpen(g_real, name, shim->header.real, flags, outFlags);
+    if (shim->header.real->pMethods) shim->header.base.pMethods = &kMethods;
     return result;
 }
 

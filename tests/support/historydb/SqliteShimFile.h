@@ -1,0 +1,21 @@
+#pragma once
+#include <sqlite3.h>
+
+// A test's file layer over SQLite's default one: each of its files is a
+// ShimFileHeader (at the start of the shim's own file struct) followed by
+// the real layer's file, and every call the shim does not watch passes to
+// that real file.
+namespace testsupport {
+
+struct ShimFileHeader {
+    sqlite3_file base;
+    sqlite3_file* real;  // the real layer's file, right after the shim's
+};
+
+inline sqlite3_file* RealFile(sqlite3_file* file) { return reinterpret_cast<ShimFileHeader*>(file)->real; }
+
+// The methods (version 3) that pass every call to the real file; a shim
+// copies them and replaces the ones it watches.
+sqlite3_io_methods PassingMethods();
+
+}  // namespace testsupport
