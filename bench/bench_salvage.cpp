@@ -114,18 +114,6 @@ double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged,
     return elapsed;
 }
 
-// The library's functions without SQLite's recovery interface: a salvage
-// through them reads the damaged file table by table.
-SqliteFunctions WithoutRecovery(const SqliteFunctions& functions) {
-    SqliteFunctions without = functions;
-    without.recover_init = nullptr;
-    without.recover_config = nullptr;
-    without.recover_step = nullptr;
-    without.recover_errmsg = nullptr;
-    without.recover_finish = nullptr;
-    return without;
-}
-
 // One way to salvage the kept file into the fresh history; whether it ran
 // to its end.
 using SalvageWay = std::function<bool(const SalvageSteps& steps)>;
@@ -422,7 +410,8 @@ int wmain(int argc, wchar_t** argv) {
 
         // The same file read table by table (as without the recovery
         // interface), against the take-over from the recovered copy.
-        const SqliteFunctions tableByTable = WithoutRecovery(*library.Functions());
+        SqliteFunctions tableByTable = *library.Functions();
+        tableByTable.ForgetRecovery();
         std::vector<double> tables;
         if (context.Number(L"--table-by-table", 1) != 0) {
             std::int64_t tableMessages = 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <sstream>
+#include <stdexcept>
 
 #include "HistoryConnection.h"
 #include "Nardwell.h"
@@ -12,6 +13,16 @@
 namespace enginetest {
 
 std::wstring BinFolder() { return std::wstring(KELVARIN_BIN_DIR) + L"\\"; }
+
+SalvageLibrary::SalvageLibrary(bool recovery) : m_module(LoadLibraryW((BinFolder() + L"sqlite3.dll").c_str())) {
+    if (!m_module || ResolveSqliteFunctions(m_module, m_functions)) {
+        if (m_module) FreeLibrary(m_module);
+        throw std::runtime_error("no sqlite3.dll");
+    }
+    if (!recovery) m_functions.ForgetRecovery();
+}
+
+SalvageLibrary::~SalvageLibrary() { FreeLibrary(m_module); }
 
 std::wstring TestBinFolder() {
     wchar_t path[MAX_PATH] = {};

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #include "RecordedPauses.h"
+#include "SqliteFunctions.h"
 
 // Helpers shared by the engine's tests.
 namespace enginetest {
@@ -61,6 +64,25 @@ private:
     std::condition_variable m_changed;
     int m_waits = 0;
 };
+
+// The deliverable sqlite3.dll, loaded for the scope, with or without
+// SQLite's recovery interface (a salvage's two ways of reading a damaged
+// file).
+class SalvageLibrary {
+public:
+    explicit SalvageLibrary(bool recovery);
+    ~SalvageLibrary();
+    SalvageLibrary(const SalvageLibrary&) = delete;
+    SalvageLibrary& operator=(const SalvageLibrary&) = delete;
+    const SqliteFunctions& Functions() const { return m_functions; }
+
+private:
+    HMODULE m_module;
+    SqliteFunctions m_functions;
+};
+
+// The name of a salvage test's way: through SQLite's recovery or not.
+inline const char* SalvageWayName(bool recovery) { return recovery ? "ThroughSqlitesRecovery" : "TableByTable"; }
 
 // Tracing on for the scope.
 class TraceOn {

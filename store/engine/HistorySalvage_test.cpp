@@ -46,29 +46,6 @@ const wchar_t* const kOtherRows[] = {
     L"select name, is_allowed from UsersAllowHistory order by name",
 };
 
-// The store's library, with or without SQLite's recovery interface.
-class Library {
-public:
-    explicit Library(bool recovery)
-        : m_module(LoadLibraryW((enginetest::BinFolder() + L"sqlite3.dll").c_str())) {
-        if (!m_module || ResolveSqliteFunctions(m_module, m_functions)) throw std::runtime_error("no sqlite3.dll");
-        if (!recovery) {
-            SqliteFunctions without = m_functions;
-            without.recover_init = nullptr;
-            without.recover_config = nullptr;
-            without.recover_step = nullptr;
-            without.recover_errmsg = nullptr;
-            without.recover_finish = nullptr;
-            m_functions = without;
-        }
-    }
-    ~Library() { FreeLibrary(m_module); }
-    const SqliteFunctions& Functions() const { return m_functions; }
-
-private:
-    HMODULE m_module;
-    SqliteFunctions m_functions;
-};
 
 // A history of a few pages of messages (some deleted), with users,
 // conversations and members, bookmarks and permissions; then the first leaf
@@ -139,13 +116,11 @@ protected:
     HistoryRows m_readable;
 };
 
-std::string WayName(const testing::TestParamInfo<bool>& info) {
-    return info.param ? "ThroughSqlitesRecovery" : "TableByTable";
-}
+std::string WayName(const testing::TestParamInfo<bool>& info) { return enginetest::SalvageWayName(info.param); }
 
 TEST_P(SalvageTest, TakesOverEveryReadableRowAndLeavesTheKeptFileAsItWas) {
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -166,7 +141,7 @@ TEST_P(SalvageTest, TakesOverEveryReadableRowAndLeavesTheKeptFileAsItWas) {
 // nothing is taken over.
 TEST_F(SalvageTest, AStopAskedDuringTheRecoveryEndsItBeforeItHasReadTheFile) {
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(true);
+    const enginetest::SalvageLibrary library(true);
     bool recoveredWhole = false;
     seams::SetSalvageRecoveredObserver([&](const std::wstring&) { recoveredWhole = true; });
     int asked = 0;
@@ -197,7 +172,7 @@ TEST_P(SalvageTest, LeavesRowsTheFreshHistoryHoldsAsTheyAre) {
                  L"insert into ConversationsToUsers (user_id, convo_id) values (11, 22);"
                  L"insert into Bookmarks (message_id, body) values (1250, 'late');"
                  L"insert into UsersAllowHistory (name, is_allowed) values ('grp', 0);");
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -221,7 +196,7 @@ TEST_P(SalvageTest, LeavesRowsThatCouldNotHaveBeenWrittenInTheKeptFileAndCountsT
     testsupport::ScribbleMessagesCell(Kept(), 300, testsupport::CellDamage::NullHeader);
     testsupport::ScribbleMessagesCell(Kept(), 299, testsupport::CellDamage::TextForInteger, L"sender_id");
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -249,7 +224,7 @@ TEST_P(SalvageTest, LeavesARowOfTheDeclaredTypesThatNoWriterMadeOutOfTheHistoryA
               (HistoryRows{{L"integer", L"integer", L"integer", L"integer", L"1"}}))
         << "the scribble did not leave a row of the declared types dated in the 1970s";
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -286,7 +261,7 @@ protected:
 
 TEST_P(LostAuthorSalvageTest, TheNextAuthorTheMirrorNumbersDoesNotBecomeTheAuthorOfASalvagedMessage) {
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -333,7 +308,7 @@ void NoteSalvage(const std::wstring& path, const std::wstring& kept) {
 TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinishedWithItsNote) {
     testsupport::CreateHistoryDb(Fresh(), 18);
     NoteSalvage(Fresh(), Kept());
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
     const testsupport::BusyWaitsPassAtOnce waits;
     std::unique_ptr<testsupport::HistoryDbLock> writer;
     // Taken just before the take-over; let go once a write has waited for it
@@ -373,7 +348,7 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
 // A full disk refuses every write: not told as if nothing could be read.
 TEST_P(SalvageTest, SaysWhyWhenTheFreshHistoryRefusesTheWrites) {
     testsupport::CreateHistoryDb(Fresh(), 18);
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
     SalvageOutcome outcome;
     {
         const testsupport::FailingWrites full("tovralin.db", testsupport::FailingWrites::Trouble::DiskFull);
@@ -420,7 +395,7 @@ TEST_P(AuthorSalvageTest, KeepsEachMessagesAuthorAndDeletionMarkAgainstTheMirror
                  L"(-2, 'Me', 'me.owner'), (-3, 'Erin', 'erin');"
                  L"insert into Messages (skype_id, body, conv_id, sender_id, skype_timestamp) values "
                  L"(5001, 'deleted', 21, -2, 1700000001);");
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
 
     const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), Kept(), Fresh());
 
@@ -479,7 +454,7 @@ TEST_F(SalvageTest, ASalvageTakenUpAgainCountsTheMessagesAnEarlierRunTookOver) {
     testsupport::CreateHistoryDb(Fresh(), 18);
     NoteSalvage(Fresh(), Kept());
     {
-        const Library library(false);
+        const enginetest::SalvageLibrary library(false);
         const SalvageOutcome cut = SalvageDamagedHistory(
             library.Functions(), Kept(), Fresh(),
             {PendingSalvageRemoval(Kept()),
@@ -571,7 +546,7 @@ TEST_F(SalvageTest, ReadsTheKeptFileItselfWhenTheRecoveryFails) {
              f.recover_finish = &RecoveryLeavingAFolder;
          }},
     };
-    const Library library(true);
+    const enginetest::SalvageLibrary library(true);
     g_library = library.Functions();
     for (const FailedRecoveryCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -113,32 +113,8 @@ private:
     SqliteFileWatch m_watch;
 };
 
-// The store's library, with or without SQLite's recovery interface.
-class Library {
-public:
-    explicit Library(bool recovery) : m_module(LoadLibraryW((enginetest::BinFolder() + L"sqlite3.dll").c_str())) {
-        if (!m_module || ResolveSqliteFunctions(m_module, m_functions)) throw std::runtime_error("no sqlite3.dll");
-        if (!recovery) {
-            m_functions.recover_init = nullptr;
-            m_functions.recover_config = nullptr;
-            m_functions.recover_step = nullptr;
-            m_functions.recover_errmsg = nullptr;
-            m_functions.recover_finish = nullptr;
-        }
-    }
-    ~Library() { FreeLibrary(m_module); }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-    const SqliteFunctions& Functions() const { return m_functions; }
 
-private:
-    HMODULE m_module;
-    SqliteFunctions m_functions;
-};
-
-std::string WayName(const testing::TestParamInfo<bool>& info) {
-    return info.param ? "ThroughSqlitesRecovery" : "TableByTable";
-}
+std::string WayName(const testing::TestParamInfo<bool>& info) { return enginetest::SalvageWayName(info.param); }
 
 // The kept file: WriteHistory's messages with the first leaf of the table
 // scribbled over (so the kept file is read row by row when it is read table
@@ -170,7 +146,7 @@ protected:
 // page or two more and takes nothing over; a later salvage into the same
 // fresh history then takes over every readable message once.
 TEST_P(SalvageStopTest, AStopDuringTheMessagesCopyEndsItWithinAPageAndALaterSalvageFinishesIt) {
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
     int whole = 0;
     {
         const std::wstring fresh = Fresh(0);
@@ -220,7 +196,7 @@ TEST_P(SalvageStopTest, AStopDuringTheMessagesCopyEndsItWithinAPageAndALaterSalv
 // The fresh history's lock is held by another connection (the store's own,
 // writing): the salvage waits for it, and a stop ends that wait too.
 TEST_P(SalvageStopTest, AStopEndsAWaitForTheFreshHistorysLock) {
-    const Library library(GetParam());
+    const enginetest::SalvageLibrary library(GetParam());
     const std::wstring fresh = Fresh(0);
     testsupport::CreateHistoryDb(fresh, 18);
     std::atomic<bool> stop{false};
@@ -268,7 +244,7 @@ TEST(TableByTableSalvage, CommitsRunsOfReadableRowsAndStepsPastWhatCannotBeRead)
         {"and a malformed row", {}, 2222},
         {"and two leaves and a malformed row", {kMessages / 3, kMessages * 2 / 3}, 2222},
     };
-    const Library library(false);
+    const enginetest::SalvageLibrary library(false);
     int number = 0;
     for (const Case& damage : cases) {
         SCOPED_TRACE(damage.name);

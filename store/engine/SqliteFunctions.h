@@ -39,6 +39,15 @@ struct SqliteFunctions {
     decltype(&sqlite3_recover_errmsg) recover_errmsg = nullptr;
     decltype(&sqlite3_recover_finish) recover_finish = nullptr;
     bool HasRecovery() const { return recover_finish != nullptr; }
+    // Forgets the recovery interface, as a library without it: a salvage
+    // then reads the damaged file table by table.
+    void ForgetRecovery() {
+        recover_init = nullptr;
+        recover_config = nullptr;
+        recover_step = nullptr;
+        recover_errmsg = nullptr;
+        recover_finish = nullptr;
+    }
 };
 
 // Resolves all entry points from the module (the recovery interface only
