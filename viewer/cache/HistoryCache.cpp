@@ -575,6 +575,16 @@ void HistoryCache::DoForgetConversations(const std::vector<int>& conversationIds
     std::erase_if(years_, [&](const auto& item) { return Intersects(item.first, conversationIds); });
 }
 
+void HistoryCache::ForgetEverything() {
+    // Refused under the lock: the mark is set directly.
+    OnOwnerThread([this] { DoForgetEverything(); }, [this] { missedReload_ = true; });
+}
+
+void HistoryCache::DoForgetEverything() {
+    if (window_.grid) window_.grid->ResetRows();
+    DropEverything();
+}
+
 void HistoryCache::ForgetMessages(const std::vector<int>& messageIds) {
     OnOwnerThread([this, messageIds] { DoForgetMessages(messageIds); });
 }

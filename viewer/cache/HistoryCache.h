@@ -129,6 +129,11 @@ public:
     // of the conversations, so cleared history cannot come back from the
     // cache.
     void ForgetConversations(const std::vector<int>& conversationIds);
+    // Drops every page entry, list, year list and header text, as after the
+    // history file was replaced or a refill wrote into any conversation:
+    // everything is read from the store again. When a closing window
+    // refuses it, the next window to attach does it (see MissedReload).
+    void ForgetEverything();
     // Drops the rows of these messages (skype_ids) from every list, after a
     // deletion. A list the grid shows is handed to it again.
     void ForgetMessages(const std::vector<int>& messageIds);
@@ -152,6 +157,7 @@ private:
     void DoForgetConversations(const std::vector<int>& conversationIds);
     // Every list, year list and header text; with no window attached.
     void DropEverything();
+    void DoForgetEverything();
     void DoForgetMessages(const std::vector<int>& messageIds);
 
     // The page before the oldest (or after the newest) shown row, merged

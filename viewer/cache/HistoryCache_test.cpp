@@ -564,6 +564,35 @@ TEST_F(HistoryCacheTest, AMissedReloadReadsEverythingFromTheStoreWhenTheNextWind
     Paint();
 }
 
+// A refill or a replaced file may change any conversation, also one not
+// shown now: the open window's reload reads each again from the store. When
+// a closing window refuses it, the next window does.
+TEST_F(HistoryCacheTest, ForgettingEverythingReadsConversationsNotShownAgainToo) {
+    cache_->LoadForUsers({L"alice"});
+    ASSERT_EQ(IdsOf(*grid_->rows), Range(1009, 1059, {1011}));
+    cache_->LoadForUsers({L"carol"});
+    ASSERT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5002, 5004}));
+
+    history_.Execute(L"update Messages set isdeleted = 1 where skype_id = 1040");
+    cache_->ForgetEverything();
+    EXPECT_EQ(grid_->rows, nullptr) << "the grid let go of the rows first";
+    cache_->LoadForUsers({L"alice"});
+    EXPECT_EQ(IdsOf(*grid_->rows), Range(1008, 1059, {1011, 1040}));
+    Paint();
+
+    history_.Execute(L"update Messages set isdeleted = 1 where skype_id = 5002");
+    thread_.current = false;
+    thread_.refusing = true;  // the window is closing
+    cache_->ForgetEverything();
+    cache_->DetachWindow();
+    thread_.current = true;
+    thread_.refusing = false;
+    Attach();
+    cache_->LoadForUsers({L"carol"});
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{5001, 5004}));
+    Paint();
+}
+
 TEST_F(HistoryCacheTest, ForgottenConversationsAndMessagesDoNotComeBack) {
     cache_->LoadForUsers({L"alice", L"bob"});
     cache_->LoadForUsers({L"alice"});

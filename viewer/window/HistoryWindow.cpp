@@ -406,13 +406,12 @@ void CHistoryWindow::AddMessage(const MessageRecord& record) {
 
 void CHistoryWindow::ReloadConversations() {
     if (!m_cache) return;
-    // The grid lets go of the rows before the cache frees them; the shown
-    // conversations' pages are read again from the store.
-    const std::vector<int> shown = m_grid.ShownIds();
+    // The grid lets go of the rows before the cache frees them. The store
+    // reads another file now, or a refill wrote into any conversation: no
+    // cached page is kept, shown or not.
     m_grid.EndFilter();
     m_grid.ResetRows();
-    m_cache->ClearCache();
-    m_cache->ForgetConversations(shown);
+    m_cache->ForgetEverything();
     m_cache->ReloadConversations();
     ReloadGrid();
 }
