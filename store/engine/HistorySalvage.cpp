@@ -195,11 +195,10 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
         sqlite.recover_finish(recovery);
         return false;
     }
-    while (sqlite.recover_step(recovery) == SQLITE_OK) {
-        if (stopped()) {
-            sqlite.recover_finish(recovery);
-            return false;
-        }
+    for (int stepped = SQLITE_OK; stepped == SQLITE_OK && !stopped();) stepped = sqlite.recover_step(recovery);
+    if (stopped()) {  // between steps, or a step's statements ended by it
+        sqlite.recover_finish(recovery);
+        return false;
     }
     const char* message = sqlite.recover_errmsg(recovery);
     const std::string why = message ? message : "";
@@ -539,8 +538,6 @@ private:
         switch (CopyBatch(first, last)) {
             case Batch::Committed: return true;
             case Batch::Ended: return false;
-            // Another failure is told apart row by row (CopyRow).
-            case Batch::Failed: return CopyEachRow(first, last);
             case Batch::Unreadable: break;
         }
         if (last - first < kRowsAlone) return CopyEachRow(first, last);
@@ -567,8 +564,7 @@ private:
     enum class Batch {
         Committed,
         Unreadable,  // a row in it failed to read: nothing of it was taken over
-        Failed,      // another failure: nothing of it was taken over
-        Ended,       // a write refused (recorded), or a stop
+        Ended,       // a write refused (recorded), a stop, or another failure (recorded as unfinished)
     };
     // One commit for the rows with ids from `first` to `last` (a savepoint
     // inside the caller's transaction), counted only once committed.
@@ -595,10 +591,15 @@ private:
         m_db.Run(m_inTransaction ? "rollback to salvage_batch; release salvage_batch" : "rollback");
         return failure;
     }
-    // What the failure of the statement just run means for a batch.
+    // What the failure of the statement just run means for a batch. Any
+    // failure but a stop, a refused write or damage leaves the table
+    // unfinished: only unreadable rows are stepped past, so row by row it
+    // would end the same way, after waiting for a busy lock once more.
     Batch Failure() {
         if (EndedByStop() || Refused()) return Batch::Ended;
-        return IsReadFailure(m_db.ExtendedCode()) ? Batch::Unreadable : Batch::Failed;
+        if (IsReadFailure(m_db.ExtendedCode())) return Batch::Unreadable;
+        Unfinished(L"a batch of rows could not be taken over");
+        return Batch::Ended;
     }
 
     // Rows whose ids lie this close together are taken over one by one

@@ -1,5 +1,6 @@
 #include "SalvageRowChecks.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -56,9 +57,7 @@ std::vector<SalvagedTable> MakeTables() {
              {"body", "length(s.[body]) > 0"},
              {"skype_date", "s.[skype_date] = s.[skype_timestamp] / 86400 * 86400"},
              {"skype_time", "s.[skype_time] = s.[skype_timestamp] % 86400"},
-             {"conv_id",
-              "(s.[isdeleted] is 1 or exists (select 1 from main.[Conversations] c where c.[skype_id] = "
-              "s.[conv_id]))"},
+             {"conv_id", "exists (select 1 from main.[Conversations] c where c.[skype_id] = s.[conv_id])", true},
              {"sender_id", NamedSender()},
              {"isdeleted", "(s.[isdeleted] is null or s.[isdeleted] = 1)"},
          },
@@ -117,8 +116,14 @@ std::string RowCheck(const SalvagedTable& table, const std::vector<SalvagedColum
     }
     // Each rule is read together with the type checks above: a value of
     // another type fails the row whatever the rule says of it.
+    const bool marked = !table.deletionMark.empty() &&
+                        std::any_of(columns.begin(), columns.end(),
+                                    [&table](const SalvagedColumn& c) { return c.name == table.deletionMark; });
     for (const ValueRule& rule : table.values)
         for (const SalvagedColumn& column : columns)
-            if (column.name == rule.column) add(rule.condition);
+            if (column.name == rule.column)
+                add(rule.passesWhenDeleted && marked
+                        ? "(s." + Bracketed(table.deletionMark) + " is 1 or " + rule.condition + ")"
+                        : rule.condition);
     return condition.empty() ? "1" : condition;
 }

@@ -28,6 +28,9 @@ enum class SameRow {
 struct ValueRule {
     std::string column;
     std::string condition;
+    // A row the table's deletion mark marks passes this rule too, where
+    // both files have that mark (a file from before deletion marks has none).
+    bool passesWhenDeleted = false;
 };
 
 struct SalvagedTable {

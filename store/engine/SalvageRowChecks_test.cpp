@@ -1,5 +1,7 @@
 #include "SalvageRowChecks.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -35,9 +37,20 @@ protected:
         if (sqlite3_open(Utf16ToUtf8(m_dir.File(L"tovralin.db")).c_str(), &raw) != SQLITE_OK)
             throw std::runtime_error("the fresh history did not open");
         m_db.reset(raw);
-        Run(Utf16ToUtf8(L"attach database " + QuoteSqlText(m_dir.File(L"tovralin.damaged.db")) + L" as salvaged"));
+        AttachKept();
         Run(std::string("create table ") + kSalvagedAuthors + " (kept_id integer primary key, fresh_id integer)");
         Run(std::string("insert into ") + kSalvagedAuthors + " values (-3, -1)");
+    }
+
+    void AttachKept() {
+        Run(Utf16ToUtf8(L"attach database " + QuoteSqlText(m_dir.File(L"tovralin.damaged.db")) + L" as salvaged"));
+    }
+    // The kept file made again at schema `version`.
+    void KeptFileOfVersion(int version) {
+        Run("detach database salvaged");
+        DeleteFileW(m_dir.File(L"tovralin.damaged.db").c_str());
+        testsupport::CreateHistoryDb(m_dir.File(L"tovralin.damaged.db"), version);
+        AttachKept();
     }
 
     void Run(const std::string& sql) {
@@ -56,13 +69,14 @@ protected:
     }
 
     // Whether the kept file's one row of `table` passes the table's check.
-    // The columns are the store's, as the salvage plans them.
+    // The columns are the kept file's, as the salvage plans them.
     std::string Check(const std::string& table, const std::string& columns, const std::string& values) {
         Run("delete from salvaged.[" + table + "]");
         Run("insert into salvaged.[" + table + "] (" + columns + ") values (" + values + ")");
         std::vector<SalvagedColumn> described;
         sqlite3_stmt* raw = nullptr;
-        const std::string sql = "select name, type from pragma_table_info('" + table + "') where name <> 'id'";
+        const std::string sql =
+            "select name, type from pragma_table_info('" + table + "', 'salvaged') where name <> 'id'";
         if (sqlite3_prepare_v2(m_db.get(), sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw std::runtime_error("no columns of " + table);
         while (sqlite3_step(raw) == SQLITE_ROW)
@@ -182,3 +196,12 @@ TEST(StorageOf, FollowsSqlitesAffinityOfTheDeclaredType) {
 }
 
 }  // namespace
+
+// A damaged file from before deletion marks has no isdeleted column: its
+// messages are checked by their conversation like any other.
+TEST_F(RowCheckTest, AFileWithoutDeletionMarksChecksEachMessagesConversation) {
+    KeptFileOfVersion(17);
+    const char* columns = "skype_id, body, conv_id, sender_id, skype_timestamp, skype_date, skype_time";
+    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 21, 11, 1600000000, 1599955200, 44800"), "1");
+    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800"), "0");
+}

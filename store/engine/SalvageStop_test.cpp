@@ -245,7 +245,6 @@ TEST(TableByTableSalvage, CommitsRunsOfReadableRowsAndStepsPastWhatCannotBeRead)
         {"and two leaves and a malformed row", {kMessages / 3, kMessages * 2 / 3}, 2222},
     };
     const enginetest::SalvageLibrary library(false);
-    int number = 0;
     for (const Case& damage : cases) {
         SCOPED_TRACE(damage.name);
         const testsupport::TempDir dir;
@@ -262,7 +261,6 @@ TEST(TableByTableSalvage, CommitsRunsOfReadableRowsAndStepsPastWhatCannotBeRead)
         if (damage.malformedRow) lost.push_back({damage.malformedRow, damage.malformedRow});
         const HistoryRows readable = MessagesBut(lost);
         testsupport::CreateHistoryDb(fresh, 18);
-        ++number;
 
         const MessagesCopyWatch watch;
         const SalvageOutcome outcome = SalvageDamagedHistory(library.Functions(), kept, fresh);
@@ -277,7 +275,6 @@ TEST(TableByTableSalvage, CommitsRunsOfReadableRowsAndStepsPastWhatCannotBeRead)
         EXPECT_LT(watch.Commits() * 25, static_cast<int>(readable.size()))
             << watch.Commits() << " commits for " << readable.size() << " messages";
     }
-    EXPECT_EQ(number, static_cast<int>(std::size(cases)));
 }
 
 // Through the store: the store's shutdown comes while the salvage's thread
