@@ -35,6 +35,7 @@ bool Mark(const std::wstring& path) {
     if (name.empty()) return false;
     UniqueHandle mark(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     if (!mark) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) return true;  // marked before: one handle keeps it
     std::lock_guard<std::mutex> guard(g_lock);
     g_marks.push_back(std::move(mark));
     return true;

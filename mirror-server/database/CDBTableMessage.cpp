@@ -141,13 +141,6 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         if (!m_damageTold) m_damageTold = history_damage_signal::Raise();
         return false;
     }
-    // The store found it damaged and could not set it aside: it knows, and
-    // sets it aside (asking for a refill) once it can.
-    if (damaged_history_mark::IsMarked(Utf8ToUtf16(m_historyPath))) {
-        DebugTrace("The history database %s is damaged and was not set aside: nothing is copied into it\n",
-                   m_historyPath.c_str());
-        return false;
-    }
     // A file that is no database, or shorter than its header says, fails the
     // first statement (SQLite checks both when it reads the first page):
     // found below before a single write.
@@ -167,6 +160,14 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     if (history_salvage_hold::Held()) {
         DebugTrace("The history is held by a salvage: nothing is copied now\n");
         heldBySalvage = true;
+        return false;
+    }
+    // The store found it damaged and could not set it aside (it marks the
+    // file while it holds it, so this is looked at after the hold): it
+    // knows, and the file stays closed until Kelvarin starts again.
+    if (damaged_history_mark::IsMarked(Utf8ToUtf16(m_historyPath))) {
+        DebugTrace("The history database %s is damaged and was not set aside: nothing is copied into it\n",
+                   m_historyPath.c_str());
         return false;
     }
     const std::int64_t now = seams::CurrentUnixTime();
@@ -218,9 +219,10 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
     mainConnection.Close();
 
-    CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
-    // A copy that stopped short refills when it is tried again.
-    refilled = !history.GaveUpOnBusy() && !history.WriteFailureSeen() && !history.AttachFailureSeen();
+    // A copy that stopped short, or one of whose statements failed, refills
+    // when it is tried again.
+    refilled = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded) && !history.GaveUpOnBusy() &&
+               !history.WriteFailureSeen() && !history.AttachFailureSeen();
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
@@ -244,10 +246,11 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     return true;
 }
 
-void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
+bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                                const std::vector<std::string>& excluded) {
+    bool allRan = true;
     const auto run = [&](const std::string& statement) {
-        history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement);
+        allRan = history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement) == SQLITE_OK && allRan;
     };
     run(history_sql::AuthorisationRefresh());
     if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
@@ -259,6 +262,7 @@ void CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
         run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
     }
     if (plan.missingConversations) run(history_sql::MissingConversations());
+    return allRan;
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history) {

@@ -72,7 +72,8 @@ private:
     // main.db cannot be read.
     std::optional<std::int64_t> ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewestSecond,
                                               std::int64_t latestSecond);
-    void CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
+    // Runs the plan's statements; false when one of them failed.
+    bool CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                   const std::vector<std::string>& excluded);
     void ReportNewMessages(DbConnection& history);
     // A refill ran to its end: the plug-in hears it
