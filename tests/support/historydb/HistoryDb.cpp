@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -314,44 +315,6 @@ void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage 
     throw std::runtime_error("history fixture: no Messages row " + std::to_string(rowid));
 }
 
-long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
-    const int root =
-        std::stoi(QueryHistoryValue(path, L"select rootpage from sqlite_master where type = 'table' and name = 'Messages'"));
-    const size_t pageSize = static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
-    std::string bytes = ReadBytes(path);
-    auto page = [&](size_t number) {
-        if (number == 0 || number * pageSize > bytes.size()) throw std::runtime_error("history fixture: no such page");
-        return reinterpret_cast<unsigned char*>(bytes.data()) + (number - 1) * pageSize;
-    };
-    auto be = [](const unsigned char* p, int n) {
-        size_t value = 0;
-        for (int i = 0; i < n; ++i) value = (value << 8) | p[i];
-        return value;
-    };
-    // Down the left edge: an interior table page's first cell holds its left
-    // child's page number and, as a varint, the highest row id below it.
-    size_t number = static_cast<size_t>(root);
-    long long highest = 0;
-    if (page(number)[0] != 0x05) throw std::runtime_error("history fixture: Messages fits one page; add messages");
-    while (page(number)[0] == 0x05) {
-        const unsigned char* interior = page(number);
-        const unsigned char* cell = interior + be(interior + 12, 2);
-        number = be(cell, 4);
-        const unsigned char* varint = cell + 4;
-        highest = 0;
-        for (int i = 0; i < 9; ++i) {
-            highest = (highest << (i == 8 ? 8 : 7)) | (i == 8 ? varint[i] : (varint[i] & 0x7F));
-            if (i < 8 && !(varint[i] & 0x80)) break;
-        }
-    }
-    const size_t leaf = number;
-    unsigned char* target = page(leaf);
-    if (target[0] != 0x0D) throw std::runtime_error("history fixture: no leaf page at the Messages table's left edge");
-    ScribblePage(bytes, leaf, pageSize);
-    WriteBytes(path, bytes);
-    return highest;
-}
-
 MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long rowid) {
     const size_t root = MessagesRoot(path);
     const size_t pageSize = PageSize(path);
@@ -362,17 +325,19 @@ MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long row
     if (number == root || cells.empty())
         throw std::runtime_error("history fixture: no leaf page of several holds the Messages row " +
                                  std::to_string(rowid));
-    MessagesLeaf held;
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const unsigned char* cell = cells[i];
+    // A leaf's cells are in row id order.
+    const auto rowidOf = [](const unsigned char* cell) {
         Varint(cell);  // the payload's size
-        const long long id = Varint(cell);
-        held.lowest = i == 0 ? id : std::min(held.lowest, id);
-        held.highest = std::max(held.highest, id);
-    }
+        return Varint(cell);
+    };
+    const MessagesLeaf held{rowidOf(cells.front()), rowidOf(cells.back())};
     ScribblePage(bytes, number, pageSize);
     WriteBytes(path, bytes);
     return held;
+}
+
+long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
+    return ScribbleMessagesLeafHolding(path, std::numeric_limits<long long>::min()).highest;
 }
 
 const char* HistoryDamageName(HistoryDamage damage) {
