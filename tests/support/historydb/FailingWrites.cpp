@@ -100,18 +100,12 @@ FailingWrites::FailingWrites(const std::string& fileName, Trouble trouble) {
     g_trouble = static_cast<int>(trouble);
     g_troubled = true;
     g_refused = 0;
-    g_real = sqlite3_vfs_find(nullptr);
-    g_shim = *g_real;
-    g_shim.zName = "kelvarin-failing-writes";
-    g_shim.szOsFile = static_cast<int>(sizeof(ShimFile)) + g_real->szOsFile;
-    g_shim.xOpen = Open;
-    sqlite3_vfs_register(&g_shim, 1);
+    g_real = InstallShimLayer(g_shim, "kelvarin-failing-writes", static_cast<int>(sizeof(ShimFile)), Open);
 }
 
 FailingWrites::~FailingWrites() {
     g_troubled = false;
-    sqlite3_vfs_unregister(&g_shim);
-    sqlite3_vfs_register(g_real, 1);
+    RemoveShimLayer(g_shim, g_real);
     g_installed = false;
 }
 

@@ -88,17 +88,11 @@ SqliteFileWatch::SqliteFileWatch(Observer observer) {
         std::lock_guard<std::mutex> guard(g_lock);
         g_observer = std::move(observer);
     }
-    g_real = sqlite3_vfs_find(nullptr);
-    g_shim = *g_real;
-    g_shim.zName = "kelvarin-file-watch";
-    g_shim.szOsFile = static_cast<int>(sizeof(ShimFile)) + g_real->szOsFile;
-    g_shim.xOpen = Open;
-    sqlite3_vfs_register(&g_shim, 1);
+    g_real = testsupport::InstallShimLayer(g_shim, "kelvarin-file-watch", static_cast<int>(sizeof(ShimFile)), Open);
 }
 
 SqliteFileWatch::~SqliteFileWatch() {
-    sqlite3_vfs_unregister(&g_shim);
-    sqlite3_vfs_register(g_real, 1);
+    testsupport::RemoveShimLayer(g_shim, g_real);
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_observer = nullptr;

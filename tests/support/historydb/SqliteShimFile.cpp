@@ -47,4 +47,20 @@ sqlite3_io_methods PassingMethods() {
             ShmMap,   ShmLock, ShmBarrier,        ShmUnmap,    Fetch,      Unfetch};
 }
 
+sqlite3_vfs* InstallShimLayer(sqlite3_vfs& shim, const char* name, int shimFileSize,
+                              int (*open)(sqlite3_vfs*, sqlite3_filename, sqlite3_file*, int, int*)) {
+    sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+    shim = *real;
+    shim.zName = name;
+    shim.szOsFile = shimFileSize + real->szOsFile;
+    shim.xOpen = open;
+    sqlite3_vfs_register(&shim, 1);
+    return real;
+}
+
+void RemoveShimLayer(sqlite3_vfs& shim, sqlite3_vfs* real) {
+    sqlite3_vfs_unregister(&shim);
+    sqlite3_vfs_register(real, 1);
+}
+
 }  // namespace testsupport
