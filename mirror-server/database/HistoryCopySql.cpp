@@ -4,6 +4,32 @@
 #include "Utf8SqlText.h"
 
 namespace history_sql {
+namespace {
+
+// main.db's contacts meeting `condition` (on `cont`) as users.
+std::string ContactsWhere(const std::string& condition) {
+    return "insert into Users (skype_id, displayname, name, isauthorized) select cont.id, cont.displayname, "
+           "coalesce(cont.skypename, cont.displayname), cont.isauthorized from skypeDb.Contacts cont where " +
+           condition + ";";
+}
+
+// main.db's conversations meeting `condition` (on `conv`), with a date of
+// "0" where they have none.
+std::string ConversationsWhere(const std::string& condition) {
+    return "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
+           "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
+           "from skypeDb.[Conversations] conv where " + condition + ";";
+}
+
+// The members that are contacts of the conversations meeting `condition`
+// (on `part`).
+std::string MembersWhere(const std::string& condition) {
+    return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
+           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
+           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where " + condition + ";";
+}
+
+}  // namespace
 
 std::int64_t SecondOf(std::int64_t milliseconds) {
     const std::int64_t second = milliseconds / 1000;
@@ -19,15 +45,11 @@ std::string AuthorisationRefresh() {
 }
 
 std::string NewContacts(std::int64_t usersMax, std::int64_t contactsMax) {
-    return "insert into Users (skype_id, displayname, name, isauthorized) select id, displayname, "
-           "coalesce(skypename, displayname), isauthorized from skypeDb.Contacts where id > " +
-           SqlNumber(usersMax) + " and id <= " + SqlNumber(contactsMax) + ";";
+    return ContactsWhere("cont.id > " + SqlNumber(usersMax) + " and cont.id <= " + SqlNumber(contactsMax));
 }
 
 std::string MissingContacts() {
-    return "insert into Users (skype_id, displayname, name, isauthorized) select cont.id, cont.displayname, "
-           "coalesce(cont.skypename, cont.displayname), cont.isauthorized from skypeDb.Contacts cont "
-           "where not exists (select 1 from Users known where known.[skype_id] = cont.[id]);";
+    return ContactsWhere("not exists (select 1 from Users known where known.[skype_id] = cont.[id])");
 }
 
 std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) {
@@ -71,16 +93,12 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax) {
     const std::string range = " > " + SqlNumber(historyMax) + " and ";
-    return "begin; "
-           "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
-           "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
-           "from skypeDb.[Conversations] conv where conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
-           " and not exists (select id from Conversations histConv where histConv.[skype_id] = conv.[id]); "
-           "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
-           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
-           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
-           "where part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) + "; "
-           "commit;";
+    return "begin; " +
+           ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
+                              " and not exists (select id from Conversations histConv where histConv.[skype_id] = "
+                              "conv.[id])") +
+           " " + MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax)) +
+           " commit;";
 }
 
 std::string MissingConversations() {
@@ -91,23 +109,14 @@ std::string MissingConversations() {
         "where not exists (select 1 from Conversations histConv where histConv.[skype_id] = ids.conv_id) "
         "and exists (select 1 from Messages shown where shown.[conv_id] = ids.conv_id and shown.[isdeleted] is null))";
     // The members first: once the rows are in, nothing is lacking any more.
-    return "begin; "
-           "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
-           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
-           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] "
-           "where part.[convo_id] in " + lacking +
-           " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id]); "
-           "insert into Conversations (skype_id, identity, displayname, type, date) select  conv.[id], "
-           "conv.[identity], conv.[displayname], conv.[type], coalesce(conv.[last_activity_timestamp], '0') "
-           "from skypeDb.[Conversations] conv where conv.[id] in " + lacking + "; "
-           "commit;";
+    return "begin; " +
+           MembersWhere("part.[convo_id] in " + lacking +
+                        " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id])") +
+           " " + ConversationsWhere("conv.[id] in " + lacking) + " commit;";
 }
 
 std::string ConversationMembers(std::int64_t conversationId) {
-    return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
-           "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on "
-           "coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where part.[convo_id] = " +
-           SqlNumber(conversationId) + ";";
+    return MembersWhere("part.[convo_id] = " + SqlNumber(conversationId));
 }
 
 }  // namespace history_sql
