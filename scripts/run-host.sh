@@ -30,8 +30,8 @@ pause() {
   wait "$timer"
   kill "$timer" 2>/dev/null
 }
-# Ends a process group started with setsid, or a single process: TERM, and
-# KILL for what is still there after five seconds.
+# Ends a process group started with setsid ("-" and its leader's id): TERM,
+# and KILL for what is still there after five seconds.
 end_processes() {
   local target=$1
   alive "$target" || return 0
@@ -66,10 +66,11 @@ setsid "${wine_run[@]}" "$build/bin/Ostravey.exe" &
 host=$!
 echo "Ostravey.exe runs (its icon is in the display's notification area); Ctrl+C ends it."
 echo "A second Ctrl+C ends it at once, without waiting for it to close."
-# Started directly (not through a function's subshell), so $! is the
-# writer itself and kill ends it. Its lines pass as they come, also when
-# this output is piped or logged.
-"${wine_run[@]}" --stream "$build/tools-bin/demo-messenger.exe" feed 5 &
+# The writer too runs in a process group of its own, ended as a whole: when
+# wine-run.sh does not replace itself by wine (a time-out set for tests),
+# wine and its watchdog are its children. Its lines pass as they come, also
+# when this output is piped or logged.
+setsid "${wine_run[@]}" --stream "$build/tools-bin/demo-messenger.exe" feed 5 &
 writer=$!
 
 # Asks the host to close through its tray window until it has closed: asked
@@ -123,12 +124,12 @@ if [ "$requests" -gt 0 ]; then
   # not end the close half-way through.
   trap '' PIPE
   echo
-  kill "$writer" 2>/dev/null
+  kill -- "-$writer" 2>/dev/null
   close_host
 fi
 wait "$host"
 status=$?
-end_processes "$writer"
+end_processes "-$writer"
 wait "$writer" 2>/dev/null
 echo "Ostravey.exe ended with $status"
 exit "$status"

@@ -200,9 +200,9 @@ check_nothing_left() {
   within 'none_in_groups "$groups"' 5 || problems+=" still running: $(pgrep -a -g "$groups" | tr '\n' ';')"
   [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
 }
-# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
-while IFS='|' read -r label host slow moment signals second bound status end_line host_end; do
-  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_SLOW="$slow"
+# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end | wine-run.sh's time-out (then it starts wine, and a watchdog, as children instead of becoming wine)
+while IFS='|' read -r label host slow moment signals second bound status end_line host_end watch; do
+  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_SLOW="$slow" KELVARIN_TEST_TIMEOUT="$watch"
   case $moment in
     runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
     window) ready='[ -e "$state/window" ]' ;;
@@ -248,6 +248,7 @@ second-while-closing|deaf||window|INT,INT|asked the host to close|8|143|Ostravey
 no-window-ever|no-window||runs|INT||35|143|Ostravey.exe ended with 143|
 during-build|window:0|build|building|INT||10|130||
 during-write|window:0|write|writing|INT||10|1|Ostravey.exe was not started|
+watched|window:0||window|INT||15|0|Ostravey.exe ended with 0|closed while its display answered|600
 CASES
 
 # test.sh: the signal ends ctest, and Wine's processes are ended after it,
