@@ -5,8 +5,9 @@
 # Ctrl+C (or a SIGTERM or SIGHUP) closes the host through its tray window and
 # stops the writer. A host still starting has no tray window yet: it is asked
 # again until it has one, and one that has not closed within a bound is
-# ended. A second Ctrl+C ends the host at once. The last line is
-# "Ostravey.exe ended with N", N being the host's status and this script's.
+# ended. A second Ctrl+C ends the host at once. Once the host has been
+# started, the last line is "Ostravey.exe ended with N", N being the host's
+# status and this script's; before, it is "Ostravey.exe was not started".
 # Usage: run-host.sh <build folder>   (needs a display)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
