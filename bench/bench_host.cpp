@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kStartLimitMs = 30 * 60 * 1000;  // the first run mirrors everything
+constexpr DWORD kMirrorLimitMs = 30 * 60 * 1000;  // the first run mirrors everything
+constexpr DWORD kStartLimitMs = 30 * 60 * 1000;   // the measured start, on its own clock
 
 std::wstring BinFolder() {
     wchar_t path[MAX_PATH] = {};
@@ -41,8 +42,9 @@ long long HistoryMessages(const std::wstring& history) {
 }
 
 // The first run lets the host mirror the whole account: until the history's
-// message count has stood still for a while.
-void WaitForTheMirror(const std::wstring& history, ULONGLONG end) {
+// message count has stood still for a while. False when the time ran out
+// while the count was still moving (or never there).
+bool WaitForTheMirror(const std::wstring& history, ULONGLONG end) {
     long long last = -1;
     int still = 0;
     while (GetTickCount64() < end && still < 5) {
@@ -52,6 +54,7 @@ void WaitForTheMirror(const std::wstring& history, ULONGLONG end) {
         last = now;
     }
     std::fprintf(stderr, "bench host: the history holds %lld messages\n", last);
+    return still >= 5;
 }
 
 bool StoreOpened(const std::wstring& log) {
@@ -105,23 +108,25 @@ int Run(const bench::Context& context) {
     const std::wstring log = (settings / L"plugin.log").wstring();
     SetEnvironmentVariableW(L"APPDATA", appData.c_str());
 
-    const ULONGLONG end = GetTickCount64() + kStartLimitMs;
     const std::wstring history = (settings / L"tovralin.db").wstring();
     const std::wstring mirrored = (settings / L"mirrored").wstring();
     if (!testsupport::FileExists(mirrored)) {
         // Mirroring grows the process far past a plain start: measured in
         // a start of its own after this one has gone.
+        const ULONGLONG mirrorEnd = GetTickCount64() + kMirrorLimitMs;
         DeleteFileW(log.c_str());
         Host mirroring;
-        if (mirroring.WaitForTheStore(log, end)) {
-            WaitForTheMirror(history, end);
-            testsupport::WriteFileBytes(mirrored, "");
-        }
+        if (!mirroring.WaitForTheStore(log, mirrorEnd))
+            throw std::runtime_error("the plug-in never opened the history store in the start that mirrors");
+        if (!WaitForTheMirror(history, mirrorEnd))
+            throw std::runtime_error("the history's message count did not stand still within the time limit: "
+                                     "the account is not fully mirrored");
+        testsupport::WriteFileBytes(mirrored, "");
     }
 
     DeleteFileW(log.c_str());
     Host host;
-    if (!host.WaitForTheStore(log, end)) {
+    if (!host.WaitForTheStore(log, GetTickCount64() + kStartLimitMs)) {
         std::fprintf(stderr, "bench host: the plug-in never opened the history store\n");
         return 1;
     }

@@ -77,17 +77,38 @@ void MirrorEverything(const bench::AccountFolder& account) {
     history.Exec(WithMainDb(mainDb, history_sql::NewMessages(history_sql::kKeySeconds, 0, std::nullopt, {})));
 }
 
-double SyncOneNewMessage(const bench::Context& context, long long historyMessages, int repeats) {
-    maindbgen::GeneratorOptions options;
-    options.messages = historyMessages;
-    const std::wstring generated = bench::CachedMainDb(context, options);
-    bench::AccountFolder account(context.CacheDir() + L"\\mirror-sync");
-    account.UseMainDb(generated);
-    MirrorEverything(account);
+// An account of a generated main.db whose history a long-running mirror
+// filled, with a mirror that has synchronised it once (so its next
+// synchronisation is an ordinary one, not a first copy).
+struct MirroredAccount {
+    MirroredAccount(const bench::Context& context, long long historyMessages, const std::wstring& name)
+        : account(context.CacheDir() + L"\\" + name), mainDb(Mirrored(context, historyMessages, account)),
+          mainConnection(mainDb) {
+        if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
+    }
 
+    bench::AccountFolder account;
+    const std::string mainDb;
     CDBTableMessage table;
-    DbConnection mainConnection(EncodeUtf8(account.mainDb));
-    if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
+    DbConnection mainConnection;
+
+private:
+    // Fills the account before the mirror's table and connection are made.
+    static std::string Mirrored(const bench::Context& context, long long historyMessages,
+                                const bench::AccountFolder& account) {
+        maindbgen::GeneratorOptions options;
+        options.messages = historyMessages;
+        account.UseMainDb(bench::CachedMainDb(context, options));
+        MirrorEverything(account);
+        return EncodeUtf8(account.mainDb);
+    }
+};
+
+double SyncOneNewMessage(const bench::Context& context, long long historyMessages, int repeats) {
+    MirroredAccount mirrored(context, historyMessages, L"mirror-sync");
+    const bench::AccountFolder& account = mirrored.account;
+    CDBTableMessage& table = mirrored.table;
+    DbConnection& mainConnection = mirrored.mainConnection;
 
     testsupport::MainDb writer = testsupport::MainDb::Open(account.mainDb);
     Db reader(account.mainDb, SQLITE_OPEN_READONLY);
@@ -113,27 +134,24 @@ double SyncOneNewMessage(const bench::Context& context, long long historyMessage
 // A refill of a fully mirrored history that lost, from the middle of its
 // ids, a contact, a conversation with its members and a run of messages (as
 // a salvage leaves it when their pages were damaged): the whole
-// synchronisation, and the statements that find the missing contacts and
-// conversations on their own.
+// synchronisation, and the statements that put the missing contacts and
+// conversations back on their own (main.db's attachment included).
 void RefillAfterLostRows(const bench::Context& context, long long historyMessages, int repeats) {
-    maindbgen::GeneratorOptions options;
-    options.messages = historyMessages;
-    const std::wstring generated = bench::CachedMainDb(context, options);
-    bench::AccountFolder account(context.CacheDir() + L"\\mirror-refill");
-    account.UseMainDb(generated);
-    MirrorEverything(account);
-    const std::string mainDb = EncodeUtf8(account.mainDb);
-
-    CDBTableMessage table;
-    DbConnection mainConnection(mainDb);
-    if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
-    Db history(account.history);
-    const auto counts = [&] {
+    MirroredAccount mirrored(context, historyMessages, L"mirror-refill");
+    const std::string& mainDb = mirrored.mainDb;
+    CDBTableMessage& table = mirrored.table;
+    DbConnection& mainConnection = mirrored.mainConnection;
+    Db history(mirrored.account.history);
+    // Users and conversations, the two the statements alone put back.
+    const auto contactsAndConversations = [&] {
         return std::to_string(history.Number("select count(*) from Users")) + "/" +
-               std::to_string(history.Number("select count(*) from Conversations")) + "/" +
-               std::to_string(history.Number("select count(*) from Messages"));
+               std::to_string(history.Number("select count(*) from Conversations"));
+    };
+    const auto counts = [&] {
+        return contactsAndConversations() + "/" + std::to_string(history.Number("select count(*) from Messages"));
     };
     const std::string whole = counts();
+    const std::string wholeContactsAndConversations = contactsAndConversations();
     const long long contact = history.Number("select skype_id from Users where skype_id > 0 order by skype_id limit 1 "
                                              "offset (select count(*) / 2 from Users where skype_id > 0)");
     const long long conversation = history.Number(
@@ -159,6 +177,9 @@ void RefillAfterLostRows(const bench::Context& context, long long historyMessage
         WithMainDb(mainDb, history_sql::MissingContacts() + " " + history_sql::MissingConversations());
     const double statements = bench::MedianMs(
         repeats, [&] { history.Exec(missingRows); }, [&] { history.Exec(lose); });
+    if (contactsAndConversations() != wholeContactsAndConversations)
+        throw std::runtime_error("the missing contacts and conversations statements left rows missing: " +
+                                 contactsAndConversations() + " of " + wholeContactsAndConversations);
     const std::string name = "refill_after_lost_rows_history_" + std::to_string(historyMessages);
     bench::PrintValue(name, refill, "ms");
     bench::PrintValue(name + "_missing_contacts_and_conversations", statements, "ms");

@@ -89,8 +89,9 @@ void FreshHistory(const std::wstring& path) {
 
 // SQLite's recovery of `damaged` into the new file `out` and nothing else,
 // through the same library's functions; the elapsed milliseconds, and in
-// `longestStepMs` the longest of its steps (a salvage looks at a stop only
-// between two of them).
+// `longestStepMs` the longest of its steps (what a stop would wait were it
+// looked at only between two steps; a salvage's stop also ends the
+// statements a step runs).
 double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged, const std::wstring& out,
                      double& longestStepMs) {
     DeleteFileW(out.c_str());
@@ -118,11 +119,15 @@ double RawRecoveryMs(const SqliteFunctions& sqlite, const std::wstring& damaged,
 // to its end.
 using SalvageWay = std::function<bool(const SalvageSteps& steps)>;
 
+// Where in a salvage its stop is asked.
+enum class StopAsked { DuringRecovery, DuringTakeOver };
+
 // Starts `salvage` on a salvage thread, as the store does, asks every
-// salvage to stop `afterMs` into its take-over (once SQLite's recovery has
-// read the file, or given up) and returns how long the stop waited for the
-// thread's end; nothing when the take-over had ended before.
-std::optional<double> StopDuringTakeOverMs(const SalvageWay& salvage, double afterMs, double timeoutMs) {
+// salvage to stop `afterMs` into its recovery (while SQLite's recovery reads
+// the file) or into its take-over (once SQLite's recovery has read the file,
+// or given up), and returns how long the stop waited for the thread's end;
+// nothing when that part of the salvage had ended before.
+std::optional<double> StopSalvageMs(const SalvageWay& salvage, StopAsked when, double afterMs, double timeoutMs) {
     const UniqueHandle recovered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     seams::SetSalvageRecoveredObserver([event = recovered.Get()](const std::wstring&) { SetEvent(event); });
     std::atomic<bool> ran{false};
@@ -131,35 +136,17 @@ std::optional<double> StopDuringTakeOverMs(const SalvageWay& salvage, double aft
         steps.stopped = stopped;
         ran = salvage(steps);
     });
-    const bool reached = WaitForSingleObject(recovered.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
+    const bool reached = when == StopAsked::DuringRecovery ||
+                         WaitForSingleObject(recovered.Get(), static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0;
     if (reached) Sleep(static_cast<DWORD>(afterMs));
     const Clock::time_point asked = Clock::now();
     EndSalvageThreads();
     const double waited = MsBetween(asked, Clock::now());
     seams::SetSalvageRecoveredObserver({});
     if (!reached) throw std::runtime_error("the salvage's recovery did not end within --timeout-s");
-    if (ran) return std::nullopt;
-    return waited;
-}
-
-// Starts `salvage` on a salvage thread, asks every salvage to stop `afterMs`
-// later (while SQLite's recovery reads the file) and returns how long the
-// stop waited for the thread's end; nothing when the recovery had ended
-// before.
-std::optional<double> StopDuringRecoveryMs(const SalvageWay& salvage, double afterMs) {
-    std::atomic<bool> recovered{false};
-    seams::SetSalvageRecoveredObserver([&recovered](const std::wstring&) { recovered = true; });
-    StartSalvageThread(nullptr, [&salvage](const std::function<bool()>& stopped) {
-        SalvageSteps steps;
-        steps.stopped = stopped;
-        salvage(steps);
-    });
-    Sleep(static_cast<DWORD>(afterMs));
-    const Clock::time_point asked = Clock::now();
-    EndSalvageThreads();
-    const double waited = MsBetween(asked, Clock::now());
-    seams::SetSalvageRecoveredObserver({});
-    if (recovered) return std::nullopt;
+    const bool partEnded =
+        when == StopAsked::DuringRecovery ? WaitForSingleObject(recovered.Get(), 0) == WAIT_OBJECT_0 : ran.load();
+    if (partEnded) return std::nullopt;
     return waited;
 }
 
@@ -441,7 +428,8 @@ int wmain(int argc, wchar_t** argv) {
             while (static_cast<int>(stops.size()) < repeats) {
                 Copy(damaged, kept);
                 FreshHistory(fresh);
-                if (const std::optional<double> waited = StopDuringTakeOverMs(salvage, afterMs, timeoutMs)) {
+                if (const std::optional<double> waited =
+                        StopSalvageMs(salvage, StopAsked::DuringTakeOver, afterMs, timeoutMs)) {
                     stops.push_back(*waited);
                     continue;
                 }
@@ -453,6 +441,10 @@ int wmain(int argc, wchar_t** argv) {
             bench::PrintValue(name, bench::Median(stops), "ms");
             bench::PrintValue(name + "_asked_after", afterMs, "ms");
         };
+        // The salvage as the store runs it, SQLite's recovery first.
+        const SalvageWay salvageRecovering = [&](const SalvageSteps& steps) {
+            return SalvageWithLibraryOf(bench::SqliteFolder(), kept, fresh, steps).ran;
+        };
         if (context.Number(L"--stop", 1) != 0 && !recover.empty()) {
             // Halfway through the recovery, whose single steps take seconds.
             const double afterMs = bench::Median(recover) / 2;
@@ -460,11 +452,8 @@ int wmain(int argc, wchar_t** argv) {
             for (int i = 0; i < repeats; ++i) {
                 Copy(damaged, kept);
                 FreshHistory(fresh);
-                const std::optional<double> waited = StopDuringRecoveryMs(
-                    [&](const SalvageSteps& steps) {
-                        return SalvageWithLibraryOf(bench::SqliteFolder(), kept, fresh, steps).ran;
-                    },
-                    afterMs);
+                const std::optional<double> waited =
+                    StopSalvageMs(salvageRecovering, StopAsked::DuringRecovery, afterMs, timeoutMs);
                 if (!waited) throw std::runtime_error("the recovery ended before the stop");
                 stops.push_back(*waited);
             }
@@ -472,12 +461,7 @@ int wmain(int argc, wchar_t** argv) {
             bench::PrintValue("stop_during_recovery_ms_asked_after", afterMs, "ms");
         }
         if (context.Number(L"--stop", 1) != 0) {
-            stopHalfway(
-                "stop_during_take_over_ms",
-                [&](const SalvageSteps& steps) {
-                    return SalvageWithLibraryOf(bench::SqliteFolder(), kept, fresh, steps).ran;
-                },
-                takeOver.empty() ? 0 : bench::Median(takeOver));
+            stopHalfway("stop_during_take_over_ms", salvageRecovering, takeOver.empty() ? 0 : bench::Median(takeOver));
             if (!tables.empty())
                 stopHalfway(
                     "stop_during_take_over_table_by_table_ms",

@@ -9,13 +9,19 @@ for f in "$bin"/*.dll "$bin"/*.exe; do
   [ -e "$f" ] || continue
   found=$((found + 1))
   name=$(basename "$f")
+  # Read first: a failure inside the loop's input would go unnoticed.
+  if ! headers=$(x86_64-w64-mingw32-objdump -p "$f"); then
+    echo "$name: objdump cannot read its imports"
+    bad=1
+    continue
+  fi
   while read -r dll; do
     lower=$(echo "$dll" | tr 'A-Z' 'a-z')
     if [[ "$lower" =~ $system ]]; then continue; fi
     if [ "$lower" = sqlite3.dll ] && [ "$name" = Relvabind.dll ]; then continue; fi
     echo "$name imports $dll"
     bad=1
-  done < <(x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p')
+  done < <(sed -n 's/^\s*DLL Name: //p' <<<"$headers")
 done
 [ $found -gt 0 ] || { echo "no deliverables in $bin"; exit 1; }
 [ $bad -eq 0 ] && echo "checked $found deliverables"

@@ -11,6 +11,12 @@ for f in "$bin"/*.dll "$bin"/*.exe; do
   [ -e "$f" ] || continue
   found=$((found + 1))
   name=$(basename "$f")
+  # Read first: a failure inside the loop's input would go unnoticed.
+  if ! headers=$(x86_64-w64-mingw32-objdump -h "$f"); then
+    echo "$name: objdump cannot read its section headers"
+    bad=1
+    continue
+  fi
   # objdump -h: "Idx Name Size VMA LMA File-off Algn"; sections without
   # data in the file (.bss) have offset 0.
   while read -r section offset; do
@@ -18,7 +24,7 @@ for f in "$bin"/*.dll "$bin"/*.exe; do
       echo "$name: $section starts at file offset 0x$offset, not on a 4 KB page"
       bad=1
     fi
-  done < <(x86_64-w64-mingw32-objdump -h "$f" | awk '$1 ~ /^[0-9]+$/ { print $2, $6 }')
+  done < <(awk '$1 ~ /^[0-9]+$/ { print $2, $6 }' <<<"$headers")
 done
 [ $found -gt 0 ] || { echo "no deliverables in $bin"; exit 1; }
 [ $bad -eq 0 ] && echo "checked $found deliverables"

@@ -5,8 +5,9 @@
 # Ctrl+C (or a SIGTERM or SIGHUP) closes the host through its tray window and
 # stops the writer. A host still starting has no tray window yet: it is asked
 # again until it has one, and one that has not closed within a bound is
-# ended. A second Ctrl+C ends the host at once. The last line is
-# "Ostravey.exe ended with N", N being the host's status and this script's.
+# ended. A second Ctrl+C ends the host at once. Once the host has been
+# started, the last line is "Ostravey.exe ended with N", N being the host's
+# status and this script's; before, it is "Ostravey.exe was not started".
 # Usage: run-host.sh <build folder>   (needs a display)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,8 +31,8 @@ pause() {
   wait "$timer"
   kill "$timer" 2>/dev/null
 }
-# Ends a process group started with setsid, or a single process: TERM, and
-# KILL for what is still there after five seconds.
+# Ends a process group started with setsid ("-" and its leader's id): TERM,
+# and KILL for what is still there after five seconds.
 end_processes() {
   local target=$1
   alive "$target" || return 0
@@ -66,10 +67,11 @@ setsid "${wine_run[@]}" "$build/bin/Ostravey.exe" &
 host=$!
 echo "Ostravey.exe runs (its icon is in the display's notification area); Ctrl+C ends it."
 echo "A second Ctrl+C ends it at once, without waiting for it to close."
-# Started directly (not through a function's subshell), so $! is the
-# writer itself and kill ends it. Its lines pass as they come, also when
-# this output is piped or logged.
-"${wine_run[@]}" --stream "$build/tools-bin/demo-messenger.exe" feed 5 &
+# The writer too runs in a process group of its own, ended as a whole: when
+# wine-run.sh does not replace itself by wine (a time-out set for tests),
+# wine and its watchdog are its children. Its lines pass as they come, also
+# when this output is piped or logged.
+setsid "${wine_run[@]}" --stream "$build/tools-bin/demo-messenger.exe" feed 5 &
 writer=$!
 
 # Asks the host to close through its tray window until it has closed: asked
@@ -123,12 +125,12 @@ if [ "$requests" -gt 0 ]; then
   # not end the close half-way through.
   trap '' PIPE
   echo
-  kill "$writer" 2>/dev/null
+  kill -- "-$writer" 2>/dev/null
   close_host
 fi
 wait "$host"
 status=$?
-end_processes "$writer"
+end_processes "-$writer"
 wait "$writer" 2>/dev/null
 echo "Ostravey.exe ended with $status"
 exit "$status"

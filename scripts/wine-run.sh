@@ -140,8 +140,14 @@ run_program() {
     exit 3
   ) >>"$output" 2>&1 &
   watchdog=$!
+  # Ctrl+C or a TERM ends the watchdog (whose sleep, started in the
+  # background, ignores Ctrl+C) and the program with this script, not when
+  # the time-out has passed.
+  trap 'kill -TERM "$watchdog" "$child" 2>/dev/null; exit 130' INT
+  trap 'kill -TERM "$watchdog" "$child" 2>/dev/null; exit 143' TERM
   wait "$child"
   status=$?
+  trap - INT TERM
   kill -TERM "$watchdog" 2>/dev/null
   wait "$watchdog"
   watched=$?

@@ -6,7 +6,8 @@
 # a bound or at a second Ctrl+C), the writer is stopped, Wine's processes
 # end before the display, and the last line names the host's status. The
 # test command (test.sh) likewise ends Wine's processes before the display
-# when a signal to its group ends its ctest.
+# when a signal to its group ends its ctest. wine-run.sh with a time-out
+# ends at once, its program and watchdog with it, at Ctrl+C or a TERM.
 # The real scripts run in a small fake checkout: setup and build stand-ins,
 # a build folder with a ready Wine prefix, and stand-ins for Wine, its server
 # and ctest on the PATH that play the host, the writer, the close request
@@ -200,9 +201,9 @@ check_nothing_left() {
   within 'none_in_groups "$groups"' 5 || problems+=" still running: $(pgrep -a -g "$groups" | tr '\n' ';')"
   [ -z "$xvfb" ] || within '! kill -0 "$xvfb" 2>/dev/null' 5 || problems+=" Xvfb $xvfb still runs;"
 }
-# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end
-while IFS='|' read -r label host slow moment signals second bound status end_line host_end; do
-  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_SLOW="$slow"
+# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end | wine-run.sh's time-out (then it starts wine, and a watchdog, as children instead of becoming wine)
+while IFS='|' read -r label host slow moment signals second bound status end_line host_end watch; do
+  start_case "$label" run.sh STAND_IN_HOST="$host" STAND_IN_SLOW="$slow" KELVARIN_TEST_TIMEOUT="$watch"
   case $moment in
     runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
     window) ready='[ -e "$state/window" ]' ;;
@@ -248,7 +249,37 @@ second-while-closing|deaf||window|INT,INT|asked the host to close|8|143|Ostravey
 no-window-ever|no-window||runs|INT||35|143|Ostravey.exe ended with 143|
 during-build|window:0|build|building|INT||10|130||
 during-write|window:0|write|writing|INT||10|1|Ostravey.exe was not started|
+watched|window:0||window|INT||15|0|Ostravey.exe ended with 0|closed while its display answered|600
 CASES
+
+# wine-run.sh with a time-out keeps wine and its watchdog as children:
+# Ctrl+C to its group (which they ignore here, started in the background) or
+# a TERM to it alone ends them with it at once, not after the time-out, with
+# the signal's status.
+cat >"$root/scripts/watched-feed.sh" <<'FEED'
+#!/usr/bin/env bash
+root=$(cd "$(dirname "$0")/.." && pwd)
+exec "$root/scripts/wine-run.sh" --prefix "$root/build/wineprefix" --stream "$root/build/tools-bin/demo-messenger.exe" feed
+FEED
+chmod +x "$root/scripts/watched-feed.sh"
+for signal_to in INT:group TERM:process; do
+  signal=${signal_to%%:*}
+  start_case "watched-feed-$signal" watched-feed.sh KELVARIN_TEST_TIMEOUT=500
+  # The watchdog's sleep runs once its trap and wine-run.sh's are set.
+  if within 'pgrep -g "$run" -fx "sleep 500" >/dev/null || ! kill -0 $run 2>/dev/null' 30 && kill -0 "$run" 2>/dev/null; then
+    if [ "${signal_to#*:}" = group ]; then kill "-$signal" -- "-$run"; else kill "-$signal" "$run"; fi
+    within '! kill -0 $run 2>/dev/null' 5 || problems+=" wine-run.sh did not end within 5 s of the $signal;"
+    # Before run_status ends the group by force.
+    within 'none_in_groups "$run"' 5 || problems+=" still running: $(pgrep -a -g "$run" | tr '\n' ';')"
+    run_status 0
+    got=$?
+    status=$((128 + $(kill -l "$signal")))
+    [ "$got" = "$status" ] || problems+=" status $got, not $status;"
+  else
+    problems+=" wine-run.sh never started its watchdog;"
+  fi
+  finish_case
+done
 
 # test.sh: the signal ends ctest, and Wine's processes are ended after it,
 # while the display still answers; test.sh ends as ctest did.
