@@ -14,6 +14,7 @@
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
 #include "OnScopeExit.h"
+#include "SalvageGuards.h"
 #include "Seams.h"
 #include "ServerLocks.h"
 #include "Utf8Conversion.h"
@@ -45,6 +46,19 @@ bool HistoryPassesCheck(DbConnection& history) {
     std::string verdict;
     history.Execute("pragma quick_check", ScalarCollector, &verdict);
     return verdict == "ok";
+}
+
+// Whether the history lists a kept file whose exclusions and deletion marks
+// are still to be taken over (SalvageGuards.h). A query that fails says
+// nothing: the copy's own statements meet the same trouble.
+bool AwaitsSalvagedGuards(DbConnection& history) {
+    const std::string table = salvage_guards::kTable;
+    std::int64_t present = 0, pending = 0;
+    if (!QueryNumber(history, "select count(*) from sqlite_master where type = 'table' and name = '" + table + "'",
+                     present) ||
+        present == 0)
+        return false;
+    return QueryNumber(history, "select count(*) from [" + table + "]", pending) && pending > 0;
 }
 
 bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
@@ -168,6 +182,14 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     if (damaged_history_mark::IsMarked(Utf8ToUtf16(m_historyPath))) {
         DebugTrace("The history database %s is damaged and was not set aside: nothing is copied into it\n",
                    m_historyPath.c_str());
+        return false;
+    }
+    // A fresh history whose salvage has not yet brought the damaged file's
+    // exclusions and deletion marks: a copy now would bring back messages
+    // the user excluded or deleted. Tried again until the salvage has.
+    if (AwaitsSalvagedGuards(history)) {
+        DebugTrace("The history waits for a salvage's exclusions and deletion marks: nothing is copied now\n");
+        heldBySalvage = true;
         return false;
     }
     const std::int64_t now = seams::CurrentUnixTime();

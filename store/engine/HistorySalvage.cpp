@@ -25,8 +25,10 @@ constexpr char kSource[] = "salvaged";
 // stop ends it too.
 constexpr int kBusyPauseMs = 10;
 // How many of SQLite's virtual-machine steps a salvage's statement runs
-// between two looks at the stop: a few dozen rows, well under a millisecond.
-constexpr int kStepsBetweenStopChecks = 1000;
+// between two looks at the stop: a few dozen rows even of the cheapest
+// check (a deletion mark's takes about ten steps a row), well under a
+// millisecond.
+constexpr int kStepsBetweenStopChecks = 250;
 // Every taken-over message goes into the fresh history's six message
 // indexes in the kept file's order, which hops between conversations: with
 // SQLite's default 2 MB page cache the copy of a large history rereads its
@@ -309,6 +311,7 @@ private:
             if (!Has(required)) return false;
         if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
         m_check = RowCheck(m_table, m_columns);
+        m_marked = MarkedDeleted(m_table, m_columns);
         if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn)) {
             if (m_db.Run("create table if not exists " + std::string(kSalvagedAuthors) +
                          " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK)
@@ -320,6 +323,14 @@ private:
 
     // True for a row that could have been written (SalvageRowChecks.h).
     const std::string& Readable() const { return m_check; }
+    // True for a row a deletion mark marks whose id reads, however damaged
+    // otherwise (SalvageRowChecks.h); empty where there is no mark.
+    const std::string& Marked() const { return m_marked; }
+    // True for a row the fresh history holds once taken over: whole, or as
+    // a deleted message.
+    std::string Counted() const {
+        return m_marked.empty() ? m_check : "((" + m_check + ") or " + m_marked + ")";
+    }
 
     // The fresh history's id of the user a salvaged id names.
     static std::string MappedUser(const std::string& column) {
@@ -331,18 +342,28 @@ private:
     // from its own value unless `sources` gives another expression.
     std::string Insert(const std::string& where,
                        const std::vector<std::pair<std::string, std::string>>& sources = {}) const {
+        return InsertRows(Readable(), where, [&](const SalvagedColumn& column) {
+            for (const auto& source : sources)
+                if (source.first == column.name) return source.second;
+            if (column.name == m_table.userColumn) return MappedUser(Bracketed(column.name));
+            return "s." + Bracketed(column.name);
+        });
+    }
+    // Inserts the rows a deletion mark marks that are not whole, each with
+    // what still reads of it (MarkedRowValue).
+    std::string InsertMarked(const std::string& where) const {
+        return InsertRows(Marked() + " and not ifnull((" + Readable() + "), 0)", where,
+                          [&](const SalvagedColumn& column) { return MarkedRowValue(m_table, column); });
+    }
+    template <class ValueOf>
+    std::string InsertRows(const std::string& check, const std::string& where, ValueOf valueOf) const {
         std::string names, values;
         for (const SalvagedColumn& column : m_columns) {
-            std::string value = "s." + Bracketed(column.name);
-            if (column.name == m_table.userColumn) value = MappedUser(Bracketed(column.name));
-            for (const auto& source : sources)
-                if (source.first == column.name) value = source.second;
             names += (names.empty() ? "" : ", ") + Bracketed(column.name);
-            values += (values.empty() ? "" : ", ") + value;
+            values += (values.empty() ? "" : ", ") + valueOf(column);
         }
         return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + " from " + Source() + " s where " +
-               Readable() + where;
+               Target() + " (" + names + ") select " + values + " from " + Source() + " s where " + check + where;
     }
 
     // The statements that take the rows over, `condition` (" and ...")
@@ -353,16 +374,18 @@ private:
             case SameRow::UniqueKey: return {Insert(condition)};
             case SameRow::SkypeId: {
                 std::vector<std::string> statements;
-                if (Has(m_table.deletionMark)) {
+                if (!Marked().empty()) {
                     // A message deleted in the kept file stays deleted, also
                     // where the mirror copied it into the fresh history since.
                     const std::string mark = Bracketed(m_table.deletionMark);
                     statements.push_back("update " + Target() + " set " + mark + " = 1 where " + mark +
                                          " is null and [skype_id] in (select s.[skype_id] from " + Source() +
-                                         " s where " + Readable() + " and s." + mark + " is not null" + condition +
-                                         ")");
+                                         " s where " + Marked() + condition + ")");
                 }
                 statements.push_back(Insert(condition + same));
+                // One whose author, conversation or body was lost is kept as
+                // deleted all the same: the refill then copies nothing of it.
+                if (!Marked().empty()) statements.push_back(InsertMarked(condition + same));
                 return statements;
             }
             case SameRow::Identity: break;
@@ -413,7 +436,7 @@ private:
     // have been written (each in the fresh history once taken over) and the others.
     bool Count(const std::string& range, std::int64_t& rows, std::int64_t& damaged) const {
         std::vector<std::string> counts;
-        if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Readable() +
+        if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Counted() +
                             ") r from " + Source() + " s where 1" + range + ")",
                         counts) != SQLITE_OK ||
             counts.size() != 2)
@@ -493,7 +516,7 @@ private:
     bool CopyRow(std::int64_t rowid) {
         const std::string row = " and s.rowid = " + std::to_string(rowid);
         std::vector<std::string> readable;
-        if (m_db.Run("select " + Readable() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK) {
+        if (m_db.Run("select " + Counted() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK) {
             if (EndedByStop()) return false;
             if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be checked");
             ++m_done.damaged;
@@ -617,7 +640,8 @@ private:
     const std::function<bool()>& m_stopped;
     const bool m_inTransaction;
     std::vector<SalvagedColumn> m_columns;
-    std::string m_check;  // Readable()
+    std::string m_check;   // Readable()
+    std::string m_marked;  // Marked()
     TableCopied m_done;
 };
 
@@ -684,6 +708,12 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
         return true;
     };
+    const auto runWithTheGuards = [&] {
+        if (steps.withTheGuards.empty() || db.Run(steps.withTheGuards) == SQLITE_OK) return true;
+        if (!stopped())
+            PluginTraceW(L"What lets the mirror copy again failed: %ls", Utf8ToUtf16(db.Error()).c_str());
+        return false;
+    };
     const auto stoppedHere = [&](bool inTransaction) {
         PluginTraceW(L"The salvage of \"%ls\" was stopped before its end", kept.c_str());
         if (inTransaction) db.Run("rollback");
@@ -717,9 +747,11 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
+        const bool guardsIn = runWithTheGuards();
         if (!runWithTheCommit()) return stoppedHere(false);
         SalvageOutcome unreadable;
         unreadable.ran = true;
+        unreadable.guardsIn = guardsIn;
         return unreadable;
     }
     const OnScopeExit detach([&] { db.Run("detach database " + std::string(kSource)); });
@@ -738,6 +770,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     }
     const LARGE_INTEGER copyStarted = PerformanceNow();
     std::int64_t messages = 0;
+    bool guardsIn = false;
     for (const SalvagedTable& table : SalvagedTables()) {
         seams::ObserveSalvageTableCopy(Utf8ToUtf16(table.name));
         const TableCopied copied = TableCopy(db, table, stopped, oneTransaction).Run();
@@ -751,6 +784,8 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         // The later tables would be refused too, or go in without the rows
         // that name them.
         if (outcome.writeRefused || outcome.unfinished) break;
+        // The exclusions went first; with the messages the deletion marks are in.
+        if (table.name == "Messages") guardsIn = runWithTheGuards();
     }
     // Rows the fresh history refused or a failure left behind are still to
     // be taken over: the note that the next open finishes the salvage stays.
@@ -768,6 +803,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     }
     outcome.takeOverMs = MsSince(copyStarted);
     outcome.messages = messages;
+    outcome.guardsIn = guardsIn;
     outcome.ran = true;
     PluginTraceW(L"Salvaged %lld messages from \"%ls\"%ls", static_cast<long long>(messages), kept.c_str(),
                  outcome.recovered ? L" through SQLite's recovery" : L" table by table");

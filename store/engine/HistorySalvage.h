@@ -31,6 +31,10 @@ struct SalvageOutcome {
     // that did not open): what it copied stays, the note that the salvage
     // is to come stays too, and the next open takes it up again.
     bool unfinished = false;
+    // The kept file's exclusions and deletion marks are in the fresh history
+    // (committed) and SalvageSteps::withTheGuards ran: the mirror may copy
+    // into it without bringing back what the user excluded or deleted.
+    bool guardsIn = false;
     // Read through SQLite's recovery interface rather than table by table.
     bool recovered = false;
     // The copy was made (false: the library, the fresh history or the kept
@@ -55,6 +59,12 @@ struct SalvageSteps {
     // out to hold nothing readable; not when a write was refused or the
     // take-over was left unfinished. Their failure fails nothing else.
     std::wstring withTheCommit;
+    // Statements run in the fresh history once the kept file's exclusions
+    // and deletion marks are in it: right after its messages were taken
+    // over, inside the take-over's transaction where it has one. Not when
+    // the take-over ended before that. Their failure fails nothing else,
+    // but leaves SalvageOutcome::guardsIn false.
+    std::wstring withTheGuards;
     // Asked between the steps of the recovery, once the kept file was
     // recovered, between the rows and batches of a table read row by row,
     // and every few dozen rows inside the take-over's statements (on the

@@ -296,9 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LostAuthorSalvageTest, testing::Bool(), WayName);
 // Notes in the fresh history at `path` the salvage from `kept` to come, as
 // the store does when it sets a damaged file aside.
 void NoteSalvage(const std::wstring& path, const std::wstring& kept) {
-    testsupport::ExecuteHistorySql(path, L"create table pending_salvage (kept_file text primary key);"
-                                         L"insert into pending_salvage (kept_file) values (" +
-                                             QuoteSqlText(kept) + L");");
+    testsupport::ExecuteHistorySql(path, PendingSalvageNotes(kept));
 }
 
 // Another connection holds the fresh history's write lock past the wait:
@@ -317,7 +315,7 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
     seams::SetSalvageRecoveredObserver([&](const std::wstring&) {
         writer = std::make_unique<testsupport::HistoryDbLock>(Fresh(), testsupport::HistoryDbLock::Kind::Reserved);
     });
-    SalvageSteps steps{PendingSalvageRemoval(Kept()), [&] {
+    SalvageSteps steps{PendingSalvageRemoval(Kept()), SalvageGuardsRelease(Kept()), [&] {
                            if (writer && waits.WaitedMs() >= kSalvageLockWaitMs) writer.reset();
                            return false;
                        }};
@@ -331,11 +329,15 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
     EXPECT_FALSE(outcome.writeRefused);
     EXPECT_EQ(outcome.damagedRows, 0);
     EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"1") << "the note went";
+    EXPECT_FALSE(outcome.guardsIn);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from salvage_guards_pending"), L"1")
+        << "the mirror was let go before the exclusions were in";
     EXPECT_NE(TakenOverText(outcome).find(L"when Kelvarin next starts."), std::wstring::npos)
         << testing::PrintToString(TakenOverText(outcome));
 
     const SalvageOutcome again =
-        SalvageDamagedHistory(library.Functions(), Kept(), Fresh(), {PendingSalvageRemoval(Kept()), {}});
+        SalvageDamagedHistory(library.Functions(), Kept(), Fresh(),
+                              {PendingSalvageRemoval(Kept()), SalvageGuardsRelease(Kept()), {}});
 
     EXPECT_TRUE(again.ran);
     EXPECT_FALSE(again.unfinished);
@@ -343,6 +345,8 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
     EXPECT_EQ(QueryHistoryDb(Fresh(), kMessageRows), m_readable);
     EXPECT_EQ(QueryOthers(Fresh()), m_others);
     EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from pending_salvage"), L"0");
+    EXPECT_TRUE(again.guardsIn);
+    EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from salvage_guards_pending"), L"0");
 }
 
 // A full disk refuses every write: not told as if nothing could be read.
@@ -360,7 +364,8 @@ TEST_P(SalvageTest, SaysWhyWhenTheFreshHistoryRefusesTheWrites) {
     EXPECT_EQ(outcome.messages, 0);
     EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");
     EXPECT_EQ(TakenOverText(outcome), L"What could still be read in it could not be written into the new history: "
-                                      L"there is no space left on the disk.");
+                                      L"there is no space left on the disk. It is taken over when Kelvarin next "
+                                      L"starts. Until then, no new messages are copied into the new history.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SalvageTest, testing::Bool(), WayName);
@@ -457,7 +462,7 @@ TEST_F(SalvageTest, ASalvageTakenUpAgainCountsTheMessagesAnEarlierRunTookOver) {
         const enginetest::SalvageLibrary library(false);
         const SalvageOutcome cut = SalvageDamagedHistory(
             library.Functions(), Kept(), Fresh(),
-            {PendingSalvageRemoval(Kept()),
+            {PendingSalvageRemoval(Kept()), SalvageGuardsRelease(Kept()),
              [this] { return QueryHistoryValue(Fresh(), L"select count(*) from Messages") != L"0"; }});
         ASSERT_FALSE(cut.ran);
         ASSERT_NE(QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");

@@ -111,7 +111,19 @@ struct SetAside {
     bool fresh = false;   // ... and its tables were made: it is the store's history now
     // The mirror copies nothing into the history until the salvage has ended.
     std::shared_ptr<history_salvage_hold::Hold> hold;
+    // A file that stayed where it was is kept from the mirror.
+    bool mirrorKeptOut = true;
 };
+
+// Keeps the mirror off a damaged file the store could neither set aside nor
+// mark for the rest of the process, as the user is told: its hold is never
+// let go.
+void HoldUntilTheProcessEnds(std::shared_ptr<history_salvage_hold::Hold> hold) {
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<history_salvage_hold::Hold>> held;
+    std::lock_guard<std::mutex> guard(lock);
+    held.push_back(std::move(hold));
+}
 
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
     SetAside done;
@@ -127,8 +139,11 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     if (done.kept.empty()) {
         // Marked while the hold still keeps the mirror out: it writes
         // nothing into the file either while the file stays here.
-        if (!damaged_history_mark::Mark(path))
+        if (!damaged_history_mark::Mark(path)) {
             PluginTraceW(L"The damaged history database \"%ls\" could not be marked for the mirror", path.c_str());
+            done.mirrorKeptOut = done.hold->Active();
+            if (done.mirrorKeptOut) HoldUntilTheProcessEnds(done.hold);
+        }
         return done;
     }
     done.opened = OpenFreshHistoryDb(path, folder);
@@ -170,6 +185,11 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
                     history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
         else if (salvaged.unfinished)
             text += L" The rest could not be taken over now: " + later;
+    }
+    // The fresh history's own note keeps the mirror out until then.
+    if (!salvaged.guardsIn && (salvaged.unfinished || salvaged.writeRefused)) {
+        if (!salvaged.unfinished) text += L" It is taken over when Kelvarin next starts.";
+        text += L" Until then, no new messages are copied into the new history.";
     }
     const std::int64_t damaged = salvaged.damagedRows;
     if (damaged == 1) text += L" 1 damaged row could not be read.";
@@ -218,7 +238,10 @@ void StartSalvage(const std::wstring& path, const std::wstring& folder, const st
     if (!UnderWay().Begin(kept)) return;
     StartSalvageThread(std::move(announce), [path, folder, kept, hold, lead](const std::function<bool()>& stopped) {
         const OnScopeExit ended([&kept] { UnderWay().End(kept); });
-        const SalvageOutcome salvaged = SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), stopped});
+        const SalvageOutcome salvaged =
+            SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), SalvageGuardsRelease(kept), stopped});
+        // Until the exclusions and deletion marks are in, the fresh history's
+        // own note keeps the mirror out (SalvageGuards.h), also after a stop.
         hold->Release();
         // A salvage that committed just as the shutdown came is told: its
         // note went with the commit, so no later open would.
@@ -227,7 +250,9 @@ void StartSalvage(const std::wstring& path, const std::wstring& folder, const st
             PluginTraceW(L"The salvage from \"%ls\" was cut short by the store's shutdown", kept.c_str());
             return;
         }
-        history_refill_signal::Raise(path);
+        // What main.db holds is copied once the take-over has run: a copy
+        // before would bring back messages whose rows are still to come.
+        if (salvaged.ran && !salvaged.unfinished) history_refill_signal::Raise(path);
         // The windows reload what they show, taken-over messages included.
         TellUserAboutHistory({lead + TakenOverText(salvaged), true});
     });
@@ -239,9 +264,13 @@ bool Conclude(const std::wstring& path, const std::wstring& folder, const std::w
     const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
     if (done.kept.empty()) {
         PluginTraceW(L"The damaged history database could not be set aside: error %lu", done.error);
-        TellUserAboutHistory({said + L"\n\nIt could not be set aside (" + ErrorText(done.error) +
-                                  L"), so nothing is written into it: the history stays closed until Kelvarin "
-                                  L"starts again.",
+        const std::wstring why = L"\n\nIt could not be set aside (" + ErrorText(done.error) + L")";
+        TellUserAboutHistory({said + why +
+                                  (done.mirrorKeptOut
+                                       ? L", so nothing is written into it: the history stays closed until "
+                                         L"Kelvarin starts again."
+                                       : L". The history stays closed until Kelvarin starts again, but new "
+                                         L"messages may still be copied into the damaged file until then."),
                               true});
         return false;
     }

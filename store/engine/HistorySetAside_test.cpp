@@ -403,41 +403,57 @@ SalvageOutcome Unfinished(SalvageOutcome outcome) {
     return outcome;
 }
 
+// The take-over got the exclusions and deletion marks in before it ended.
+SalvageOutcome GuardsIn(SalvageOutcome outcome) {
+    outcome.guardsIn = true;
+    return outcome;
+}
+
 // The notice says what the salvage did: a count only of what went in, why
-// nothing could be written, that the rest comes at the next start, and how
-// many damaged rows stayed behind.
+// nothing could be written, that the rest comes at the next start (and that
+// no new messages are copied until then where the exclusions and deletion
+// marks are not in yet), and how many damaged rows stayed behind.
 TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) {
     using history_damage_signal::WriteFailure;
     const std::wstring many = L" messages that could still be read in it were taken over into the new history.";
+    const std::wstring held = L" Until then, no new messages are copied into the new history.";
     const struct {
         SalvageOutcome outcome;
         std::wstring text;
     } cases[] = {
-        {Salvaged(true, 2008, 0), L"2008" + many},
-        {Salvaged(true, 1, 1),
+        {GuardsIn(Salvaged(true, 2008, 0)), L"2008" + many},
+        {GuardsIn(Salvaged(true, 1, 1)),
          L"1 message that could still be read in it was taken over into the new history. 1 damaged row could not "
          L"be read."},
-        {Salvaged(true, 0, 3), L"0" + many + L" 3 damaged rows could not be read."},
+        {GuardsIn(Salvaged(true, 0, 3)), L"0" + many + L" 3 damaged rows could not be read."},
         {Salvaged(true, 0, 2, WriteFailure::DiskFull),
          L"What could still be read in it could not be written into the new history: there is no space left on "
-         L"the disk. 2 damaged rows could not be read."},
+         L"the disk. It is taken over when Kelvarin next starts." +
+             held + L" 2 damaged rows could not be read."},
         // A transaction the refused write undid.
         {Salvaged(false, 0, 0, WriteFailure::ReadOnly),
-         L"What could still be read in it could not be written into the new history: the file is read-only."},
-        {Salvaged(true, 5, 0, WriteFailure::WriteError),
+         L"What could still be read in it could not be written into the new history: the file is read-only. It is "
+         L"taken over when Kelvarin next starts." +
+             held},
+        // Refused once the messages were in (their bookmarks, say).
+        {GuardsIn(Salvaged(true, 5, 0, WriteFailure::WriteError)),
          L"5" + many + L" The rest could not be written into it: the disk reported an error while it was written."},
         {Salvaged(false, 0, 0), L"What could still be read in it could not be taken over into the new history."},
         // Left unfinished by a failure other than damage (another program
         // writing past the wait): the next start takes it up again.
-        {Unfinished(Salvaged(true, 7, 1)),
+        {GuardsIn(Unfinished(Salvaged(true, 7, 1))),
          L"7" + many + L" The rest could not be taken over now: it is taken over when Kelvarin next starts. 1 "
                        L"damaged row could not be read."},
+        {Unfinished(Salvaged(true, 7, 0)),
+         L"7" + many + L" The rest could not be taken over now: it is taken over when Kelvarin next starts." + held},
         {Unfinished(Salvaged(true, 0, 0)),
          L"What could still be read in it could not be taken over into the new history now: it is taken over when "
-         L"Kelvarin next starts."},
+         L"Kelvarin next starts." +
+             held},
         {Unfinished(Salvaged(false, 0, 0)),
          L"What could still be read in it could not be taken over into the new history now: it is taken over when "
-         L"Kelvarin next starts."},
+         L"Kelvarin next starts." +
+             held},
     };
     for (const auto& c : cases) EXPECT_EQ(TakenOverText(c.outcome), c.text);
 }

@@ -2,6 +2,7 @@
 
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
+#include "SalvageGuards.h"
 #include "SqlText.h"
 
 namespace {
@@ -11,17 +12,39 @@ constexpr wchar_t kMake[] = L"create table if not exists pending_salvage (kept_f
 constexpr wchar_t kPresent[] =
     L"select count(*) from sqlite_master where type = 'table' and name = 'pending_salvage'";
 
+std::wstring MakeGuards() {
+    return std::wstring(L"create table if not exists ") + salvage_guards::kTableW + L" (kept_file text primary key)";
+}
+
+std::wstring NoteGuards(const std::wstring& kept) {
+    return std::wstring(L"insert or ignore into ") + salvage_guards::kTableW + L" (kept_file) values (" +
+           QuoteSqlText(kept) + L")";
+}
+
+std::wstring DropGuards(const std::wstring& kept) {
+    return std::wstring(L"delete from ") + salvage_guards::kTableW + L" where kept_file = " + QuoteSqlText(kept);
+}
+
+std::wstring DropNote(const std::wstring& kept) {
+    return L"delete from pending_salvage where kept_file = " + QuoteSqlText(kept);
+}
+
+// Each statement of the notes, in order.
+std::vector<std::wstring> Notes(const std::wstring& kept) {
+    return {kMake, L"insert or ignore into pending_salvage (kept_file) values (" + QuoteSqlText(kept) + L")",
+            MakeGuards(), NoteGuards(kept)};
+}
+
 }  // namespace
 
 bool NotePendingSalvage(const std::wstring& kept) {
-    // The table and the note in one commit: each commit waits for the disk,
+    // The tables and the notes in one commit: each commit waits for the disk,
     // and the note is written on the thread that met the damage.
     if (RunQueryReportingFailure(L"begin immediate", nullptr, nullptr) != 0) return false;
-    const bool noted = RunQueryReportingFailure(kMake, nullptr, nullptr) == 0 &&
-                       RunQueryReportingFailure(L"insert or ignore into pending_salvage (kept_file) values (" +
-                                                    QuoteSqlText(kept) + L")",
-                                                nullptr, nullptr) == 0 &&
-                       RunQueryReportingFailure(L"commit", nullptr, nullptr) == 0;
+    bool noted = true;
+    for (const std::wstring& statement : Notes(kept))
+        noted = noted && RunQueryReportingFailure(statement, nullptr, nullptr) == 0;
+    noted = noted && RunQueryReportingFailure(L"commit", nullptr, nullptr) == 0;
     if (!noted) RunQuery(L"rollback", nullptr, nullptr);
     return noted;
 }
@@ -34,8 +57,23 @@ std::vector<std::wstring> PendingSalvages() {
     return kept;
 }
 
-std::wstring PendingSalvageRemoval(const std::wstring& kept) {
-    return L"delete from pending_salvage where kept_file = " + QuoteSqlText(kept);
+std::wstring PendingSalvageNotes(const std::wstring& kept) {
+    std::wstring text;
+    for (const std::wstring& statement : Notes(kept)) text += statement + L";";
+    return text;
 }
 
-void DropPendingSalvage(const std::wstring& kept) { RunQuery(PendingSalvageRemoval(kept), nullptr, nullptr); }
+std::wstring SalvageGuardsRelease(const std::wstring& kept) {
+    // A note from before the guards has no table of them.
+    return MakeGuards() + L"; " + DropGuards(kept);
+}
+
+std::wstring PendingSalvageRemoval(const std::wstring& kept) {
+    return DropNote(kept) + L"; " + SalvageGuardsRelease(kept);
+}
+
+void DropPendingSalvage(const std::wstring& kept) {
+    // RunQuery runs the first statement of a text only.
+    for (const std::wstring& statement : {DropNote(kept), MakeGuards(), DropGuards(kept)})
+        RunQuery(statement, nullptr, nullptr);
+}

@@ -9,15 +9,25 @@
 // history's; the schema's version stays as it is.
 
 // Notes `kept` in the store's open history (the caller holds DbLock, or
-// nothing else runs statements yet). False when it could not be written.
+// nothing else runs statements yet), and that its exclusions and deletion
+// marks are still to come (SalvageGuards.h): the mirror copies nothing into
+// the history until the take-over has released them. False when it could
+// not be written.
 bool NotePendingSalvage(const std::wstring& kept);
+
+// The statements of those notes, for a history not open in the store.
+std::wstring PendingSalvageNotes(const std::wstring& kept);
 
 // The kept files noted in the store's open history, oldest first.
 std::vector<std::wstring> PendingSalvages();
 
-// The statement that removes the note of `kept`: run by the salvage in the
+// The statements that let the mirror copy into the fresh history again:
+// run by the salvage once the exclusions and deletion marks of `kept` are in.
+std::wstring SalvageGuardsRelease(const std::wstring& kept);
+
+// The statements that remove the notes of `kept`: run by the salvage in the
 // fresh history together with its commit.
 std::wstring PendingSalvageRemoval(const std::wstring& kept);
 
-// Removes the note of `kept` from the store's open history.
+// Removes the notes of `kept` from the store's open history.
 void DropPendingSalvage(const std::wstring& kept);

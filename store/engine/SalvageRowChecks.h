@@ -28,9 +28,6 @@ enum class SameRow {
 struct ValueRule {
     std::string column;
     std::string condition;
-    // A row the table's deletion mark marks passes this rule too, where
-    // both files have that mark (a file from before deletion marks has none).
-    bool passesWhenDeleted = false;
 };
 
 struct SalvagedTable {
@@ -55,9 +52,9 @@ struct SalvagedTable {
 // taken over, so only an author the kept file names is mapped.
 inline constexpr char kSalvagedAuthors[] = "temp.salvaged_authors";
 
-// Every table a salvage takes over, users and conversations before the rows
-// that name them: a message's conversation and author are checked against
-// the fresh history once the kept file's users and conversations are in it.
+// Every table a salvage takes over: the exclusions first, users before the
+// rows that name them (a message's author who is no contact is found through
+// the kept file's Users rows taken over before it).
 const std::vector<SalvagedTable>& SalvagedTables();
 
 struct SalvagedColumn {
@@ -70,3 +67,15 @@ struct SalvagedColumn {
 // write is there, every value has the storage its column gives, and the
 // table's ValueRules hold. `columns`: those both files have.
 std::string RowCheck(const SalvagedTable& table, const std::vector<SalvagedColumn>& columns);
+
+// The condition (over `s`) true for a row the table's deletion mark marks
+// whose messenger id reads: whatever else of it was lost, the fresh history
+// keeps it as deleted, so that no copy of it from main.db comes back
+// visible. Empty where the table or either file has no deletion mark.
+std::string MarkedDeleted(const SalvagedTable& table, const std::vector<SalvagedColumn>& columns);
+
+// What a row meeting MarkedDeleted but not RowCheck keeps of `column`: its
+// value where that has the column's storage, else NULL; its author only
+// where the fresh history names them (a contact, or an author who is no
+// contact through the kept file's own Users row); the mark itself.
+std::string MarkedRowValue(const SalvagedTable& table, const SalvagedColumn& column);

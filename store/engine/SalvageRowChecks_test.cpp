@@ -68,11 +68,8 @@ protected:
         throw std::runtime_error("no salvaged table " + name);
     }
 
-    // Whether the kept file's one row of `table` passes the table's check.
-    // The columns are the kept file's, as the salvage plans them.
-    std::string Check(const std::string& table, const std::string& columns, const std::string& values) {
-        Run("delete from salvaged.[" + table + "]");
-        Run("insert into salvaged.[" + table + "] (" + columns + ") values (" + values + ")");
+    // The kept file's columns of `table`, as the salvage plans them.
+    std::vector<SalvagedColumn> Described(const std::string& table) {
         std::vector<SalvagedColumn> described;
         sqlite3_stmt* raw = nullptr;
         const std::string sql =
@@ -83,9 +80,52 @@ protected:
             described.push_back({reinterpret_cast<const char*>(sqlite3_column_text(raw, 0)),
                                  StorageOf(reinterpret_cast<const char*>(sqlite3_column_text(raw, 1)))});
         sqlite3_finalize(raw);
-        const std::string check = RowCheck(Table(table), described);
+        return described;
+    }
+
+    // The first row's values of `select`, "|"-separated, NULL as "<null>";
+    // "" without a row.
+    std::string FirstRow(const std::string& select) {
+        sqlite3_stmt* raw = nullptr;
+        if (sqlite3_prepare_v2(m_db.get(), select.c_str(), -1, &raw, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string(sqlite3_errmsg(m_db.get())) + " in: " + select);
+        std::string row;
+        if (sqlite3_step(raw) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(raw); ++i) {
+                const unsigned char* text = sqlite3_column_text(raw, i);
+                row += (i ? "|" : "") + std::string(sqlite3_column_type(raw, i) == SQLITE_NULL
+                                                        ? "<null>"
+                                                        : reinterpret_cast<const char*>(text));
+            }
+        }
+        sqlite3_finalize(raw);
+        return row;
+    }
+
+    // What the fresh history keeps of the kept file's one row of `table`
+    // as a deleted one: the chosen columns' MarkedRowValue, "" when the row
+    // is not kept that way.
+    std::string Marked(const std::string& table, const std::string& columns, const std::string& values,
+                       const std::vector<std::string>& shown) {
+        Run("delete from salvaged.[" + table + "]");
+        Run("insert into salvaged.[" + table + "] (" + columns + ") values (" + values + ")");
+        const std::vector<SalvagedColumn> described = Described(table);
+        std::string kept;
+        for (const std::string& name : shown)
+            for (const SalvagedColumn& column : described)
+                if (column.name == name) kept += (kept.empty() ? "" : ", ") + MarkedRowValue(Table(table), column);
+        return FirstRow("select " + kept + " from salvaged.[" + table + "] s where " +
+                        MarkedDeleted(Table(table), described));
+    }
+
+    // Whether the kept file's one row of `table` passes the table's check.
+    // The columns are the kept file's, as the salvage plans them.
+    std::string Check(const std::string& table, const std::string& columns, const std::string& values) {
+        Run("delete from salvaged.[" + table + "]");
+        Run("insert into salvaged.[" + table + "] (" + columns + ") values (" + values + ")");
+        const std::string check = RowCheck(Table(table), Described(table));
         std::string passes;
-        raw = nullptr;
+        sqlite3_stmt* raw = nullptr;
         const std::string select = "select (" + check + ") from salvaged.[" + table + "] s";
         if (sqlite3_prepare_v2(m_db.get(), select.c_str(), -1, &raw, nullptr) != SQLITE_OK)
             throw std::runtime_error(std::string(sqlite3_errmsg(m_db.get())) + " in: " + select);
@@ -137,12 +177,21 @@ const RowCase kCases[] = {
      false},
     {"a message of a negative messenger id", "Messages", kMessage,
      "-6079, 'hello', 21, 11, 1600000000, 1599955200, 44800, null", false},
-    {"a message in a conversation nobody names", "Messages", kMessage,
-     "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800, null", false},
+    // main.db's ids: the refill brings back the row lost to the damage.
+    {"a message of a conversation whose row was lost", "Messages", kMessage,
+     "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800, null", true},
+    {"a message of conversation 0", "Messages", kMessage, "5001, 'hello', 0, 11, 1600000000, 1599955200, 44800, null",
+     false},
+    {"a message of a negative conversation id", "Messages", kMessage,
+     "5001, 'hello', -22, 11, 1600000000, 1599955200, 44800, null", false},
     {"a deleted message of a conversation the user cleared", "Messages", kMessage,
      "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800, 1", true},
-    {"a message by a contact nobody names", "Messages", kMessage,
-     "5001, 'hello', 21, 12, 1600000000, 1599955200, 44800, null", false},
+    {"a message by a contact whose row was lost", "Messages", kMessage,
+     "5001, 'hello', 21, 12, 1600000000, 1599955200, 44800, null", true},
+    {"a message by user 0", "Messages", kMessage, "5001, 'hello', 21, 0, 1600000000, 1599955200, 44800, null",
+     false},
+    {"a message by an author who is no contact and whose row was lost", "Messages", kMessage,
+     "5001, 'hello', 21, -7, 1600000000, 1599955200, 44800, null", false},
     {"a message by an author the kept file names", "Messages", kMessage,
      "5001, 'hello', 21, -3, 1600000000, 1599955200, 44800, null", true},
     // The fresh history's -1 is someone of its own numbering.
@@ -198,10 +247,44 @@ TEST(StorageOf, FollowsSqlitesAffinityOfTheDeclaredType) {
 }  // namespace
 
 // A damaged file from before deletion marks has no isdeleted column: its
-// messages are checked by their conversation like any other.
-TEST_F(RowCheckTest, AFileWithoutDeletionMarksChecksEachMessagesConversation) {
+// messages are checked like any other, and none counts as deleted.
+TEST_F(RowCheckTest, AFileWithoutDeletionMarksChecksItsMessagesAlike) {
     KeptFileOfVersion(17);
     const char* columns = "skype_id, body, conv_id, sender_id, skype_timestamp, skype_date, skype_time";
-    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 21, 11, 1600000000, 1599955200, 44800"), "1");
-    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800"), "0");
+    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 22, 11, 1600000000, 1599955200, 44800"), "1");
+    EXPECT_EQ(Check("Messages", columns, "5001, 'hello', 0, 11, 1600000000, 1599955200, 44800"), "0");
+    EXPECT_EQ(MarkedDeleted(Table("Messages"), Described("Messages")), "");
+}
+
+// A message the kept file marks deleted is kept as deleted whenever its
+// messenger id reads, with what still reads of it: its author only where the
+// fresh history names them, its other values only where their type is
+// right. Any other row is not.
+TEST_F(RowCheckTest, KeepsEveryMarkedMessageWhoseIdReadsWithWhatStillReadsOfIt) {
+    const struct {
+        const char* what;
+        const char* values;
+        const char* kept;  // "marked | sender | body | conv_id | skype_timestamp"; "" when not marked
+    } cases[] = {
+        {"by an author who is no contact and whose row was lost",
+         "5001, 'gone', 21, -7, 1600000000, 1599955200, 44800, 1", "1|<null>|gone|21|1600000000"},
+        {"by an author the kept file names", "5001, 'gone', 21, -3, 1600000000, 1599955200, 44800, 1",
+         "1|-1|gone|21|1600000000"},
+        {"by a contact whose row was lost", "5001, 'gone', 22, 12, 1600000000, 1599955200, 44800, 1",
+         "1|12|gone|22|1600000000"},
+        {"whose body and time are bytes", "5001, x'00ff', 21, 11, 'x', 1599955200, 44800, 1",
+         "1|11|<null>|21|<null>"},
+        {"of a conversation whose id is a text", "5001, 'gone', 'c', 11, 1600000000, 1599955200, 44800, 1",
+         "1|11|gone|<null>|1600000000"},
+        {"not deleted", "5001, 'here', 21, -7, 1600000000, 1599955200, 44800, null", ""},
+        {"whose mark is no mark", "5001, 'here', 21, 11, 1600000000, 1599955200, 44800, 0", ""},
+        {"whose messenger id is a text", "'id', 'gone', 21, 11, 1600000000, 1599955200, 44800, 1", ""},
+        {"of messenger id 0", "0, 'gone', 21, 11, 1600000000, 1599955200, 44800, 1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Marked("Messages", kMessage, c.values,
+                         {"isdeleted", "sender_id", "body", "conv_id", "skype_timestamp"}),
+                  c.kept);
+    }
 }
