@@ -93,11 +93,21 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax) {
     const std::string range = " > " + SqlNumber(historyMax) + " and ";
+    // One the user cleared (its row deleted, its messages marked deleted)
+    // has an id above the history's highest when it was the newest: it stays
+    // out until a message of it is shown again.
+    const std::string cleared =
+        " and not exists (select 1 from Messages gone where gone.[conv_id] = conv.[id] and gone.[isdeleted] is not "
+        "null and not exists (select 1 from Messages shown where shown.[conv_id] = conv.[id] and shown.[isdeleted] "
+        "is null))";
     return "begin; " +
            ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
                               " and not exists (select id from Conversations histConv where histConv.[skype_id] = "
-                              "conv.[id])") +
-           " " + MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax)) +
+                              "conv.[id])" + cleared) +
+           " " +
+           MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
+                        " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
+                        "part.[convo_id])") +
            " commit;";
 }
 

@@ -42,7 +42,9 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 
 // Conversations with historyMax < id <= messengerMax and their members, in
 // one transaction; a conversation or member pair already present is kept
-// as it is, so a repeated attempt adds nothing twice.
+// as it is, so a repeated attempt adds nothing twice. One the user cleared
+// (no row, every message of it the history holds deleted) stays out with
+// its members until a message of it is shown again.
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax);
 
 // In one transaction, every conversation the history lacks although it

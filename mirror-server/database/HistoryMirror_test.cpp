@@ -811,6 +811,41 @@ TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) 
     }
 }
 
+// Clearing the conversation of the highest id leaves the history's highest
+// conversation id below main.db's: neither the next copy nor a refill brings
+// it back, until a new message of it is shown.
+TEST(HistoryMirror, AClearedNewestConversationStaysGoneUntilItSpeaksAgain) {
+    testsupport::RecordedPauses pauses;
+    MirrorWorld world;
+    world.AddStandardRows();
+    world.AddMessage(11, T - 60, std::string("team"), 2, "carol");
+    world.AddMessage(12, T);
+    CDBTableMessage table;
+    DbConnection mainConnection{world.MainDbPathUtf8()};
+    ASSERT_TRUE(table.SincData(mainConnection));
+    ASSERT_EQ(world.HistoryValue(L"select max(skype_id) from Conversations"), L"2");
+    // What the users tree's "Clear history" does.
+    world.HistorySql(L"delete from Conversations where skype_id = 2; "
+                     L"update Messages set isdeleted = 1 where conv_id = 2; "
+                     L"delete from ConversationsToUsers where convo_id = 2;");
+    const auto cleared = [&] {
+        return world.HistoryValue(L"select (select count(*) from Conversations where skype_id = 2) || ':' || "
+                                  L"(select count(*) from ConversationsToUsers where convo_id = 2)");
+    };
+
+    world.AddMessage(13, T + 1);
+    EXPECT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(cleared(), L"0:0") << "the next copy brought the cleared conversation back";
+    table.RequestRefill();
+    EXPECT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(cleared(), L"0:0") << "the refill brought the cleared conversation back";
+
+    world.AddMessage(14, T + 2, std::string("back again"), 2, "carol");
+    EXPECT_TRUE(table.SincData(mainConnection));
+    EXPECT_EQ(cleared(), L"1:4");
+    EXPECT_EQ(world.HistoryValue(L"select count(*) from Messages where conv_id = 2 and isdeleted is null"), L"1");
+}
+
 // What a refill brings back raises no new-message event, which names only
 // ids above the highest one it named before: a refill that has run tells the
 // plug-in to read the history again, even one that finds nothing lacking,

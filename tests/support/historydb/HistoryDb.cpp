@@ -336,6 +336,19 @@ MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long row
     return held;
 }
 
+void ScribbleTablePage(const std::wstring& path, const std::wstring& table) {
+    size_t number = 0;
+    for (const auto& row : QueryHistoryDb(path, L"select name, rootpage from sqlite_master where type = 'table'"))
+        if (row.size() == 2 && row[0] == table) number = static_cast<size_t>(std::stoi(row[1]));
+    if (number == 0) throw std::runtime_error("history fixture: no table " + Narrow(table));
+    std::string bytes = ReadBytes(path);
+    const Pages page(bytes, PageSize(path));
+    if (page(number)[0] != Pages::kLeafTablePage)
+        throw std::runtime_error("history fixture: " + Narrow(table) + " spans more than one page");
+    ScribblePage(bytes, number, PageSize(path));
+    WriteBytes(path, bytes);
+}
+
 long long ScribbleFirstMessagesLeaf(const std::wstring& path) {
     return ScribbleMessagesLeafHolding(path, std::numeric_limits<long long>::min()).highest;
 }

@@ -36,6 +36,12 @@ enum class HistoryDamage { Text, Truncated, ScribbledPage };
 void DamageHistoryDb(const std::wstring& path, HistoryDamage damage);
 const char* HistoryDamageName(HistoryDamage damage);
 
+// Scribbles over the one page of the small table `table` (its root page,
+// which holds all its rows) in the closed history at `path`, leaving every
+// other page whole: none of its rows can be read any more. Throws
+// std::runtime_error when the table spans more than that page.
+void ScribbleTablePage(const std::wstring& path, const std::wstring& table);
+
 // Scribbles over the first leaf page of the Messages table of the closed
 // history at `path` (the table must span a few pages), leaving every other
 // page whole. Returns the highest row id
