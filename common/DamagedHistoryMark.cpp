@@ -18,8 +18,9 @@ namespace {
 std::mutex g_lock;
 std::vector<UniqueHandle> g_marks;
 
-// Empty when the file cannot be identified (none is there).
-std::wstring NameOf(const std::wstring& path) {
+}  // namespace
+
+std::wstring Name(const std::wstring& path) {
     FileIdentity identity;
     if (IdentifyFile(path, identity) != ERROR_SUCCESS) return {};
     wchar_t key[32] = {};
@@ -28,10 +29,8 @@ std::wstring NameOf(const std::wstring& path) {
     return process_events::HistoryEventName(L"NotSetAside") + key;
 }
 
-}  // namespace
-
 bool Mark(const std::wstring& path) {
-    const std::wstring name = NameOf(path);
+    const std::wstring name = Name(path);
     if (name.empty()) return false;
     UniqueHandle mark(CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
     if (!mark) return false;
@@ -42,7 +41,7 @@ bool Mark(const std::wstring& path) {
 }
 
 bool IsMarked(const std::wstring& path) {
-    const std::wstring name = NameOf(path);
+    const std::wstring name = Name(path);
     return !name.empty() && UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, name.c_str()));
 }
 

@@ -10,6 +10,9 @@
 // module that marks keeps it until the process ends.
 namespace damaged_history_mark {
 
+// The name of the mark of the file now at `path`; empty when the file
+// cannot be identified.
+std::wstring Name(const std::wstring& path);
 // Marks the file now at `path`; false when it cannot be identified or the
 // mark cannot be made.
 bool Mark(const std::wstring& path);

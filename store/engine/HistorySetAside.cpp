@@ -115,14 +115,38 @@ struct SetAside {
     bool mirrorKeptOut = true;
 };
 
-// Keeps the mirror off a damaged file the store could neither set aside nor
-// mark for the rest of the process, as the user is told: its hold is never
-// let go.
-void HoldUntilTheProcessEnds(std::shared_ptr<history_salvage_hold::Hold> hold) {
-    static std::mutex lock;
-    static std::vector<std::shared_ptr<history_salvage_hold::Hold>> held;
-    std::lock_guard<std::mutex> guard(lock);
-    held.push_back(std::move(hold));
+// The holds that keep the mirror off damaged files the store could neither
+// set aside nor mark, by path: let go only once the file there is set aside
+// (a later open found it again), as the user is told.
+class HoldsOfUnmarkedFiles {
+public:
+    void Keep(const std::wstring& path, std::shared_ptr<history_salvage_hold::Hold> hold) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held.emplace_back(path, std::move(hold));
+    }
+    void LetGo(const std::wstring& path) {
+        std::vector<std::shared_ptr<history_salvage_hold::Hold>> going;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            for (auto it = m_held.begin(); it != m_held.end();) {
+                if (it->first == path) {
+                    going.push_back(std::move(it->second));
+                    it = m_held.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::pair<std::wstring, std::shared_ptr<history_salvage_hold::Hold>>> m_held;
+};
+
+HoldsOfUnmarkedFiles& UnmarkedFiles() {
+    static HoldsOfUnmarkedFiles holds;
+    return holds;
 }
 
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
@@ -142,10 +166,12 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
         if (!damaged_history_mark::Mark(path)) {
             PluginTraceW(L"The damaged history database \"%ls\" could not be marked for the mirror", path.c_str());
             done.mirrorKeptOut = done.hold->Active();
-            if (done.mirrorKeptOut) HoldUntilTheProcessEnds(done.hold);
+            if (done.mirrorKeptOut) UnmarkedFiles().Keep(path, done.hold);
         }
         return done;
     }
+    // The new hold keeps the mirror out from here on.
+    UnmarkedFiles().LetGo(path);
     done.opened = OpenFreshHistoryDb(path, folder);
     done.fresh = done.opened && HistorySchemaMade();
     if (done.opened && !done.fresh) {

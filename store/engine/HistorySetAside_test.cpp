@@ -16,6 +16,7 @@
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
 #include "HistorySalvage.h"
+#include "HistorySalvageHold.h"
 #include "Nardwell.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
@@ -202,6 +203,62 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
     const auto told = boxes.Calls();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].text.find(L"could not be set aside"), std::wstring::npos) << testing::PrintToString(told[0].text);
+}
+
+// A damaged file that can be neither set aside nor marked (a named object of
+// another kind holds the mark's name) keeps the mirror out by the salvage's
+// hold until it is set aside, as the box says; where that hold cannot be
+// made either, the box says that the mirror may still write into it.
+TEST(SetAsideDamagedHistory, AFileThatCanBeNeitherSetAsideNorMarkedKeepsTheMirrorOutOrSaysItCannot) {
+    const struct {
+        const char* name;
+        bool holdBlocked;
+        const wchar_t* said;
+    } cases[] = {
+        {"the mark cannot be made", false, L"so nothing is written into it"},
+        {"neither the mark nor the hold can be made", true, L"new messages may still be copied into the damaged file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CheckSqliteLibrary(enginetest::BinFolder());
+        testsupport::FakeMessageBoxes boxes;
+        testsupport::RecordedPauses pauses;
+        testsupport::TempDir dir;
+        const std::wstring path = dir.File(L"tovralin.db");
+        // A file marked by an earlier test may have had the same identity
+        // (Linux reuses a deleted file's number): that number stays taken.
+        for (int taken = 0;; ++taken) {
+            testsupport::WriteFileBytes(path, "not a database");
+            if (!damaged_history_mark::IsMarked(path)) break;
+            ASSERT_LT(taken, 10) << "every new file is marked";
+            ASSERT_TRUE(MoveFileW(path.c_str(), dir.File(L"taken-" + std::to_wstring(taken)).c_str()));
+        }
+        testsupport::WriteFileBytes(path + L"-journal", "journal");
+        {
+            // The journal open without delete sharing: the set cannot be
+            // renamed meanwhile.
+            UniqueHandle held(CreateFileW((path + L"-journal").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            ASSERT_TRUE(held);
+            const UniqueHandle markTaken(CreateMutexW(nullptr, FALSE, damaged_history_mark::Name(path).c_str()));
+            ASSERT_TRUE(markTaken);
+            const UniqueHandle holdTaken(
+                c.holdBlocked ? CreateMutexW(nullptr, FALSE, history_salvage_hold::Name().c_str()) : nullptr);
+
+            EXPECT_FALSE(SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file"));
+
+            EXPECT_FALSE(damaged_history_mark::IsMarked(path));
+            EXPECT_EQ(history_salvage_hold::Held(), !c.holdBlocked) << "the mirror is not kept out";
+            const auto told = boxes.Calls();
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_NE(told[0].text.find(c.said), std::wstring::npos) << testing::PrintToString(told[0].text);
+        }
+        // The file can move now: set aside, salvaged, and the mirror let go.
+        EXPECT_TRUE(SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file"));
+        WaitForSalvageThreads();
+        EXPECT_FALSE(history_salvage_hold::Held()) << "the mirror stays held after the file was set aside";
+        UnLoadNardwell();
+    }
 }
 
 // What takes the fresh history's place right after the damaged file moved.
