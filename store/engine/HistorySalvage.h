@@ -17,7 +17,8 @@ struct SalvageOutcome {
     // Rows of any table left in the kept file because they came back
     // damaged: without what our writers always write together (a message's
     // messenger id, body, a day and time of day that agree with its time, a
-    // conversation and an author the history names; a user's or
+    // conversation and a contact of main.db or an author the kept file
+    // names; a user's or
     // conversation's identity; ...; see SalvageRowChecks.h), with a value of
     // another type than its column's, or unreadable in themselves. Rows on
     // pages that cannot be read at all are not counted: nothing says how
@@ -82,7 +83,10 @@ struct SalvageSteps {
 // history holds already (the same messenger id, bookmark or conversation
 // name; a user by messenger id, an author who is no contact by name) is
 // left as it is, so nothing is there twice, but a deletion mark of the kept
-// file wins over an unmarked copy. Authors who are no contact are numbered
+// file wins over an unmarked copy. A message the kept file marks deleted is
+// kept as deleted whenever its messenger id reads, with what still reads of
+// it, so that the mirror's refill copies nothing of it back. The exclusions
+// are taken over first; SalvageSteps::withTheGuards then lets the mirror in. Authors who are no contact are numbered
 // per file: a salvaged message names its author by the fresh history's id
 // (an author missing there is added, with an id of its own where the kept
 // one is taken). A message whose such author lost its Users row stays in the
