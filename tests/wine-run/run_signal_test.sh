@@ -6,7 +6,9 @@
 # a bound or at a second Ctrl+C), the writer is stopped, Wine's processes
 # end before the display, and the last line names the host's status. A
 # signal while the run's Wine prefix is being made leaves neither the
-# making nor the prefix's lock behind. The test command (test.sh) likewise ends
+# making nor the prefix's lock behind. The run and the tests keep to Wine
+# prefixes of their own: ending either (its close request included) touches
+# no Wine program of the other. The test command (test.sh) likewise ends
 # Wine's processes before the display when a signal to its group ends its
 # ctest. wine-run.sh with a time-out ends at once, its program and watchdog
 # with it (stacks being printed included), at Ctrl+C or a TERM.
@@ -21,7 +23,7 @@
 set -uo pipefail
 scripts=$(cd "$1" && pwd)
 work=$(mktemp -d)
-run=""; state=""
+run=""; state=""; beside=""; beside_state=""
 # The Xvfb started for the job whose state folder is $1 (found by the
 # environment it inherited: it runs in a session of its own).
 job_xvfb() {
@@ -41,6 +43,7 @@ end_job() {
 }
 end_leftovers() {
   end_job "$run" "$state"
+  end_job "$beside" "$beside_state"
 }
 trap 'end_leftovers; rm -rf "$work"' EXIT
 
@@ -209,6 +212,17 @@ start_case() {
   problems=""
 }
 
+# Starts a job beside the case, in the state folder $1 (env's arguments
+# follow), and waits up to 30 s for the condition $2 on it
+# (false if it never held).
+start_beside() {
+  beside_state=$1
+  local ready=$2
+  launch "$beside_state" "${@:3}"
+  beside=$launched
+  within "$ready || ! kill -0 $beside 2>/dev/null" 30 && kill -0 "$beside" 2>/dev/null
+}
+
 # Ends what the case left behind, readies the tests' prefix again (a case
 # may make it again) without the case's tray windows and close requests,
 # and reports the case's problems with its output.
@@ -216,30 +230,38 @@ finish_case() {
   {
     end_leftovers
     wait "$run"
+    [ -z "$beside" ] || wait "$beside"
   } 2>/dev/null
-  run=""
+  run=""; beside=""
   rm -f "$root"/build/*/.stand-in-window "$root"/build/*/.stand-in-close-request
   ready_tests_prefix
   if [ -n "$problems" ]; then
     echo "FAILED: $name:$problems" >&2
     sed 's/^/  | /' "$state/out" >&2 2>/dev/null
+    if [ -n "$beside_state" ]; then
+      echo "  beside it:" >&2
+      sed 's/^/  | /' "$beside_state/out" >&2
+    fi
     failed=1
   fi
+  beside_state=""
 }
 
-# The run's status once it has ended within $1 seconds (killed after that,
-# which is a problem).
+# The status of the job $2 (the case's run unless given) once it has ended
+# within $1 seconds (killed after that, which is a problem).
 run_status() {
-  within '! kill -0 $run 2>/dev/null' "$1" || problems+=" it did not end within $1 s of the last signal;"
-  kill -KILL -- "-$run" 2>/dev/null
-  wait "$run" 2>/dev/null
+  local job=${2:-$run}
+  within '! kill -0 $job 2>/dev/null' "$1" || problems+=" $job did not end within $1 s of the last signal;"
+  kill -KILL -- "-$job" 2>/dev/null
+  wait "$job" 2>/dev/null
 }
 
-# Wine's server was told to end every Wine process after the host, the
-# writer and ctest had ended, while the display still answered.
+# The Wine server of the prefix of the job whose state folder is $1 (the
+# case's unless given) was told to end every Wine process after the host,
+# the writer and ctest had ended, while the display still answered.
 check_wine_ended_first() {
   local server
-  server=$(cat "$state/wineserver" 2>/dev/null || echo "wineserver -k never ran")
+  server=$(cat "${1:-$state}/wineserver" 2>/dev/null || echo "wineserver -k never ran")
   [ "$server" = "left:; display answered" ] ||
     problems+=" Wine's processes were not ended after ours, before the display: $server;"
 }
@@ -257,10 +279,27 @@ job_groups() {
   echo "$(sort -u "$2/groups" 2>/dev/null | tr '\n' ',')$1"
 }
 
-# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end | wine-run.sh's time-out (then it starts wine, and a watchdog, as children instead of becoming wine)
-while IFS='|' read -r label host slow moment signals second bound status end_line host_end watch; do
+# The host of the job whose state folder is $1 still runs, never asked to
+# close. Checked once the other job has ended, its server's end of every
+# Wine process of its prefix included.
+check_host_untouched() {
+  local host
+  host=$(cat "$1/host" 2>/dev/null)
+  [ -n "$host" ] && kill -0 "$host" 2>/dev/null || problems+=" the host beside it was ended;"
+  [ ! -e "$1/host-end" ] || problems+=" the host beside it was closed;"
+}
+
+# name | host | slow step | first signal once | signals | second signal once the run says | seconds from the last signal to the end | status | end line | host's end | wine-run.sh's time-out (then it starts wine, and a watchdog, as children instead of becoming wine) | a host of the tests' prefix beside the run (as a host test starts one)
+while IFS='|' read -r label host slow moment signals second bound status end_line host_end watch with_host; do
   # The run's prefix is made afresh while the signal arrives.
   [ "$slow" != boot ] || rm -f "$root"/build/*/.kelvarin-ready
+  if [ -n "$with_host" ] &&
+    ! start_beside "$work/$label-beside" '[ -e "$beside_state/window" ]' STAND_IN_HOST=window:0 \
+      "$root/scripts/wine-run.sh" --prefix "$tests_prefix" --path "$root/build/bin" "$root/build/bin/Ostravey.exe"; then
+    name=$label; state=$work/$label; problems=" the host of the tests' prefix never got its window;"
+    finish_case
+    continue
+  fi
   start_case "$label" STAND_IN_HOST="$host" STAND_IN_SLOW="$slow" KELVARIN_TEST_TIMEOUT="$watch" "$root/scripts/run.sh"
   case $moment in
     runs) ready='grep -q "Ctrl+C ends it" "$state/out"' ;;
@@ -298,6 +337,7 @@ while IFS='|' read -r label host slow moment signals second bound status end_lin
       lock="$(cat "$state/booting").lock"
       within 'flock -n "$lock" true' 5 || problems+=" the prefix's lock $lock is still held;"
     fi
+    [ -z "$with_host" ] || check_host_untouched "$beside_state"
   else
     problems+=" the run never got to the moment \"$moment\";"
   fi
@@ -315,6 +355,7 @@ during-write|window:0|write|writing|INT||10|1|Ostravey.exe was not started|
 during-prefix-making|window:0|boot|booting|INT||10|1|Ostravey.exe was not started|
 sigterm-during-prefix-making|window:0|boot|booting|TERM||10|1|Ostravey.exe was not started|
 watched|window:0||window|INT||15|0|Ostravey.exe ended with 0|closed while its display answered|600
+beside-tests-host|window:0||window|INT||15|0|Ostravey.exe ended with 0|closed while its display answered||host
 CASES
 
 # wine-run.sh with a time-out keeps wine and its watchdog as children:
@@ -357,10 +398,19 @@ INT|group|1|printing
 TERM|process|1|printing
 CASES
 
-# test.sh: the signal ends ctest, and Wine's processes are ended after it,
-# while the display still answers; test.sh ends as ctest did.
-for signal in INT TERM HUP; do
-  start_case "tests-$signal" "$root/scripts/test.sh"
+# test.sh: the signal ends ctest, and Wine's processes (of the tests'
+# prefix) are ended after it, while the display still answers; test.sh ends
+# as ctest did. A run beside it keeps running, and still ends as it should.
+# signal | the run beside
+while IFS='|' read -r signal with_run; do
+  if [ -n "$with_run" ] &&
+    ! start_beside "$work/tests-$signal-run-beside" '[ -e "$beside_state/window" ]' STAND_IN_HOST=window:0 \
+      "$root/scripts/run.sh"; then
+    name="tests-$signal-beside-run"; state=$work/$name; problems=" the run beside never got its host's window;"
+    finish_case
+    continue
+  fi
+  start_case "tests-$signal${with_run:+-beside-run}" "$root/scripts/test.sh"
   if within '[ -e "$state/testing" ] || ! kill -0 $run 2>/dev/null' 30 && kill -0 "$run" 2>/dev/null; then
     xvfb=$(job_xvfb "$state")
     kill "-$signal" -- "-$run"
@@ -372,10 +422,27 @@ for signal in INT TERM HUP; do
     [ -n "$xvfb" ] || problems+=" test.sh started no Xvfb;"
     check_wine_ended_first
     check_nothing_left "$run" "$xvfb"
+    if [ -n "$with_run" ]; then
+      check_host_untouched "$beside_state"
+      beside_xvfb=$(job_xvfb "$beside_state")
+      kill -INT -- "-$beside" 2>/dev/null
+      run_status 15 "$beside"
+      got=$?
+      [ "$got" = 0 ] || problems+=" the run beside ended with $got, not 0;"
+      [ "$(tail -n 1 "$beside_state/out")" = "Ostravey.exe ended with 0" ] ||
+        problems+=" the run beside did not end with \"Ostravey.exe ended with 0\";"
+      check_wine_ended_first "$beside_state"
+      check_nothing_left "$(job_groups "$beside" "$beside_state")" "$beside_xvfb"
+    fi
   else
     problems+=" ctest never started;"
   fi
   finish_case
-done
-[ $failed -eq 0 ] && echo "passed: every signal ends the run and the tests promptly, Wine first, with nothing left"
+done <<'CASES'
+INT|
+TERM|
+HUP|
+INT|run
+CASES
+[ $failed -eq 0 ] && echo "passed: every signal ends the run and the tests promptly, Wine first, with nothing left, and neither ends the other"
 exit $failed
