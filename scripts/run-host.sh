@@ -8,11 +8,11 @@
 # ended. A second Ctrl+C ends the host at once. Once the host has been
 # started, the last line is "Ostravey.exe ended with N", N being the host's
 # status and this script's; before, it is "Ostravey.exe was not started".
-# Usage: run-host.sh <build folder>   (needs a display)
+# Usage: run-host.sh <build folder> <Wine prefix>   (needs a display)
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
-wine_run=("$root/scripts/wine-run.sh" --prefix "$build/wineprefix" --path "$build/bin")
+wine_run=("$root/scripts/wine-run.sh" --prefix "$2" --path "$build/bin")
 # From the first Ctrl+C to the host's end: under Wine the host takes seconds
 # to bring its tray window up, and its close takes a few more.
 close_seconds=20

@@ -5,6 +5,9 @@
 # With KELVARIN_TEST_TIMEOUT=<seconds> a program still running after that
 # long has its threads' stacks printed (through winedbg) and is then ended,
 # so a hang names its cause instead of only running into CTest's time-out.
+# Ctrl+C, a TERM or a HUP while it makes the prefix or prints stacks ends
+# what it started for that (wineboot, winedbg) with it, and leaves the
+# prefix's lock free.
 set -euo pipefail
 prefix=""; dllpath=""; stream=""
 while [ $# -gt 0 ]; do
@@ -26,28 +29,65 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # inside the process before it uses the C runtime's local time.
 if [ -n "${KELVARIN_WINE_TZ:-}" ]; then export TZ=$KELVARIN_WINE_TZ; else unset TZ; fi
 
+# A step that a signal must be able to cut short runs in the background and
+# is waited for: bash runs a trap only once the foreground command has
+# ended. The step under way is $helper.
+helper=""
+waited() {
+  local status=0
+  "$@" <&0 &
+  helper=$!
+  wait "$helper" || status=$?
+  helper=""
+  return $status
+}
+# A waited step bounded to $1 seconds. GNU timeout puts itself and the
+# command in a process group of their own, out of reach of a signal to this
+# script's group: ending the step (TERM to timeout, which passes it on to
+# that group) is this script's job, and KILL follows if the TERM is not
+# enough. The step never holds the prefix's lock (fd 9), so the lock goes
+# with this script whatever is left.
+bounded() {
+  local seconds=$1
+  shift
+  waited timeout -k 3 "$seconds" "$@" 9>&-
+}
+# Ends the step under way, if any, and waits for it.
+end_helper() {
+  [ -n "$helper" ] || return 0
+  kill -TERM "$helper" 2>/dev/null || true
+  wait "$helper" 2>/dev/null || true
+}
+
 if [ ! -f "$prefix/.kelvarin-ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"
+  # Ctrl+C, a TERM or a HUP while the prefix is made ends the step under way
+  # (wineboot under its time-out included) before this script ends, so no
+  # process it started stays behind holding the lock or making the prefix.
+  trap 'end_helper; exit 130' INT
+  trap 'end_helper; exit 143' TERM
+  trap 'end_helper; exit 129' HUP
   # Making a prefix takes seconds; one stuck for minutes must not hold every
   # other test behind this lock until their own time-outs.
-  if ! flock -w 120 9; then
+  if ! waited flock -w 120 9; then
     echo "wine-run: the Wine prefix $prefix is still being made by another run after 120 s" >&2
     exit 125
   fi
   if [ ! -f "$prefix/.kelvarin-ready" ]; then
     rm -rf "$prefix"
-    timeout 90 wineboot -i >/dev/null 2>&1 || echo "wine-run: wineboot did not finish in $prefix" >&2
+    bounded 90 wineboot -i >/dev/null 2>&1 || echo "wine-run: wineboot did not finish in $prefix" >&2
     # No crash dialog: a crashing test must end, not wait for a click.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
-    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1 9>&-
+    wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 9>&- || true
     # The prefix's own server ends once wineboot's helpers are gone; a
     # helper that stays (a display that went away) must not block here.
-    timeout 60 wineserver -w || echo "wine-run: the Wine server of $prefix did not end; going on" >&2
+    bounded 60 wineserver -w || echo "wine-run: the Wine server of $prefix did not end; going on" >&2
     touch "$prefix/.kelvarin-ready"
   fi
   flock -u 9
   exec 9>&-
+  trap - INT TERM HUP
 fi
 
 # A crash must end the test at once with the crash's stacks in its output:
@@ -97,20 +137,35 @@ timeout_s=${KELVARIN_TEST_TIMEOUT:-0}
 if [ "$output" = /dev/stdout ] && ! [ "$timeout_s" -gt 0 ] 2>/dev/null; then exec wine "$@"; fi
 
 # Prints every thread's stack of the Windows process running this program.
+# winedbg runs as a bounded step (its output goes through files, not pipes,
+# which would put the step in a subshell), so a signal to the watchdog
+# ends it.
 print_stacks() {
-  local exe wpid
+  local exe wpid notes
   exe=$(basename "${1//\\//}")
-  wpid=$(timeout 30 winedbg --command "info process" 2>/dev/null |
-    awk -v exe="'$exe'" 'tolower($NF) == tolower(exe) { sub(/^=/, "", $1); print $1; exit }')
+  notes=$(mktemp -d "${TMPDIR:-/tmp}/wine-run-stacks.XXXXXX")
+  bounded 30 winedbg --command "info process" >"$notes/processes" 2>/dev/null </dev/null || true
+  wpid=$(awk -v exe="'$exe'" 'tolower($NF) == tolower(exe) { sub(/^=/, "", $1); print $1; exit }' "$notes/processes")
   if [ -z "$wpid" ]; then
     echo "wine-run: no Windows process named $exe to print stacks of" >&2
-    return
-  fi
-  echo "wine-run: thread stacks of $exe (process 0x$wpid):" >&2
-  printf 'bt all\ndetach\nquit\n' | timeout 90 winedbg "0x$wpid" 2>&1 |
+  else
+    echo "wine-run: thread stacks of $exe (process 0x$wpid):" >&2
+    printf 'bt all\ndetach\nquit\n' >"$notes/commands"
+    bounded 90 winedbg "0x$wpid" <"$notes/commands" >"$notes/stacks" 2>&1 || true
     awk -v proc="$(printf '%04x' "0x$wpid")" '
       /^Backtracing for thread/ { keep = ($7 == proc) }
-      keep' >&2 || true
+      keep' "$notes/stacks" >&2
+  fi
+  rm -rf "$notes"
+}
+
+# At a signal: ends run_program's program (if still running) and watchdog,
+# waiting for a watchdog that prints stacks to end its winedbg, then this
+# script with the status $1.
+stop_watched() {
+  kill -TERM "$watchdog" ${child:+"$child"} 2>/dev/null
+  wait "$watchdog" 2>/dev/null
+  exit "$1"
 }
 
 # Runs the program once; its status, or 124 when the watchdog ended it.
@@ -123,34 +178,41 @@ run_program() {
   if [ "$output" = /dev/stdout ]; then wine "$@" & else wine "$@" >>"$output" 2>&1 & fi
   child=$!
   # The watchdog: after the time-out it shows where the program stands, then
-  # ends it (status 3); a program that ends in time ends the watchdog instead.
+  # ends it (status 3); a program that ends in time ends the watchdog instead
+  # (USR1), and so does this script's end at a signal (TERM).
   (
     sleeper=""
-    trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM
+    trap '[ -z "$sleeper" ] || kill "$sleeper" 2>/dev/null; exit 0' TERM USR1
     sleep "$timeout_s" &
     sleeper=$!
     wait "$sleeper"
     kill -0 "$child" 2>/dev/null || exit 0
-    trap '' TERM
+    # From here the program's end (during the report, or once ended below)
+    # no longer stops the watchdog; this script's end at a signal still
+    # does, with the winedbg under way.
+    trap '' USR1
+    trap 'end_helper; exit 0' TERM
     echo "wine-run: $1 still running after ${timeout_s} s: it hangs" >&2
     print_stacks "$1"
     kill -TERM "$child" 2>/dev/null || true
-    sleep 2
+    waited sleep 2
     kill -KILL "$child" 2>/dev/null || true
     exit 3
   ) >>"$output" 2>&1 &
   watchdog=$!
-  # Ctrl+C or a TERM ends the watchdog (whose sleep, started in the
-  # background, ignores Ctrl+C) and the program with this script, not when
+  # Ctrl+C, a TERM or a HUP ends the program and the watchdog (whose sleep,
+  # started in the background, ignores Ctrl+C) with this script, not when
   # the time-out has passed.
-  trap 'kill -TERM "$watchdog" "$child" 2>/dev/null; exit 130' INT
-  trap 'kill -TERM "$watchdog" "$child" 2>/dev/null; exit 143' TERM
+  trap 'stop_watched 130' INT
+  trap 'stop_watched 143' TERM
+  trap 'stop_watched 129' HUP
   wait "$child"
   status=$?
-  trap - INT TERM
-  kill -TERM "$watchdog" 2>/dev/null
+  child=""
+  kill -USR1 "$watchdog" 2>/dev/null
   wait "$watchdog"
   watched=$?
+  trap - INT TERM HUP
   [ $watched -eq 3 ] && return 124
   return $status
 }
