@@ -193,6 +193,8 @@ TEST_P(CutShortSalvageTest, IsFinishedAtTheNextOpen) {
     UnLoadNardwell();
     ASSERT_TRUE(MoveFileExW(snapshot.c_str(), Database().c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_EQ(QueryHistoryValue(Database(), L"select count(*) from Messages"), L"0");
+    ASSERT_EQ(QueryHistoryValue(Database(), L"select count(*) from salvage_guards_pending"), L"1")
+        << "the cut-short salvage left the mirror free to copy before the exclusions";
     if (keptFileGone) {
         ASSERT_TRUE(MoveFileW(Kept().c_str(), m_dir.File(L"moved-away.db").c_str()));
     }
@@ -214,6 +216,8 @@ TEST_P(CutShortSalvageTest, IsFinishedAtTheNextOpen) {
     }
     UnLoadNardwell();
     EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from pending_salvage"), L"0");
+    EXPECT_EQ(QueryHistoryValue(Database(), L"select count(*) from salvage_guards_pending"), L"0")
+        << "the mirror stays held";
     // The next open has nothing more to do.
     LoadNardwell(nullptr);
     WaitForSalvageThreads();
