@@ -4,13 +4,13 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
+#include "SalvageConnection.h"
 #include "SalvageRowChecks.h"
 #include "SqlText.h"
 #include "SqliteWriteFailure.h"
@@ -21,14 +21,6 @@
 namespace {
 
 constexpr char kSource[] = "salvaged";
-// The wait for another connection's lock goes in short pauses, so that a
-// stop ends it too.
-constexpr int kBusyPauseMs = 10;
-// How many of SQLite's virtual-machine steps a salvage's statement runs
-// between two looks at the stop: a few dozen rows even of the cheapest
-// check (a deletion mark's takes about ten steps a row), well under a
-// millisecond.
-constexpr int kStepsBetweenStopChecks = 250;
 // Every taken-over message goes into the fresh history's six message
 // indexes in the kept file's order, which hops between conversations: with
 // SQLite's default 2 MB page cache the copy of a large history rereads its
@@ -36,106 +28,6 @@ constexpr int kStepsBetweenStopChecks = 250;
 // instead of about 40 s). The cache grows only as far as the copy needs it
 // and goes with the salvage's connection.
 constexpr char kTakeOverCache[] = "pragma cache_size = -262144";
-
-// Whether a failed statement met rows that could not be read (damage), by
-// SQLite's extended code; a write the fresh history refused is told by
-// WriteFailureOf.
-bool IsReadFailure(int code) {
-    switch (code & 0xFF) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return true;
-        case SQLITE_IOERR: return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
-        default: return false;
-    }
-}
-
-class Connection {
-public:
-    Connection(const SqliteFunctions& sqlite, const std::string& name, int flags) : m_sqlite(sqlite) {
-        if (m_sqlite.open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) Close();
-    }
-    ~Connection() { Close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    sqlite3* Get() const { return m_db; }
-    explicit operator bool() const { return m_db != nullptr; }
-
-    // Runs the statements; each row's first column (NULL as empty) goes to
-    // `values` when given. The SQLite code.
-    int Run(const std::string& sql, std::vector<std::string>* values = nullptr) const {
-        return m_sqlite.exec(m_db, sql.c_str(), values ? &Collect : nullptr, values, nullptr);
-    }
-    int Run(const std::wstring& sql, std::vector<std::string>* values = nullptr) const {
-        return Run(Utf16ToUtf8(sql), values);
-    }
-    // The first row's values (NULL as empty) of the statements. The SQLite code.
-    int RunRow(const std::string& sql, std::vector<std::string>& row) const {
-        row.clear();
-        return m_sqlite.exec(m_db, sql.c_str(), &CollectRow, &row, nullptr);
-    }
-    std::string Error() const {
-        const char* message = m_sqlite.errmsg(m_db);
-        return message ? message : "";
-    }
-    // The extended code of the last statement that failed.
-    int ExtendedCode() const { return m_sqlite.extended_errcode(m_db); }
-
-    // From here on a statement of the connection ends with SQLITE_INTERRUPT
-    // (its changes rolled back) soon after `stopped` says true, and a wait
-    // for another connection's lock ends then too (SQLITE_BUSY), or after
-    // `busyWaitMs`. `stopped` is asked on the thread running the statement
-    // and must outlive the connection.
-    void EndStatementsOnStop(const std::function<bool()>& stopped, int busyWaitMs) {
-        m_stopped = &stopped;
-        m_busyWaitMs = busyWaitMs;
-        m_sqlite.progress_handler(m_db, kStepsBetweenStopChecks, &EndOnStop, this);
-        m_sqlite.busy_handler(m_db, &WaitUnlessStopped, this);
-    }
-
-private:
-    static int Collect(void* context, int columns, char** values, char**) {
-        static_cast<std::vector<std::string>*>(context)->push_back(columns > 0 && values[0] ? values[0] : "");
-        return 0;
-    }
-    static int CollectRow(void* context, int columns, char** values, char**) {
-        auto& row = *static_cast<std::vector<std::string>*>(context);
-        if (row.empty())
-            for (int i = 0; i < columns; ++i) row.push_back(values[i] ? values[i] : "");
-        return 0;
-    }
-    // SQLite's callbacks: nothing may be thrown back into SQLite.
-    bool StopAsked() const {
-        try {
-            return (*m_stopped)();
-        } catch (...) {
-            return true;
-        }
-    }
-    static int EndOnStop(void* self) { return static_cast<const Connection*>(self)->StopAsked() ? 1 : 0; }
-    static int WaitUnlessStopped(void* self, int waitsBefore) {
-        const Connection& connection = *static_cast<const Connection*>(self);
-        if (connection.StopAsked() || waitsBefore >= connection.m_busyWaitMs / kBusyPauseMs) return 0;
-        // Through SQLite's file layer, as its own busy wait sleeps.
-        connection.m_sqlite.sleep(kBusyPauseMs);
-        return 1;
-    }
-    void Close() {
-        if (m_db) m_sqlite.close(m_db);
-        m_db = nullptr;
-    }
-
-    const SqliteFunctions& m_sqlite;
-    sqlite3* m_db = nullptr;
-    const std::function<bool()>* m_stopped = nullptr;
-    int m_busyWaitMs = 0;
-};
-
-std::int64_t ToInt64(const std::string& text) {
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 // The salvage times its two parts with the performance counter.
 LARGE_INTEGER PerformanceNow() {
@@ -183,7 +75,7 @@ private:
 bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std::wstring& out,
              const std::function<bool()>& stopped) {
     if (!sqlite.HasRecovery() || out.empty()) return false;
-    Connection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    SalvageConnection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!input) return false;
     input.EndStatementsOnStop(stopped, 0);
     sqlite3_recover* recovery = sqlite.recover_init(input.Get(), "main", Utf16ToUtf8(out).c_str());
@@ -236,10 +128,10 @@ struct TableCopied {
 // history, inside the caller's transaction when `inTransaction`: only rows
 // that could have been written, each user's id mapped to the fresh
 // history's. `stopped` ends the copy between rows (its statements end by
-// themselves: Connection::EndStatementsOnStop).
+// themselves: SalvageConnection::EndStatementsOnStop).
 class TableCopy {
 public:
-    TableCopy(const Connection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
+    TableCopy(const SalvageConnection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
               bool inTransaction)
         : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction) {}
 
@@ -635,7 +527,7 @@ private:
     static constexpr std::int64_t kRowsPerBatch = 65536;
     static constexpr std::int64_t kLastRowid = std::numeric_limits<std::int64_t>::max();
 
-    const Connection& m_db;
+    const SalvageConnection& m_db;
     const SalvagedTable& m_table;
     const std::function<bool()>& m_stopped;
     const bool m_inTransaction;
@@ -693,7 +585,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     if (stopped()) return {};
     seams::ObserveSalvageRecovered(kept);
     if (stopped()) return {};
-    Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+    SalvageConnection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return Unfinished();
