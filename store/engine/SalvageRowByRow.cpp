@@ -8,6 +8,33 @@
 
 namespace {
 
+// The rows with ids from `first` on: SQLite seeks `s.rowid >= first` down the
+// table's interior pages, and each row's id is checked once more by itself
+// (`+`, which keeps SQLite from using it for the seek). An interior page
+// whose divider keys are out of order sends the seek to a leaf before
+// `first`; SQLite would answer from there, with smaller ids, and the check
+// makes it read on to the first row at or past `first` instead.
+std::string FromRowid(std::int64_t first) {
+    const std::string bound = std::to_string(first);
+    return " and s.rowid >= " + bound + " and +s.rowid >= " + bound;
+}
+
+// Takes a table over row by row. Each of its steps ends, and so does the
+// copy, on any layout of damage: every step reads rows from a lower bound
+// upwards and moves that bound strictly up, and no call repeats its caller's
+// arguments.
+// - A seek from `from` answers `from` or above, or nothing: an answer below
+//   (the check of FromRowid ignored) counts as unreadable there.
+// - PassUnreadable(failedAt) seeks only above `failedAt`, with strides that
+//   double up to the last row id, then halves the stretch between the last
+//   failure and the first answer: at most some 2 x 63 seeks.
+// - Run goes on from the last row id of each run plus one; CopyEachRow from
+//   the row it just handled plus one, up to its `last`.
+// - CopyRun(first, last) calls itself for [first, middle] and for
+//   [next, last] with next > middle >= first, two shorter stretches
+//   (middle < last, as last - first >= kRowsAlone there).
+// - A batch takes and counts only the rows of its own stretch (FromRowid),
+//   never one an earlier batch handled.
 class RowByRowCopy {
 public:
     RowByRowCopy(const SalvageConnection& db, const RowByRowTable& table, TableCopyRecord& record)
@@ -30,19 +57,21 @@ public:
 private:
     // The first row id at or after `from`: a value, none (no more rows, or
     // a stop), or a failed read (the row ids there lie on an unreadable
-    // page).
+    // page, or came back below `from`).
     struct Seek {
         bool failed = false;
         std::optional<std::int64_t> rowid;
     };
     Seek SeekFrom(std::int64_t from) {
         std::vector<std::string> value;
-        const int code = m_db.Run("select s.rowid from " + m_table.source + " s where s.rowid >= " +
-                                      std::to_string(from) + " order by s.rowid limit 1",
-                                  &value);
+        const int code = m_db.Run(
+            "select s.rowid from " + m_table.source + " s where 1" + FromRowid(from) + " order by s.rowid limit 1",
+            &value);
         if (code != SQLITE_OK) return m_record.EndedByStop() ? Seek{} : Seek{true, std::nullopt};
         if (value.empty()) return {};
-        return {false, ToInt64(value.front())};
+        const std::int64_t rowid = ToInt64(value.front());
+        if (rowid < from) return {true, std::nullopt};
+        return {false, rowid};
     }
     // The first readable row at or after `from`, past an unreadable stretch.
     Seek ReadableFrom(std::int64_t from) {
@@ -83,15 +112,26 @@ private:
     // false when the salvage cannot go on with the table: the fresh history
     // refused a write, or a failure other than damage left it unfinished.
     bool CopyRow(std::int64_t rowid) {
-        const std::string row = " and s.rowid = " + std::to_string(rowid);
-        std::int64_t readable = 0, damaged = 0;
-        if (!m_table.count(row, readable, damaged)) {
+        const std::string id = std::to_string(rowid);
+        // By its id: a range steps on to the next row, which may lie on an
+        // unreadable page.
+        std::string row = " and s.rowid = " + id;
+        std::int64_t counted = 0, damaged = 0;
+        bool read = m_table.count(row, counted, damaged);
+        if (read && counted == 0 && damaged == 0) {
+            // Found by the seek but not by its id: a divider key out of
+            // order sent the lookup to another leaf. A range of the one row
+            // reads on to it.
+            row = FromRowid(rowid) + " and s.rowid <= " + id;
+            read = m_table.count(row, counted, damaged);
+        }
+        if (!read) {
             if (m_record.EndedByStop()) return false;
             if (!IsReadFailure(m_db.ExtendedCode())) return m_record.Unfinished(L"a row could not be checked");
             ++m_done.damaged;
             return true;
         }
-        if (readable != 1) {
+        if (counted != 1) {
             ++m_done.damaged;
             return true;
         }
@@ -147,7 +187,7 @@ private:
     // One commit for the rows with ids from `first` to `last` (a savepoint
     // inside the caller's transaction), counted only once committed.
     Batch CopyBatch(std::int64_t first, std::int64_t last) {
-        const std::string range = " and s.rowid between " + std::to_string(first) + " and " + std::to_string(last);
+        const std::string range = FromRowid(first) + " and s.rowid <= " + std::to_string(last);
         // Its write lock taken at once: a batch that read first could find
         // the store's own connection waiting to write, and give up.
         if (m_db.Run(m_table.inTransaction ? "savepoint salvage_batch" : "begin immediate") != SQLITE_OK)

@@ -15,9 +15,9 @@ struct RowByRowTable {
     // The statements that take over the rows meeting a condition; all of
     // them can run again harmlessly.
     std::function<std::vector<std::string>(const std::string& condition)> statements;
-    // In one read of the rows meeting a condition: those that could have
-    // been written (each in the fresh history once taken over) and the
-    // others; false when the read failed.
+    // In one read of the rows meeting a condition: those the fresh history
+    // holds once they are taken over, and the others (left in the kept
+    // file as damaged); false when the read failed.
     std::function<bool(const std::string& condition, std::int64_t& rows, std::int64_t& damaged)> count;
     // Each batch a savepoint inside the caller's transaction, rather than a
     // transaction of its own.
