@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cctype>
-#include <optional>
 #include <vector>
 
 #include "HistoryConnection.h"

@@ -37,7 +37,6 @@ public:
     TableCopyRecord(const SalvageConnection& db, const std::string& table, const std::function<bool()>& stopped);
 
     TableCopied& Done() { return m_done; }
-    const std::string& Table() const { return m_table; }
 
     // Records a failure that leaves the table unfinished (`what` failed);
     // false, so a caller can stop with it.
