@@ -25,7 +25,7 @@ using testsupport::HistoryRows;
 // Enough messages for the Messages table's root to be an interior page of
 // some thirty leaves.
 constexpr int kMessages = 1500;
-// Far beyond what the take-over of this file takes (a second or two).
+// Far beyond what the take-over of this file takes (well under a second).
 constexpr auto kBound = std::chrono::seconds(120);
 
 const wchar_t kMessageRows[] = L"select skype_id, body, conv_id, sender_id, skype_timestamp from Messages";
