@@ -4,14 +4,14 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
-#include <limits>
-#include <optional>
 #include <vector>
 
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
+#include "SalvageConnection.h"
+#include "SalvageRowByRow.h"
 #include "SalvageRowChecks.h"
+#include "SalvageTableRecord.h"
 #include "SqlText.h"
 #include "SqliteWriteFailure.h"
 #include "StoreSeams.h"
@@ -21,14 +21,6 @@
 namespace {
 
 constexpr char kSource[] = "salvaged";
-// The wait for another connection's lock goes in short pauses, so that a
-// stop ends it too.
-constexpr int kBusyPauseMs = 10;
-// How many of SQLite's virtual-machine steps a salvage's statement runs
-// between two looks at the stop: a few dozen rows even of the cheapest
-// check (a deletion mark's takes about ten steps a row), well under a
-// millisecond.
-constexpr int kStepsBetweenStopChecks = 250;
 // Every taken-over message goes into the fresh history's six message
 // indexes in the kept file's order, which hops between conversations: with
 // SQLite's default 2 MB page cache the copy of a large history rereads its
@@ -36,106 +28,6 @@ constexpr int kStepsBetweenStopChecks = 250;
 // instead of about 40 s). The cache grows only as far as the copy needs it
 // and goes with the salvage's connection.
 constexpr char kTakeOverCache[] = "pragma cache_size = -262144";
-
-// Whether a failed statement met rows that could not be read (damage), by
-// SQLite's extended code; a write the fresh history refused is told by
-// WriteFailureOf.
-bool IsReadFailure(int code) {
-    switch (code & 0xFF) {
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB: return true;
-        case SQLITE_IOERR: return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ;
-        default: return false;
-    }
-}
-
-class Connection {
-public:
-    Connection(const SqliteFunctions& sqlite, const std::string& name, int flags) : m_sqlite(sqlite) {
-        if (m_sqlite.open_v2(name.c_str(), &m_db, flags, nullptr) != SQLITE_OK) Close();
-    }
-    ~Connection() { Close(); }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-
-    sqlite3* Get() const { return m_db; }
-    explicit operator bool() const { return m_db != nullptr; }
-
-    // Runs the statements; each row's first column (NULL as empty) goes to
-    // `values` when given. The SQLite code.
-    int Run(const std::string& sql, std::vector<std::string>* values = nullptr) const {
-        return m_sqlite.exec(m_db, sql.c_str(), values ? &Collect : nullptr, values, nullptr);
-    }
-    int Run(const std::wstring& sql, std::vector<std::string>* values = nullptr) const {
-        return Run(Utf16ToUtf8(sql), values);
-    }
-    // The first row's values (NULL as empty) of the statements. The SQLite code.
-    int RunRow(const std::string& sql, std::vector<std::string>& row) const {
-        row.clear();
-        return m_sqlite.exec(m_db, sql.c_str(), &CollectRow, &row, nullptr);
-    }
-    std::string Error() const {
-        const char* message = m_sqlite.errmsg(m_db);
-        return message ? message : "";
-    }
-    // The extended code of the last statement that failed.
-    int ExtendedCode() const { return m_sqlite.extended_errcode(m_db); }
-
-    // From here on a statement of the connection ends with SQLITE_INTERRUPT
-    // (its changes rolled back) soon after `stopped` says true, and a wait
-    // for another connection's lock ends then too (SQLITE_BUSY), or after
-    // `busyWaitMs`. `stopped` is asked on the thread running the statement
-    // and must outlive the connection.
-    void EndStatementsOnStop(const std::function<bool()>& stopped, int busyWaitMs) {
-        m_stopped = &stopped;
-        m_busyWaitMs = busyWaitMs;
-        m_sqlite.progress_handler(m_db, kStepsBetweenStopChecks, &EndOnStop, this);
-        m_sqlite.busy_handler(m_db, &WaitUnlessStopped, this);
-    }
-
-private:
-    static int Collect(void* context, int columns, char** values, char**) {
-        static_cast<std::vector<std::string>*>(context)->push_back(columns > 0 && values[0] ? values[0] : "");
-        return 0;
-    }
-    static int CollectRow(void* context, int columns, char** values, char**) {
-        auto& row = *static_cast<std::vector<std::string>*>(context);
-        if (row.empty())
-            for (int i = 0; i < columns; ++i) row.push_back(values[i] ? values[i] : "");
-        return 0;
-    }
-    // SQLite's callbacks: nothing may be thrown back into SQLite.
-    bool StopAsked() const {
-        try {
-            return (*m_stopped)();
-        } catch (...) {
-            return true;
-        }
-    }
-    static int EndOnStop(void* self) { return static_cast<const Connection*>(self)->StopAsked() ? 1 : 0; }
-    static int WaitUnlessStopped(void* self, int waitsBefore) {
-        const Connection& connection = *static_cast<const Connection*>(self);
-        if (connection.StopAsked() || waitsBefore >= connection.m_busyWaitMs / kBusyPauseMs) return 0;
-        // Through SQLite's file layer, as its own busy wait sleeps.
-        connection.m_sqlite.sleep(kBusyPauseMs);
-        return 1;
-    }
-    void Close() {
-        if (m_db) m_sqlite.close(m_db);
-        m_db = nullptr;
-    }
-
-    const SqliteFunctions& m_sqlite;
-    sqlite3* m_db = nullptr;
-    const std::function<bool()>* m_stopped = nullptr;
-    int m_busyWaitMs = 0;
-};
-
-std::int64_t ToInt64(const std::string& text) {
-    std::int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
 
 // The salvage times its two parts with the performance counter.
 LARGE_INTEGER PerformanceNow() {
@@ -183,7 +75,7 @@ private:
 bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std::wstring& out,
              const std::function<bool()>& stopped) {
     if (!sqlite.HasRecovery() || out.empty()) return false;
-    Connection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    SalvageConnection input(sqlite, ImmutableFileUri(kept), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!input) return false;
     input.EndStatementsOnStop(stopped, 0);
     sqlite3_recover* recovery = sqlite.recover_init(input.Get(), "main", Utf16ToUtf8(out).c_str());
@@ -213,58 +105,46 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
     return true;
 }
 
-// What one table's copy did.
-struct TableCopied {
-    // The table's rows that could have been written which the fresh history
-    // holds now: taken over by this copy, or there already (the same
-    // messenger id, unique key or author) from an earlier run of the
-    // salvage or the mirror.
-    std::int64_t rows = 0;
-    // Rows left in the kept file: damaged (without what our writers always
-    // write, or with a value of another type) or unreadable.
-    std::int64_t damaged = 0;
-    std::optional<history_damage_signal::WriteFailure> writeRefused;
-    // The copy met a failure that is neither damage nor a refused write (the
-    // fresh history busy past the wait, a lookup that failed): the rest of
-    // the table is still to be taken over.
-    bool unfinished = false;
-    // A stop ended the copy: what it did so far says nothing of the table.
-    bool stopped = false;
-};
-
 // Copies one table's readable rows from the attached source into the fresh
 // history, inside the caller's transaction when `inTransaction`: only rows
 // that could have been written, each user's id mapped to the fresh
 // history's. `stopped` ends the copy between rows (its statements end by
-// themselves: Connection::EndStatementsOnStop).
+// themselves: SalvageConnection::EndStatementsOnStop).
 class TableCopy {
 public:
-    TableCopy(const Connection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
+    TableCopy(const SalvageConnection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
               bool inTransaction)
-        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction) {}
+        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction),
+          m_record(db, table.name, stopped) {}
 
     TableCopied Run() {
         if (!Plan()) {
-            m_done.stopped = m_stopped();
-            return m_done;
+            m_record.Done().stopped = m_stopped();
+            return m_record.Done();
         }
         // All at once where every row reads; row by row when one does not.
         for (const std::string& statement : Statements("")) {
-            if (StopAsked()) return m_done;
+            if (m_record.StopAsked()) return m_record.Done();
             if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (EndedByStop() || Refused()) return m_done;
+            if (m_record.EndedByStop() || m_record.Refused()) return m_record.Done();
             if (!IsReadFailure(m_db.ExtendedCode())) {
-                Unfinished(L"a statement failed");
-                return m_done;
+                m_record.Unfinished(L"a statement failed");
+                return m_record.Done();
             }
             PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
                          Utf8ToUtf16(m_db.Error()).c_str());
-            RowByRow();
-            return m_done;
+            const RowByRowTable rowByRow{
+                Source(), [this](const std::string& condition) { return Statements(condition); },
+                [this](const std::string& condition, std::int64_t& rows, std::int64_t& damaged) {
+                    return Count(condition, rows, damaged);
+                },
+                m_inTransaction};
+            CopyRowByRow(m_db, rowByRow, m_record);
+            return m_record.Done();
         }
-        if (StopAsked()) return m_done;
+        if (m_record.StopAsked()) return m_record.Done();
         CountRows();
-        return m_done;
+        return m_record.Done();
     }
 
 private:
@@ -276,26 +156,17 @@ private:
         return false;
     }
 
-    // Records a failure that leaves the table unfinished (`what` failed);
-    // false, so a caller can stop with it.
-    bool Unfinished(const wchar_t* what) {
-        PluginTraceW(L"Salvaging %ls stopped unfinished, %ls: %ls (code %d)", Utf8ToUtf16(m_table.name).c_str(), what,
-                     Utf8ToUtf16(m_db.Error()).c_str(), m_db.ExtendedCode());
-        m_done.unfinished = true;
-        return false;
-    }
-
     // The columns both files have, but the row id of the history.
     bool Plan() {
         std::vector<std::string> target, source;
         // The names are the store's own, not data.
         const std::string columns = "select name || ' ' || type from pragma_table_info('" + m_table.name + "', ";
         if (m_db.Run(columns + "'main')", &target) != SQLITE_OK)
-            return Unfinished(L"the fresh history's columns could not be looked up");
+            return m_record.Unfinished(L"the fresh history's columns could not be looked up");
         if (m_db.Run(columns + "'" + kSource + "')", &source) != SQLITE_OK) {
             // An unreadable schema: nothing of this table can be found.
             if (IsReadFailure(m_db.ExtendedCode())) return false;
-            return Unfinished(L"the damaged file's columns could not be looked up");
+            return m_record.Unfinished(L"the damaged file's columns could not be looked up");
         }
         for (const std::string& described : target) {
             const size_t space = described.find(' ');
@@ -316,7 +187,7 @@ private:
             if (m_db.Run("create table if not exists " + std::string(kSalvagedAuthors) +
                          " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK)
                 return true;
-            return Unfinished(L"the table of authors could not be made");
+            return m_record.Unfinished(L"the table of authors could not be made");
         }
         return !m_columns.empty();
     }
@@ -410,27 +281,16 @@ private:
         };
     }
 
-    // After a failed statement: whether the fresh history refused a write
-    // (recorded), rather than a salvaged row failing to read.
-    bool Refused() {
-        const std::optional<history_damage_signal::WriteFailure> failure = WriteFailureOf(m_db.ExtendedCode());
-        if (!failure) return false;
-        PluginTraceW(L"Salvaging %ls: the fresh history refused a write: %ls", Utf8ToUtf16(m_table.name).c_str(),
-                     Utf8ToUtf16(m_db.Error()).c_str());
-        m_done.writeRefused = failure;
-        return true;
-    }
-
     // After the table went over whole: in one read of it, the rows that
     // could have been written (each in the fresh history now) and the others.
     void CountRows() {
         std::int64_t rows = 0, damaged = 0;
         if (!Count("", rows, damaged)) {
-            if (!EndedByStop()) Unfinished(L"its rows could not be counted");
+            if (!m_record.EndedByStop()) m_record.Unfinished(L"its rows could not be counted");
             return;
         }
-        m_done.rows = rows;
-        m_done.damaged = damaged;
+        m_record.Done().rows = rows;
+        m_record.Done().damaged = damaged;
     }
     // In one read of the rows meeting `range` (" and ..."): those that could
     // have been written (each in the fresh history once taken over) and the others.
@@ -446,203 +306,14 @@ private:
         return true;
     }
 
-    // After a failed statement: whether a stop ended it (SQLite's
-    // interrupt, or a lock wait given up), which is never a row that failed
-    // to read. Once true, the copy only winds down.
-    bool EndedByStop() {
-        m_done.stopped = m_done.stopped || m_stopped() || (m_db.ExtendedCode() & 0xFF) == SQLITE_INTERRUPT;
-        return m_done.stopped;
-    }
-    // Between rows and batches.
-    bool StopAsked() {
-        m_done.stopped = m_done.stopped || m_stopped();
-        return m_done.stopped;
-    }
-
-    // The first row id at or after `from`: a value, none (no more rows, or
-    // a stop), or a failed read (the row ids there lie on an unreadable
-    // page).
-    struct Seek {
-        bool failed = false;
-        std::optional<std::int64_t> rowid;
-    };
-    Seek SeekFrom(std::int64_t from) {
-        std::vector<std::string> value;
-        const int code = m_db.Run("select s.rowid from " + Source() + " s where s.rowid >= " + std::to_string(from) +
-                                      " order by s.rowid limit 1",
-                                  &value);
-        if (code != SQLITE_OK) return EndedByStop() ? Seek{} : Seek{true, std::nullopt};
-        if (value.empty()) return {};
-        return {false, ToInt64(value.front())};
-    }
-    // The first readable row at or after `from`, past an unreadable stretch.
-    Seek ReadableFrom(std::int64_t from) {
-        const Seek next = SeekFrom(from);
-        return next.failed ? PassUnreadable(from) : next;
-    }
-
-    // After a failed seek at `failedAt` (not negative): the first readable row beyond the
-    // unreadable stretch. The stretch is passed with growing strides, then
-    // its end is narrowed down, so readable rows just after it are kept.
-    Seek PassUnreadable(std::int64_t failedAt) {
-        std::int64_t bad = failedAt;
-        std::int64_t stride = 1;
-        Seek good;
-        std::int64_t goodAt = 0;
-        for (;;) {
-            if (stride > kLastRowid - bad || StopAsked()) return {};
-            goodAt = bad + stride;
-            good = SeekFrom(goodAt);
-            if (!good.failed) break;
-            bad = goodAt;
-            stride *= 2;
-        }
-        while (goodAt - bad > 1 && !m_done.stopped) {
-            const std::int64_t middle = bad + (goodAt - bad) / 2;
-            const Seek found = SeekFrom(middle);
-            if (found.failed) {
-                bad = middle;
-            } else {
-                goodAt = middle;
-                good = found;
-            }
-        }
-        return good;
-    }
-
-    // Takes the row over when it reads whole and could have been written;
-    // false when the salvage cannot go on with the table: the fresh history
-    // refused a write, or a failure other than damage left it unfinished.
-    bool CopyRow(std::int64_t rowid) {
-        const std::string row = " and s.rowid = " + std::to_string(rowid);
-        std::vector<std::string> readable;
-        if (m_db.Run("select " + Counted() + " from " + Source() + " s where 1" + row, &readable) != SQLITE_OK) {
-            if (EndedByStop()) return false;
-            if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be checked");
-            ++m_done.damaged;
-            return true;
-        }
-        if (readable.empty() || readable.front() != "1") {
-            ++m_done.damaged;
-            return true;
-        }
-        for (const std::string& statement : Statements(row)) {
-            if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (EndedByStop() || Refused()) return false;
-            if (!IsReadFailure(m_db.ExtendedCode())) return Unfinished(L"a row could not be taken over");
-            // Its own content cannot be read after all: stepped past.
-            ++m_done.damaged;
-            return true;
-        }
-        ++m_done.rows;
-        return true;
-    }
-
-    // The readable rows in runs of row ids, each run taken over with one
-    // commit (a commit per row would take hours for a large history).
-    void RowByRow() {
-        m_done.rows = 0;
-        // The history's row ids count up from 1.
-        Seek next = ReadableFrom(0);
-        while (next.rowid && !StopAsked()) {
-            const std::int64_t first = *next.rowid;
-            const std::int64_t last = first > kLastRowid - (kRowsPerBatch - 1) ? kLastRowid : first + kRowsPerBatch - 1;
-            if (!CopyRun(first, last) || last == kLastRowid) return;
-            next = ReadableFrom(last + 1);
-        }
-    }
-
-    // Takes over the rows with ids from `first` to `last`, a readable one
-    // among them first: as one batch where all of them read; else each half
-    // again, down to single rows around what does not read. False when the
-    // copy of the table ends here (a write refused, or a stop).
-    bool CopyRun(std::int64_t first, std::int64_t last) {
-        if (StopAsked()) return false;
-        switch (CopyBatch(first, last)) {
-            case Batch::Committed: return true;
-            case Batch::Ended: return false;
-            case Batch::Unreadable: break;
-        }
-        if (last - first < kRowsAlone) return CopyEachRow(first, last);
-        const std::int64_t middle = first + (last - first) / 2;
-        if (!CopyRun(first, middle)) return false;
-        const Seek next = ReadableFrom(middle + 1);
-        if (m_done.stopped) return false;
-        return !next.rowid || *next.rowid > last || CopyRun(*next.rowid, last);
-    }
-
-    // The rows from `first` to `last` one by one, each committed by itself.
-    bool CopyEachRow(std::int64_t first, std::int64_t last) {
-        Seek next = ReadableFrom(first);
-        while (next.rowid && *next.rowid <= last) {
-            if (StopAsked()) return false;
-            const std::int64_t rowid = *next.rowid;
-            if (!CopyRow(rowid)) return false;
-            if (rowid == last) break;
-            next = ReadableFrom(rowid + 1);
-        }
-        return !StopAsked();
-    }
-
-    enum class Batch {
-        Committed,
-        Unreadable,  // a row in it failed to read: nothing of it was taken over
-        Ended,       // a write refused (recorded), a stop, or another failure (recorded as unfinished)
-    };
-    // One commit for the rows with ids from `first` to `last` (a savepoint
-    // inside the caller's transaction), counted only once committed.
-    Batch CopyBatch(std::int64_t first, std::int64_t last) {
-        const std::string range = " and s.rowid between " + std::to_string(first) + " and " + std::to_string(last);
-        // Its write lock taken at once: a batch that read first could find
-        // the store's own connection waiting to write, and give up.
-        if (m_db.Run(m_inTransaction ? "savepoint salvage_batch" : "begin immediate") != SQLITE_OK) return Failure();
-        bool copied = true;
-        for (const std::string& statement : Statements(range)) {
-            copied = !StopAsked() && m_db.Run(statement) == SQLITE_OK;
-            if (!copied) break;
-        }
-        std::int64_t rows = 0, damaged = 0;
-        copied = copied && !StopAsked() && Count(range, rows, damaged);
-        if (copied && m_db.Run(m_inTransaction ? "release salvage_batch" : "commit") == SQLITE_OK) {
-            m_done.rows += rows;
-            m_done.damaged += damaged;
-            return Batch::Committed;
-        }
-        const Batch failure = Failure();
-        // SQLite may have rolled back already (after a failed read of the
-        // disk, or an interrupt): then these fail, harmlessly.
-        m_db.Run(m_inTransaction ? "rollback to salvage_batch; release salvage_batch" : "rollback");
-        return failure;
-    }
-    // What the failure of the statement just run means for a batch. Any
-    // failure but a stop, a refused write or damage leaves the table
-    // unfinished: only unreadable rows are stepped past, so row by row it
-    // would end the same way, after waiting for a busy lock once more.
-    Batch Failure() {
-        if (EndedByStop() || Refused()) return Batch::Ended;
-        if (IsReadFailure(m_db.ExtendedCode())) return Batch::Unreadable;
-        Unfinished(L"a batch of rows could not be taken over");
-        return Batch::Ended;
-    }
-
-    // Rows whose ids lie this close together are taken over one by one
-    // once a batch of them failed to read.
-    static constexpr std::int64_t kRowsAlone = 4;
-    // Each commit writes the index pages its rows touched, which in a large
-    // history are most of them whatever the batch: at 1,000,000 messages a
-    // commit takes 0.2 to 0.8 s for 8,192 rows as for 65,536, so the batches
-    // are large (a stop waits for no more than the commit under way).
-    static constexpr std::int64_t kRowsPerBatch = 65536;
-    static constexpr std::int64_t kLastRowid = std::numeric_limits<std::int64_t>::max();
-
-    const Connection& m_db;
+    const SalvageConnection& m_db;
     const SalvagedTable& m_table;
     const std::function<bool()>& m_stopped;
     const bool m_inTransaction;
     std::vector<SalvagedColumn> m_columns;
     std::string m_check;   // Readable()
     std::string m_marked;  // Marked()
-    TableCopied m_done;
+    TableCopyRecord m_record;
 };
 
 // A salvage that could not be made now: its note stays, and the next open
@@ -693,7 +364,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     if (stopped()) return {};
     seams::ObserveSalvageRecovered(kept);
     if (stopped()) return {};
-    Connection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+    SalvageConnection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
         return Unfinished();

@@ -71,14 +71,14 @@ DbHandle Open(const std::wstring& path) {
     return db;
 }
 
-// Every row of `sql`; `parameter`, when given, is bound to its one "?".
-HistoryRows Query(sqlite3* db, const std::wstring& sql, const std::wstring* parameter = nullptr) {
+// The rows of `sql` into `rows` up to its end or first failure; SQLite's
+// last code. `parameter`, when given, is bound to its one "?".
+int QueryInto(sqlite3* db, const std::wstring& sql, HistoryRows& rows, const std::wstring* parameter = nullptr) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare16_v2(db, sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
         Fail(db, "cannot prepare " + Narrow(sql));
     StatementHandle statement(raw);
     if (parameter) sqlite3_bind_text16(raw, 1, parameter->c_str(), -1, SQLITE_TRANSIENT);
-    HistoryRows rows;
     int code;
     while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
         std::vector<std::wstring> row;
@@ -89,7 +89,13 @@ HistoryRows Query(sqlite3* db, const std::wstring& sql, const std::wstring* para
         }
         rows.push_back(std::move(row));
     }
-    if (code != SQLITE_DONE) Fail(db, "query failed: " + Narrow(sql));
+    return code;
+}
+
+// Every row of `sql`; `parameter`, when given, is bound to its one "?".
+HistoryRows Query(sqlite3* db, const std::wstring& sql, const std::wstring* parameter = nullptr) {
+    HistoryRows rows;
+    if (QueryInto(db, sql, rows, parameter) != SQLITE_DONE) Fail(db, "query failed: " + Narrow(sql));
     return rows;
 }
 
@@ -125,6 +131,13 @@ HistoryRows QueryHistoryDb(const std::wstring& path, const std::wstring& sql) {
 std::wstring QueryHistoryValue(const std::wstring& path, const std::wstring& sql) {
     HistoryRows rows = QueryHistoryDb(path, sql);
     return rows.empty() || rows.front().empty() ? std::wstring() : rows.front().front();
+}
+
+HistoryRowsRead QueryHistoryDbUntilFailure(const std::wstring& path, const std::wstring& sql) {
+    DbHandle db = Open(path);
+    HistoryRowsRead read;
+    read.failed = QueryInto(db.get(), sql, read.rows) != SQLITE_DONE;
+    return read;
 }
 
 std::vector<std::wstring> DescribeSchema(const std::wstring& path) {
@@ -204,6 +217,21 @@ long long Varint(const unsigned char*& p) {
         if (!(byte & 0x80)) break;
     }
     return value;
+}
+
+// The bytes SQLite's variable-length integer takes for `value` (not negative,
+// below 2^56).
+size_t VarintSize(long long value) {
+    size_t size = 1;
+    while (size < 8 && (value >> (7 * size)) != 0) ++size;
+    return size;
+}
+
+// Writes `value` as SQLite's variable-length integer of `size` bytes (as
+// VarintSize gives) at `p`.
+void PutVarint(unsigned char* p, long long value, size_t size) {
+    for (size_t i = size; i-- > 0; value >>= 7)
+        p[i] = static_cast<unsigned char>((value & 0x7F) | (i + 1 < size ? 0x80 : 0));
 }
 
 // The bytes of a record's value of SQLite's serial type `type`.
@@ -347,6 +375,38 @@ void ScribbleTablePage(const std::wstring& path, const std::wstring& table) {
         throw std::runtime_error("history fixture: " + Narrow(table) + " spans more than one page");
     ScribblePage(bytes, number, PageSize(path));
     WriteBytes(path, bytes);
+}
+
+MisorderedDivider MisorderMessagesDivider(const std::wstring& path, long long rowid) {
+    const size_t root = MessagesRoot(path);
+    std::string bytes = ReadBytes(path);
+    const Pages page(bytes, PageSize(path));
+    unsigned char* interior = page(root);
+    if (interior[0] != Pages::kInteriorTablePage)
+        throw std::runtime_error("history fixture: the Messages table has no interior root page");
+    // The divider keys on the root page, each the highest row id of the
+    // child before it; the right-most child has none.
+    const std::vector<unsigned char*> cells = Pages::Cells(interior, 12);
+    size_t child = 0;
+    while (child < cells.size()) {
+        const unsigned char* key = cells[child] + 4;
+        if (rowid <= Varint(key)) break;
+        ++child;
+    }
+    if (child == 0 || child == cells.size())
+        throw std::runtime_error("history fixture: the leaf holding Messages row " + std::to_string(rowid) +
+                                 " has no divider on both sides");
+    unsigned char* before = cells[child - 1] + 4;
+    const unsigned char* at = before;
+    const long long key = Varint(at);
+    const size_t size = static_cast<size_t>(at - before);
+    const unsigned char* own = cells[child] + 4;
+    const long long raisedTo = Varint(own) + 1;
+    if (VarintSize(raisedTo) != size)
+        throw std::runtime_error("history fixture: the raised divider key would take more bytes");
+    PutVarint(before, raisedTo, size);
+    WriteBytes(path, bytes);
+    return {key, raisedTo};
 }
 
 long long ScribbleFirstMessagesLeaf(const std::wstring& path) {

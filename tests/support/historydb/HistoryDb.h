@@ -22,6 +22,13 @@ using HistoryRows = std::vector<std::vector<std::wstring>>;
 HistoryRows QueryHistoryDb(const std::wstring& path, const std::wstring& sql);
 // The first value of the first row, "" when there is none.
 std::wstring QueryHistoryValue(const std::wstring& path, const std::wstring& sql);
+// The rows a query gives up to its first failure (a scan that comes to a
+// page SQLite cannot read), and whether it failed.
+struct HistoryRowsRead {
+    HistoryRows rows;
+    bool failed = false;
+};
+HistoryRowsRead QueryHistoryDbUntilFailure(const std::wstring& path, const std::wstring& sql);
 
 // One lower-case line per table (its columns with declared types and key
 // positions) and per index (its table, columns and uniqueness), sorted: two
@@ -59,6 +66,24 @@ struct MessagesLeaf {
 // pages), leaving every other page whole: the rows of that leaf cannot be
 // read any more. Throws std::runtime_error when there is no such leaf.
 MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long rowid);
+
+// What MisorderMessagesDivider changed: the divider key in front of a leaf
+// went from `key` to `raisedTo`, one above that leaf's own key (its
+// highest row id).
+struct MisorderedDivider {
+    long long key = 0;
+    long long raisedTo = 0;
+};
+
+// Raises the divider key in front of the leaf of the Messages table holding
+// `rowid` (on the table's root page, an interior page of several children)
+// just above that leaf's own key, as a scribble on an interior page can
+// leave it, every other byte whole. SQLite's seek for a row of that leaf
+// goes down to the leaf before it, and a query for the first row at or
+// after such a row id answers with a smaller one, without an error; a plain
+// scan still reads every row. Throws std::runtime_error when the leaf has
+// no divider on both sides or the raised key would take more bytes.
+MisorderedDivider MisorderMessagesDivider(const std::wstring& path, long long rowid);
 
 // How one cell of the Messages table is scribbled over.
 enum class CellDamage {
