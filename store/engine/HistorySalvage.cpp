@@ -134,7 +134,7 @@ public:
             PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
                          Utf8ToUtf16(m_db.Error()).c_str());
             const RowByRowTable rowByRow{
-                Source(), [this](const std::string& condition) { return Statements(condition); },
+                KeptRows(), [this](const std::string& condition) { return Statements(condition); },
                 [this](const std::string& condition, std::int64_t& rows, std::int64_t& damaged) {
                     return Count(condition, rows, damaged);
                 },
@@ -148,11 +148,11 @@ public:
     }
 
 private:
-    // Read by a scan of the table (or its row ids) only: the kept file's
-    // indexes may be damaged too, and a range on a column (an id above 0)
-    // would otherwise read the rows through one, in another order and far
-    // more slowly.
-    std::string Source() const { return std::string(kSource) + "." + Bracketed(m_table.name); }
+    // The kept table's rows as `s`, read by a scan of the table (or by row
+    // id) only: the kept file's indexes may be damaged too, and a range on a
+    // column (an id above 0) would otherwise read the rows through one, in
+    // another order and far more slowly.
+    std::string KeptRows() const { return std::string(kSource) + "." + Bracketed(m_table.name) + " s not indexed"; }
     std::string Target() const { return "main." + Bracketed(m_table.name); }
     bool Has(const std::string& name) const {
         for (const SalvagedColumn& column : m_columns)
@@ -238,7 +238,7 @@ private:
             values += (values.empty() ? "" : ", ") + valueOf(column);
         }
         return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + " from " + Source() + " s not indexed where " + check + where;
+               Target() + " (" + names + ") select " + values + " from " + KeptRows() + " where " + check + where;
     }
 
     // The statements that take the rows over, `condition` (" and ...")
@@ -254,8 +254,8 @@ private:
                     // where the mirror copied it into the fresh history since.
                     const std::string mark = Bracketed(m_table.deletionMark);
                     statements.push_back("update " + Target() + " set " + mark + " = 1 where " + mark +
-                                         " is null and [skype_id] in (select s.[skype_id] from " + Source() +
-                                         " s not indexed where " + Marked() + condition + ")");
+                                         " is null and [skype_id] in (select s.[skype_id] from " + KeptRows() +
+                                         " where " + Marked() + condition + ")");
                 }
                 statements.push_back(Insert(condition + same));
                 // One whose author, conversation or body was lost is kept as
@@ -279,7 +279,7 @@ private:
                                      " t) - row_number() over (order by s.[name])"}}),
             "insert or replace into " + std::string(kSalvagedAuthors) +
                 " (kept_id, fresh_id) select s.[skype_id], (select max(t.[skype_id]) from " + Target() +
-                " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " + Source() + " s not indexed where " + Readable() +
+                " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " + KeptRows() + " where " + Readable() +
                 condition + author + " and exists (select 1 from " + Target() +
                 " t where t.[skype_id] < 0 and t.[name] = s.[name])",
         };
@@ -301,7 +301,7 @@ private:
     bool Count(const std::string& range, std::int64_t& rows, std::int64_t& damaged) const {
         std::vector<std::string> counts;
         if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Counted() +
-                            ") r from " + Source() + " s not indexed where 1" + range + ")",
+                            ") r from " + KeptRows() + " where 1" + range + ")",
                         counts) != SQLITE_OK ||
             counts.size() != 2)
             return false;

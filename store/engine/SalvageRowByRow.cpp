@@ -65,7 +65,7 @@ private:
     Seek SeekFrom(std::int64_t from) {
         std::vector<std::string> value;
         const int code = m_db.Run(
-            "select s.rowid from " + m_table.source + " s not indexed where 1" + FromRowid(from) + " order by s.rowid limit 1",
+            "select s.rowid from " + m_table.rows + " where 1" + FromRowid(from) + " order by s.rowid limit 1",
             &value);
         if (code != SQLITE_OK) return m_record.EndedByStop() ? Seek{} : Seek{true, std::nullopt};
         if (value.empty()) return {};

@@ -10,8 +10,9 @@ class TableCopyRecord;
 // What the row-by-row copy of a table (CopyRowByRow) is given by the
 // table's copy. Conditions are " and ..." over the kept file's row `s`.
 struct RowByRowTable {
-    // The table in the attached kept file, as SQL names it.
-    std::string source;
+    // The table in the attached kept file, its rows named `s`, as a FROM
+    // clause reads it.
+    std::string rows;
     // The statements that take over the rows meeting a condition; all of
     // them can run again harmlessly.
     std::function<std::vector<std::string>(const std::string& condition)> statements;
