@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cwchar>
 #include <mutex>
 #include <vector>
 
+#include "HistoryPathKey.h"
 #include "ProcessEvents.h"
 
 namespace history_refill_signal {
@@ -19,37 +18,10 @@ namespace {
 std::mutex g_heldLock;
 std::vector<const HeldHistory*> g_held;
 
-// The full path in upper case: both sides name the file from the same
-// setting, but may spell it differently (case, separators, relative parts).
-std::wstring NormalisedPath(const std::wstring& path) {
-    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
-    const DWORD length =
-        full.empty() ? 0 : GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size())
-        full = path;
-    else
-        full.resize(length);
-    if (!full.empty()) CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
-    return full;
-}
-
-// A path cannot go into an event's name as it is (backslashes, length):
-// FNV-1a over its normalised UTF-16 units, as 16 hex digits.
-std::wstring PathKey(const std::wstring& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const wchar_t unit : NormalisedPath(path)) {
-        hash ^= static_cast<std::uint16_t>(unit);
-        hash *= 1099511628211ull;
-    }
-    wchar_t text[17] = {};
-    std::swprintf(text, 17, L"%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
 }  // namespace
 
 std::wstring Name(const std::wstring& historyPath) {
-    return process_events::HistoryEventName(L"Refill") + L"-" + PathKey(historyPath);
+    return process_events::HistoryEventName(L"Refill") + L"-" + HistoryPathKey(historyPath);
 }
 
 UniqueHandle Open(const std::wstring& historyPath) { return process_events::OpenProcessEvent(Name(historyPath)); }

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "HistoryPathKey.h"
 #include "ProcessEvents.h"
 
 namespace history_salvage_hold {
@@ -46,5 +47,16 @@ void Hold::Release() {
     SetEvent(g_event.Get());
     g_event.Reset();
 }
+
+std::wstring PathHoldName(const std::wstring& historyPath) {
+    return process_events::HistoryEventName(L"HeldAt") + L"-" + HistoryPathKey(historyPath);
+}
+
+bool HeldAt(const std::wstring& historyPath) {
+    return static_cast<bool>(UniqueHandle(OpenEventW(SYNCHRONIZE, FALSE, PathHoldName(historyPath).c_str())));
+}
+
+PathHold::PathHold(const std::wstring& historyPath)
+    : m_event(CreateEventW(nullptr, TRUE, FALSE, PathHoldName(historyPath).c_str())) {}
 
 }  // namespace history_salvage_hold

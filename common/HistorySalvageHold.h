@@ -37,4 +37,22 @@ private:
     bool m_active = false;
 };
 
+// Holds the mirror off the history file at one path only, for as long as
+// it lives: for a damaged file the store could neither set aside nor mark,
+// so the mirror of another account (another history) goes on. A named
+// event of this process per path (HistoryPathKey.h); any holder keeps it.
+std::wstring PathHoldName(const std::wstring& historyPath);
+// Whether a PathHold holds the history file at `historyPath`.
+bool HeldAt(const std::wstring& historyPath);
+
+class PathHold {
+public:
+    explicit PathHold(const std::wstring& historyPath);
+    // False when the event could not be made (nothing is held then).
+    bool Active() const { return static_cast<bool>(m_event); }
+
+private:
+    UniqueHandle m_event;
+};
+
 }  // namespace history_salvage_hold

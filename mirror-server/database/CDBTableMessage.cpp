@@ -48,17 +48,27 @@ bool HistoryPassesCheck(DbConnection& history) {
     return verdict == "ok";
 }
 
-// Whether the history lists a kept file whose exclusions and deletion marks
-// are still to be taken over (SalvageGuards.h). A query that fails says
-// nothing: the copy's own statements meet the same trouble.
-bool AwaitsSalvagedGuards(DbConnection& history) {
-    const std::string table = salvage_guards::kTable;
+// Whether the history holds the mirror for a salvage (SalvageGuards.h): it
+// lists a kept file whose exclusions and deletion marks are still to be
+// taken over and whose note is there (a guard without its note holds
+// nothing). A query that failed answers nothing, which counts as held.
+enum class SalvageGuardCheck { Free, Held, Failed };
+
+SalvageGuardCheck CheckSalvageGuards(DbConnection& history) {
+    const std::string guards = salvage_guards::kTable;
+    const std::string notes = salvage_guards::kNotesTable;
     std::int64_t present = 0, pending = 0;
-    if (!QueryNumber(history, "select count(*) from sqlite_master where type = 'table' and name = '" + table + "'",
-                     present) ||
-        present == 0)
-        return false;
-    return QueryNumber(history, "select count(*) from [" + table + "]", pending) && pending > 0;
+    if (!QueryNumber(history,
+                     "select count(*) from sqlite_master where type = 'table' and name in ('" + guards + "', '" +
+                         notes + "')",
+                     present))
+        return SalvageGuardCheck::Failed;
+    if (present < 2) return SalvageGuardCheck::Free;
+    if (!QueryNumber(history,
+                     "select count(*) from [" + guards + "] where kept_file in (select kept_file from [" + notes + "])",
+                     pending))
+        return SalvageGuardCheck::Failed;
+    return pending > 0 ? SalvageGuardCheck::Held : SalvageGuardCheck::Free;
 }
 
 bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
@@ -176,6 +186,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         heldBySalvage = true;
         return false;
     }
+    // The store found the file at this path damaged and could neither set it
+    // aside nor mark it: held until it is set aside, which asks for a refill.
+    if (history_salvage_hold::HeldAt(Utf8ToUtf16(m_historyPath))) {
+        DebugTrace("The history database %s is held for the store: nothing is copied into it\n",
+                   m_historyPath.c_str());
+        return false;
+    }
     // The store found it damaged and could not set it aside (it marks the
     // file while it holds it, so this is looked at after the hold): it
     // knows, and the file stays closed until Kelvarin starts again.
@@ -186,10 +203,19 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     }
     // A fresh history whose salvage has not yet brought the damaged file's
     // exclusions and deletion marks: a copy now would bring back messages
-    // the user excluded or deleted. Tried again until the salvage has.
-    if (AwaitsSalvagedGuards(history)) {
+    // the user excluded or deleted. Tried again until the salvage has; so is
+    // a look that failed (a lock held past the wait), unless it met damage.
+    const SalvageGuardCheck guards = CheckSalvageGuards(history);
+    if (guards == SalvageGuardCheck::Failed && history.DamageSeen()) {
+        GiveUpOnDamagedHistory(history);
+        return false;
+    }
+    if (guards != SalvageGuardCheck::Free) {
         DebugTrace("The history waits for a salvage's exclusions and deletion marks: nothing is copied now\n");
         heldBySalvage = true;
+        // No salvage of this process holds the history (looked at above), so
+        // that one was left unfinished: the store takes it up again.
+        if (guards == SalvageGuardCheck::Held) salvage_guards::RaiseTakeUpAgain();
         return false;
     }
     const std::int64_t now = seams::CurrentUnixTime();

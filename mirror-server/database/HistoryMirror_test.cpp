@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <functional>
 #include <memory>
 
@@ -904,6 +905,37 @@ TEST(HistoryMirror, ARefillThatHasRunTellsThePlugInToReadTheHistoryAgain) {
     EXPECT_TRUE(told());
     EXPECT_EQ(events.Calls(), (Calls{{15, 16}}));
     EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{10, 11, 12, 13, 14, 15, 16}));
+}
+
+// A damaged history the store could neither set aside nor mark is held by
+// its path: the mirror writes nothing into it and does not try again by
+// itself (setting the file aside asks for a refill). A hold on another
+// history's path (another account's) keeps nothing from this one.
+TEST(HistoryMirror, AHoldOnAHistorysPathKeepsThatHistoryAloneFromTheMirror) {
+    OneMessageMirror run;
+    MirrorWorld& world = run.world;
+    ASSERT_TRUE(run.Sync());
+    world.AddMessage(13, T + 1);
+    {
+        testsupport::TempDir other;
+        const history_salvage_hold::PathHold elsewhere(other.File(L"tovralin.db"));
+        ASSERT_TRUE(elsewhere.Active());
+        EXPECT_TRUE(run.Sync());
+        EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13})) << "held by another history's hold";
+    }
+    world.AddMessage(14, T + 2);
+    {
+        // The store may spell the path otherwise: one file, one hold.
+        std::wstring spelled = world.HistoryPath();
+        for (wchar_t& c : spelled) c = static_cast<wchar_t>(towupper(c));
+        const history_salvage_hold::PathHold here(spelled);
+        ASSERT_TRUE(here.Active());
+        EXPECT_FALSE(run.Sync());
+        EXPECT_FALSE(run.table.WantsAnotherTry()) << "tried again while the store keeps the file";
+        EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13})) << "written into the held history";
+    }
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(world.HistoryMessageIds(), (Ids{12, 13, 14}));
 }
 
 // A damaged history the plug-in's store could not set aside (another

@@ -10,6 +10,7 @@
 #include "HistorySetAside.h"
 #include "HistoryWriteNotice.h"
 #include "Nardwell.h"
+#include "SalvageGuards.h"
 #include "PumpingWait.h"
 #include "Trace.h"
 
@@ -38,6 +39,7 @@ HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::f
       m_signal(Heard(history_damage_signal::Open(), history_damage_signal::Name())),
       m_writtenAgainSignal(Heard(history_damage_signal::OpenWrittenAgain(), history_damage_signal::WrittenAgainName())),
       m_readAgainSignal(Heard(history_refill_signal::OpenReadAgain(), history_refill_signal::ReadAgainName())),
+      m_takeUpSignal(Heard(salvage_guards::OpenTakeUpAgain(), salvage_guards::TakeUpAgainName())),
       m_stop(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     for (const auto failure : history_damage_signal::kWriteFailures)
@@ -83,6 +85,7 @@ void HistoryDamageWatch::Run() {
     watch(m_readAgainSignal, [this] {
         if (m_readAgain) m_readAgain();
     });
+    watch(m_takeUpSignal, [] { TakeUpPendingSalvagesAgain(); });
     std::vector<HANDLE> events;
     for (const Watched& each : watched) events.push_back(each.event);
     const auto count = static_cast<DWORD>(events.size());

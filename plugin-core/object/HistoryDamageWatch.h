@@ -9,7 +9,9 @@
 // damaged, then the store checks the file and sets it aside, or that it
 // cannot be written, then the user is told why, or that it has been written
 // into again, or that a refill has run (history_refill_signal::
-// RaiseReadAgain); and while the store could
+// RaiseReadAgain), or that a salvage's guard holds it while that salvage
+// is not under way (salvage_guards::RaiseTakeUpAgain: the store takes it
+// up again); and while the store could
 // not open its file (in use by another program), tries again every two
 // seconds. Made before the mirror runs, so no word is lost. Its end waits
 // for a check under way, serving the thread's messages.
@@ -38,6 +40,7 @@ private:
     UniqueHandle m_signal;
     UniqueHandle m_writtenAgainSignal;
     UniqueHandle m_readAgainSignal;
+    UniqueHandle m_takeUpSignal;
     // One per history_damage_signal::kWriteFailures, in that order (empty
     // where its event did not open: that word alone is missed).
     std::vector<UniqueHandle> m_writeSignals;

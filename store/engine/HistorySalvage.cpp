@@ -377,10 +377,19 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     db.Run(kTakeOverCache);
     // False when a stop ended them: what they do (the note's removal) must
     // not go in then.
+    // They go in whole or not at all (the note and its guard go together):
+    // a savepoint of their own, inside the take-over's transaction or, where
+    // each statement commits by itself, a transaction of their own.
     const auto runWithTheCommit = [&] {
-        if (steps.withTheCommit.empty() || db.Run(steps.withTheCommit) == SQLITE_OK) return true;
+        if (steps.withTheCommit.empty()) return true;
+        if (db.Run("savepoint with_the_commit") == SQLITE_OK && db.Run(steps.withTheCommit) == SQLITE_OK &&
+            db.Run("release with_the_commit") == SQLITE_OK)
+            return true;
+        const std::string error = db.Error();
+        db.Run("rollback to with_the_commit");
+        db.Run("release with_the_commit");
         if (stopped()) return false;
-        PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(db.Error()).c_str());
+        PluginTraceW(L"What goes with the salvage's commit failed: %ls", Utf8ToUtf16(error).c_str());
         return true;
     };
     const auto runWithTheGuards = [&] {

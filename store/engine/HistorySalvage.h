@@ -58,7 +58,8 @@ struct SalvageSteps {
     // inside its transaction just before the commit, or after the last table
     // where each statement commits by itself; also when the kept file turned
     // out to hold nothing readable; not when a write was refused or the
-    // take-over was left unfinished. Their failure fails nothing else.
+    // take-over was left unfinished. They go in whole or not at all; their
+    // failure fails nothing else.
     std::wstring withTheCommit;
     // Statements run in the fresh history once the kept file's exclusions
     // and deletion marks are in it: right after its messages were taken

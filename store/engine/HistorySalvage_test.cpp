@@ -332,7 +332,7 @@ TEST_P(SalvageTest, AWriteKeptWaitingByAnotherConnectionLeavesTheSalvageUnfinish
     EXPECT_FALSE(outcome.guardsIn);
     EXPECT_EQ(QueryHistoryValue(Fresh(), L"select count(*) from salvage_guards_pending"), L"1")
         << "the mirror was let go before the exclusions were in";
-    EXPECT_NE(TakenOverText(outcome).find(L"when Kelvarin next starts."), std::wstring::npos)
+    EXPECT_NE(TakenOverText(outcome).find(L"tried again while Kelvarin runs"), std::wstring::npos)
         << testing::PrintToString(TakenOverText(outcome));
 
     const SalvageOutcome again =
@@ -364,8 +364,9 @@ TEST_P(SalvageTest, SaysWhyWhenTheFreshHistoryRefusesTheWrites) {
     EXPECT_EQ(outcome.messages, 0);
     EXPECT_EQ(testsupport::QueryHistoryValue(Fresh(), L"select count(*) from Messages"), L"0");
     EXPECT_EQ(TakenOverText(outcome), L"What could still be read in it could not be written into the new history: "
-                                      L"there is no space left on the disk. It is taken over when Kelvarin next "
-                                      L"starts. Until then, no new messages are copied into the new history.");
+                                      L"there is no space left on the disk. It is tried again while Kelvarin "
+                                      L"runs, until it is in. Until then, no new messages are copied into the new "
+                                      L"history.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, SalvageTest, testing::Bool(), WayName);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -113,40 +114,62 @@ struct SetAside {
     std::shared_ptr<history_salvage_hold::Hold> hold;
     // A file that stayed where it was is kept from the mirror.
     bool mirrorKeptOut = true;
+    // Kept files whose salvage the file set aside still noted: noted in the
+    // fresh history too, and taken over into it before `kept`.
+    std::vector<std::wstring> carried;
+    // ... and those of them no longer there: told, not noted.
+    std::vector<std::wstring> carriedGone;
 };
 
 // The holds that keep the mirror off damaged files the store could neither
-// set aside nor mark, by path: let go only once the file there is set aside
-// (a later open found it again), as the user is told.
+// set aside nor mark, by path (another history, another account's, is not
+// held): let go only once the file there is set aside (a later open found
+// it again), as the user is told.
 class HoldsOfUnmarkedFiles {
 public:
-    void Keep(const std::wstring& path, std::shared_ptr<history_salvage_hold::Hold> hold) {
+    void Keep(const std::wstring& path, history_salvage_hold::PathHold hold) {
         std::lock_guard<std::mutex> guard(m_lock);
         m_held.emplace_back(path, std::move(hold));
     }
     void LetGo(const std::wstring& path) {
-        std::vector<std::shared_ptr<history_salvage_hold::Hold>> going;
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            for (auto it = m_held.begin(); it != m_held.end();) {
-                if (it->first == path) {
-                    going.push_back(std::move(it->second));
-                    it = m_held.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [&path](const auto& held) { return held.first == path; }),
+                     m_held.end());
     }
 
 private:
     std::mutex m_lock;
-    std::vector<std::pair<std::wstring, std::shared_ptr<history_salvage_hold::Hold>>> m_held;
+    std::vector<std::pair<std::wstring, history_salvage_hold::PathHold>> m_held;
 };
 
 HoldsOfUnmarkedFiles& UnmarkedFiles() {
     static HoldsOfUnmarkedFiles holds;
     return holds;
+}
+
+// The kept files whose salvage this process has started and not ended: the
+// fresh history notes them too, and an open that finds the note (the open
+// whose statements met the damage), or the mirror's word that it is held,
+// must not start a second one.
+class SalvagesUnderWay {
+public:
+    bool Begin(const std::wstring& kept) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_kept.insert(kept).second;
+    }
+    void End(const std::wstring& kept) {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_kept.erase(kept);
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<std::wstring> m_kept;
+};
+
+SalvagesUnderWay& UnderWay() {
+    static SalvagesUnderWay underWay;
+    return underWay;
 }
 
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
@@ -165,8 +188,9 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
         // nothing into the file either while the file stays here.
         if (!damaged_history_mark::Mark(path)) {
             PluginTraceW(L"The damaged history database \"%ls\" could not be marked for the mirror", path.c_str());
-            done.mirrorKeptOut = done.hold->Active();
-            if (done.mirrorKeptOut) UnmarkedFiles().Keep(path, done.hold);
+            history_salvage_hold::PathHold held(path);
+            done.mirrorKeptOut = held.Active();
+            if (done.mirrorKeptOut) UnmarkedFiles().Keep(path, std::move(held));
         }
         return done;
     }
@@ -179,10 +203,24 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
         PluginTraceW(L"The fresh history database \"%ls\" could not be made", path.c_str());
         CloseHistoryDb();
     }
+    if (!done.fresh) return done;
+    // Salvages the file set aside was still to finish are taken over into
+    // the fresh history too: their notes would go with it.
+    for (std::wstring& noted : PendingSalvagesIn(TheHistoryConnection().functions, done.kept)) {
+        if (noted == done.kept) continue;
+        (Exists(noted) ? done.carried : done.carriedGone).push_back(std::move(noted));
+    }
     // Noted before the salvage starts, so a process that ends meanwhile
     // finishes it at the next open.
-    if (done.fresh && !NotePendingSalvage(done.kept))
+    std::vector<std::wstring> noted = done.carried;
+    noted.push_back(done.kept);
+    if (!NotePendingSalvages(noted))
         PluginTraceW(L"The fresh history could not note the salvage from \"%ls\"", done.kept.c_str());
+    // Begun here, under the lock the notes were written under: whoever reads
+    // them takes none of them up a second time.
+    for (auto it = done.carried.begin(); it != done.carried.end();)
+        it = UnderWay().Begin(*it) ? it + 1 : done.carried.erase(it);
+    UnderWay().Begin(done.kept);
     return done;
 }
 
@@ -190,8 +228,11 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
 
 std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     const std::int64_t messages = salvaged.messages;
-    // A take-over left unfinished is taken up again at the next open.
-    const std::wstring later = L"it is taken over when Kelvarin next starts.";
+    // Left unfinished before its exclusions and deletion marks are in, the
+    // take-over is asked for again by the mirror each time it would copy
+    // (TakeUpPendingSalvagesAgain); after, the rest waits for the next open.
+    const std::wstring again = L"it is tried again while Kelvarin runs, until it is in.";
+    const std::wstring later = salvaged.guardsIn ? L"it is taken over when Kelvarin next starts." : again;
     std::wstring text;
     if (salvaged.writeRefused && messages == 0) {
         // Nothing went in: no count of messages, which would read as if
@@ -214,7 +255,7 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     }
     // The fresh history's own note keeps the mirror out until then.
     if (!salvaged.guardsIn && (salvaged.unfinished || salvaged.writeRefused)) {
-        if (!salvaged.unfinished) text += L" It is taken over when Kelvarin next starts.";
+        if (!salvaged.unfinished) text += L" I" + again.substr(1);
         text += L" Until then, no new messages are copied into the new history.";
     }
     const std::int64_t damaged = salvaged.damagedRows;
@@ -225,45 +266,40 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
 
 namespace {
 
-// The kept files whose salvage this process has started and not ended: the
-// fresh history notes them too, and an open that finds the note (the open
-// whose statements met the damage) must not start a second one.
-class SalvagesUnderWay {
-public:
-    bool Begin(const std::wstring& kept) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_kept.insert(kept).second;
-    }
-    void End(const std::wstring& kept) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        m_kept.erase(kept);
-    }
-    bool Has(const std::wstring& kept) {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return m_kept.count(kept) > 0;
-    }
-
-private:
-    std::mutex m_lock;
-    std::set<std::wstring> m_kept;
+// How a salvage came to be started, which says how it is told.
+enum class TakenUp {
+    SetAside,  // its file was set aside just now
+    Carried,   // noted in a fresh history that was set aside in its turn
+    AtOpen,    // noted in the history the store opened
+    Again,     // noted, and the mirror found itself held by its guard
 };
 
-SalvagesUnderWay& UnderWay() {
-    static SalvagesUnderWay underWay;
-    return underWay;
+std::wstring TakenUpLead(const std::wstring& kept, TakenUp how) {
+    const std::wstring lead = L"Taking over what could still be read in the damaged history database kept as " + kept;
+    if (how == TakenUp::AtOpen) return lead + L" was cut short when Kelvarin last ended and was taken up again now. ";
+    return lead + L" was taken up again now. ";
 }
 
-// On the salvage's own thread: what can be read in the kept file goes into
-// the fresh history at `path`, the mirror is let go and asked to add
-// main.db's newer messages at once, and the user is told how many were
-// taken over (`lead` names the file). `announce`, told first, says what
-// happened to the file.
-void StartSalvage(const std::wstring& path, const std::wstring& folder, const std::wstring& kept,
-                  std::shared_ptr<history_salvage_hold::Hold> hold, std::function<void()> announce,
-                  const std::wstring& lead) {
-    if (!UnderWay().Begin(kept)) return;
-    StartSalvageThread(std::move(announce), [path, folder, kept, hold, lead](const std::function<bool()>& stopped) {
+// On the salvage's own thread, once every salvage started before has ended:
+// what can be read in the kept file goes into the fresh history at `path`,
+// the mirror is let go and asked to add main.db's newer messages at once,
+// and the user is told how many were taken over (`lead` names the file). A
+// take-over asked for again is told only once it has gone in: the box that
+// said it was left unfinished stays true meanwhile. `announce`, told first
+// and at once, says what happened to the file. The caller has begun it
+// (UnderWay).
+void StartBegunSalvage(const std::wstring& path, const std::wstring& folder, const std::wstring& kept,
+                       std::shared_ptr<history_salvage_hold::Hold> hold, TakenUp how, std::function<void()> announce,
+                       const std::wstring& lead) {
+    StartSalvageThread(std::move(announce), [path, folder, kept, hold, how,
+                                             lead](const std::function<bool()>& stopped) {
         const OnScopeExit ended([&kept] { UnderWay().End(kept); });
+        // One taken up from its note runs only while the note is there: the
+        // run that read it may have finished it since.
+        if ((how == TakenUp::AtOpen || how == TakenUp::Again) && !IsSalvagePending(kept)) {
+            hold->Release();
+            return;
+        }
         const SalvageOutcome salvaged =
             SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), SalvageGuardsRelease(kept), stopped});
         // Until the exclusions and deletion marks are in, the fresh history's
@@ -279,13 +315,25 @@ void StartSalvage(const std::wstring& path, const std::wstring& folder, const st
         // What main.db holds is copied once the take-over has run: a copy
         // before would bring back messages whose rows are still to come.
         if (salvaged.ran && !salvaged.unfinished) history_refill_signal::Raise(path);
+        if (how == TakenUp::Again && (!salvaged.ran || salvaged.unfinished || salvaged.writeRefused)) {
+            PluginTraceW(L"The salvage from \"%ls\" taken up again is still unfinished", kept.c_str());
+            return;
+        }
         // The windows reload what they show, taken-over messages included.
         TellUserAboutHistory({lead + TakenOverText(salvaged), true});
     });
 }
 
+void TellKeptFileGone(const std::wstring& path, const std::wstring& kept) {
+    PluginTraceW(L"The damaged history database to be taken over is gone: \"%ls\"", kept.c_str());
+    TellUserAboutHistory({L"What could still be read in a damaged history database was to be taken over into " +
+                              path + L" from " + kept +
+                              L", but that file is no longer there: nothing more is taken over from it.",
+                          false});
+}
+
 // Outside the store's lock: the user is told what happened to the file,
-// and the salvage starts on its own thread.
+// and the salvage starts on its own thread, after those it carried.
 bool Conclude(const std::wstring& path, const std::wstring& folder, const std::wstring& reason, SetAside done) {
     const std::wstring said = L"The history database " + path + L" is damaged: " + reason + L".";
     if (done.kept.empty()) {
@@ -315,9 +363,47 @@ bool Conclude(const std::wstring& path, const std::wstring& folder, const std::w
                                              L"there, and Options > Import copies the messenger's history into it "
                                              L"again.",
                                   true};
-    StartSalvage(path, folder, done.kept, std::move(done.hold), [announced] { TellUserAboutHistory(announced); },
-                 L"The damaged history database " + path + L" was kept as " + done.kept + L". ");
+    for (const std::wstring& gone : done.carriedGone) TellKeptFileGone(path, gone);
+    for (const std::wstring& carried : done.carried) {
+        PluginTraceW(L"Taking the salvage from \"%ls\" over into the next fresh history", carried.c_str());
+        StartBegunSalvage(path, folder, carried, std::make_shared<history_salvage_hold::Hold>(), TakenUp::Carried,
+                          nullptr, TakenUpLead(carried, TakenUp::Carried));
+    }
+    StartBegunSalvage(path, folder, done.kept, std::move(done.hold), TakenUp::SetAside,
+                      [announced] { TellUserAboutHistory(announced); },
+                      L"The damaged history database " + path + L" was kept as " + done.kept + L". ");
     return true;
+}
+
+// Starts the salvage of each kept file the store's open history notes and
+// this process is not salvaging already. A noted file that is gone is told
+// and its note dropped.
+void TakeUpNotedSalvages(TakenUp how) {
+    std::wstring path, folder;
+    {
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        // A history only read (a newer Kelvarin's) keeps its note for it.
+        if (!db.connection || db.queryOnly) return;
+        path = db.databasePath;
+        folder = db.libraryFolder;
+    }
+    // A guard whose note is gone holds nothing; it goes at the open.
+    if (how == TakenUp::AtOpen) DropGuardsWithoutNotes();
+    for (const std::wstring& kept : PendingSalvages()) {
+        if (!UnderWay().Begin(kept)) continue;  // this process salvages it already
+        if (!Exists(kept)) {
+            UnderWay().End(kept);
+            TellKeptFileGone(path, kept);
+            DropPendingSalvage(kept);
+            continue;
+        }
+        PluginTraceW(how == TakenUp::AtOpen ? L"Finishing the salvage cut short from \"%ls\""
+                                            : L"Taking up again the unfinished salvage from \"%ls\"",
+                     kept.c_str());
+        StartBegunSalvage(path, folder, kept, std::make_shared<history_salvage_hold::Hold>(), how, nullptr,
+                          TakenUpLead(kept, how));
+    }
 }
 
 }  // namespace
@@ -376,31 +462,6 @@ bool SetAsideOpenHistoryIfDamaged() {
     return Conclude(path, folder, verdict.reason, std::move(done));
 }
 
-void FinishCutShortSalvages() {
-    std::wstring path, folder;
-    {
-        DbLock lock;
-        const HistoryConnection& db = TheHistoryConnection();
-        // A history only read (a newer Kelvarin's) keeps its note for it.
-        if (!db.connection || db.queryOnly) return;
-        path = db.databasePath;
-        folder = db.libraryFolder;
-    }
-    for (const std::wstring& kept : PendingSalvages()) {
-        if (UnderWay().Has(kept)) continue;  // this process salvages it already
-        if (!Exists(kept)) {
-            PluginTraceW(L"The damaged history database to be taken over is gone: \"%ls\"", kept.c_str());
-            TellUserAboutHistory({L"What could still be read in a damaged history database was to be taken over "
-                                  L"into " +
-                                      path + L" from " + kept +
-                                      L", but that file is no longer there: nothing more is taken over from it.",
-                                  false});
-            DropPendingSalvage(kept);
-            continue;
-        }
-        PluginTraceW(L"Finishing the salvage cut short from \"%ls\"", kept.c_str());
-        StartSalvage(path, folder, kept, std::make_shared<history_salvage_hold::Hold>(), nullptr,
-                     L"Taking over what could still be read in the damaged history database kept as " + kept +
-                         L" was cut short when Kelvarin last ended and was taken up again now. ");
-    }
-}
+void FinishCutShortSalvages() { TakeUpNotedSalvages(TakenUp::AtOpen); }
+
+void TakeUpPendingSalvagesAgain() { TakeUpNotedSalvages(TakenUp::Again); }

@@ -20,8 +20,10 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number);
 // overwritten; when the file cannot be renamed (another program keeps it
 // open past a short wait), or the fresh history cannot be made, the store
 // stays closed, so nothing is written into it (a file that could not be
-// renamed is marked for the mirror too: DamagedHistoryMark.h). True when the
-// fresh history is open.
+// renamed is marked for the mirror too: DamagedHistoryMark.h, or where it
+// cannot be, held from the mirror by its path). The salvages the file set
+// aside still noted (itself a fresh history) are noted in the new one too
+// and taken over into it first. True when the fresh history is open.
 bool SetAsideDamagedHistory(const std::wstring& path, const std::wstring& folder, const std::wstring& reason);
 
 // The same for damage a statement met in the store's open file at `path`
@@ -40,8 +42,15 @@ bool SetAsideOpenHistoryIfDamaged();
 
 // Takes over, as above, what the end of the process kept from being taken
 // over: the kept files noted in the store's open history. A noted file that
-// is gone is told and its note dropped. For the store's open.
+// is gone is told and its note dropped; a guard whose note is gone is
+// dropped (SalvageGuards.h). For the store's open.
 void FinishCutShortSalvages();
+
+// The same while the store runs, for the mirror's word that a guard holds
+// it (salvage_guards::RaiseTakeUpAgain): each noted salvage that is not
+// under way (one left unfinished) is taken up again, one run at a time per
+// kept file; the user is told only once one has gone in.
+void TakeUpPendingSalvagesAgain();
 
 // The notice's sentence on what the salvage took over: how many messages of
 // the kept file the history holds, or that it could not be taken over or

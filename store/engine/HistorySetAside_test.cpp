@@ -206,9 +206,10 @@ TEST(SetAsideDamagedHistory, AFileThatCannotMoveLeavesEveryFileInPlace) {
 }
 
 // A damaged file that can be neither set aside nor marked (a named object of
-// another kind holds the mark's name) keeps the mirror out by the salvage's
-// hold until it is set aside, as the box says; where that hold cannot be
-// made either, the box says that the mirror may still write into it.
+// another kind holds the mark's name) keeps the mirror out of its path until
+// it is set aside, as the box says, and no other history (another account's)
+// is held meanwhile; where that hold cannot be made either, the box says that
+// the mirror may still write into it.
 TEST(SetAsideDamagedHistory, AFileThatCanBeNeitherSetAsideNorMarkedKeepsTheMirrorOutOrSaysItCannot) {
     const struct {
         const char* name;
@@ -243,12 +244,16 @@ TEST(SetAsideDamagedHistory, AFileThatCanBeNeitherSetAsideNorMarkedKeepsTheMirro
             const UniqueHandle markTaken(CreateMutexW(nullptr, FALSE, damaged_history_mark::Name(path).c_str()));
             ASSERT_TRUE(markTaken);
             const UniqueHandle holdTaken(
-                c.holdBlocked ? CreateMutexW(nullptr, FALSE, history_salvage_hold::Name().c_str()) : nullptr);
+                c.holdBlocked ? CreateMutexW(nullptr, FALSE, history_salvage_hold::PathHoldName(path).c_str())
+                              : nullptr);
 
             EXPECT_FALSE(SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file"));
 
             EXPECT_FALSE(damaged_history_mark::IsMarked(path));
-            EXPECT_EQ(history_salvage_hold::Held(), !c.holdBlocked) << "the mirror is not kept out";
+            EXPECT_EQ(history_salvage_hold::HeldAt(path), !c.holdBlocked) << "the mirror is not kept out";
+            EXPECT_FALSE(history_salvage_hold::Held()) << "the mirror of every history is held";
+            EXPECT_FALSE(history_salvage_hold::HeldAt(dir.File(L"other-account.db")))
+                << "another account's history is held";
             const auto told = boxes.Calls();
             ASSERT_EQ(told.size(), 1u);
             EXPECT_NE(told[0].text.find(c.said), std::wstring::npos) << testing::PrintToString(told[0].text);
@@ -257,6 +262,7 @@ TEST(SetAsideDamagedHistory, AFileThatCanBeNeitherSetAsideNorMarkedKeepsTheMirro
         EXPECT_TRUE(SetAsideDamagedHistory(path, enginetest::BinFolder(), L"it is not a database file"));
         WaitForSalvageThreads();
         EXPECT_FALSE(history_salvage_hold::Held()) << "the mirror stays held after the file was set aside";
+        EXPECT_FALSE(history_salvage_hold::HeldAt(path)) << "the mirror stays held after the file was set aside";
         UnLoadNardwell();
     }
 }
@@ -467,12 +473,14 @@ SalvageOutcome GuardsIn(SalvageOutcome outcome) {
 }
 
 // The notice says what the salvage did: a count only of what went in, why
-// nothing could be written, that the rest comes at the next start (and that
-// no new messages are copied until then where the exclusions and deletion
-// marks are not in yet), and how many damaged rows stayed behind.
+// nothing could be written, when the rest comes (tried again while Kelvarin
+// runs where the exclusions and deletion marks are not in yet, and no new
+// messages copied until then; at the next start where they are), and how
+// many damaged rows stayed behind.
 TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) {
     using history_damage_signal::WriteFailure;
     const std::wstring many = L" messages that could still be read in it were taken over into the new history.";
+    const std::wstring again = L"it is tried again while Kelvarin runs, until it is in.";
     const std::wstring held = L" Until then, no new messages are copied into the new history.";
     const struct {
         SalvageOutcome outcome;
@@ -485,32 +493,29 @@ TEST(TakenOverText, SaysWhatWasTakenOverWhatCouldNotBeWrittenAndWhatWasDamaged) 
         {GuardsIn(Salvaged(true, 0, 3)), L"0" + many + L" 3 damaged rows could not be read."},
         {Salvaged(true, 0, 2, WriteFailure::DiskFull),
          L"What could still be read in it could not be written into the new history: there is no space left on "
-         L"the disk. It is taken over when Kelvarin next starts." +
+         L"the disk. It is tried again while Kelvarin runs, until it is in." +
              held + L" 2 damaged rows could not be read."},
         // A transaction the refused write undid.
         {Salvaged(false, 0, 0, WriteFailure::ReadOnly),
          L"What could still be read in it could not be written into the new history: the file is read-only. It is "
-         L"taken over when Kelvarin next starts." +
+         L"tried again while Kelvarin runs, until it is in." +
              held},
         // Refused once the messages were in (their bookmarks, say).
         {GuardsIn(Salvaged(true, 5, 0, WriteFailure::WriteError)),
          L"5" + many + L" The rest could not be written into it: the disk reported an error while it was written."},
         {Salvaged(false, 0, 0), L"What could still be read in it could not be taken over into the new history."},
         // Left unfinished by a failure other than damage (another program
-        // writing past the wait): the next start takes it up again.
+        // writing past the wait) once the exclusions and deletion marks were
+        // in: the next start takes it up again.
         {GuardsIn(Unfinished(Salvaged(true, 7, 1))),
          L"7" + many + L" The rest could not be taken over now: it is taken over when Kelvarin next starts. 1 "
                        L"damaged row could not be read."},
-        {Unfinished(Salvaged(true, 7, 0)),
-         L"7" + many + L" The rest could not be taken over now: it is taken over when Kelvarin next starts." + held},
+        // ... before: the mirror, held, has it taken up again.
+        {Unfinished(Salvaged(true, 7, 0)), L"7" + many + L" The rest could not be taken over now: " + again + held},
         {Unfinished(Salvaged(true, 0, 0)),
-         L"What could still be read in it could not be taken over into the new history now: it is taken over when "
-         L"Kelvarin next starts." +
-             held},
+         L"What could still be read in it could not be taken over into the new history now: " + again + held},
         {Unfinished(Salvaged(false, 0, 0)),
-         L"What could still be read in it could not be taken over into the new history now: it is taken over when "
-         L"Kelvarin next starts." +
-             held},
+         L"What could still be read in it could not be taken over into the new history now: " + again + held},
     };
     for (const auto& c : cases) EXPECT_EQ(TakenOverText(c.outcome), c.text);
 }

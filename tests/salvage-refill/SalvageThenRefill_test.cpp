@@ -4,20 +4,29 @@
 // file still holds comes back under its contact and conversation.
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "CDBTableMessage.h"
 #include "DbConnection.h"
 #include "EngineTestSupport.h"
+#include "HistoryDamageWatch.h"
 #include "HistoryDb.h"
+#include "HistoryNotices.h"
 #include "HistorySalvage.h"
 #include "HistorySetAside.h"
 #include "MirrorWorld.h"
+#include "Nardwell.h"
 #include "PendingSalvage.h"
 #include "RecordedPauses.h"
+#include "SalvageThread.h"
+#include "StorePaths.h"
 #include "StoreSeams.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -95,8 +104,18 @@ protected:
     }
 
     std::wstring History() const { return m_world->HistoryPath(); }
-    std::wstring Kept() const { return KeptDamagedPath(History(), 1); }
+    std::wstring Kept(int number = 1) const { return KeptDamagedPath(History(), number); }
     std::wstring Value(const std::wstring& sql) const { return m_world->HistoryValue(sql); }
+
+    // What the user deleted or excluded before the damage is so after the
+    // refill, and what only the kept file held is back.
+    void ExpectTheUsersHistory() const {
+        EXPECT_EQ(Value(L"select group_concat(skype_id || ':' || ifnull(isdeleted, 'shown'), ' ') from "
+                        L"(select * from Messages where skype_id in (20, 21, 22, 1001) order by skype_id)"),
+                  L"20:1 21:shown 22:1 1001:shown");
+        EXPECT_EQ(Value(L"select count(*) from Messages where skype_id = 23"), L"0")
+            << "the mirror copied a message of the excluded group";
+    }
 
     testsupport::RecordedPauses m_pauses;
     std::unique_ptr<MirrorWorld> m_world;
@@ -208,6 +227,185 @@ TEST_F(SalvageThenRefill, TheMirrorCopiesNothingOfAnExcludedConversationBeforeTh
         EXPECT_EQ(Value(L"select count(*) from Messages where skype_id in (23, 24)"), L"0")
             << "the mirror copied messages of the excluded group";
     }
+}
+
+// The store opened on the fresh history as the host opens it, with the
+// watch that serves the mirror's words to it; what the store tells is kept.
+class SalvageWithTheStore : public SalvageThenRefill {
+protected:
+    void SetUp() override {
+        CheckSqliteLibrary(enginetest::BinFolder());
+        SetHistoryNoticeSink([this](const HistoryNotice& notice) {
+            std::lock_guard<std::mutex> guard(m_toldLock);
+            m_told.push_back(notice.text);
+            SetEvent(m_toldEvent.Get());
+        });
+        m_watch = std::make_unique<HistoryDamageWatch>();
+    }
+    void TearDown() override {
+        m_watch.reset();
+        WaitForSalvageThreads();
+        UnLoadNardwell();
+        SetHistoryNoticeSink({});
+    }
+
+    void OpenStore() {
+        SetDbPath(History());
+        LoadNardwell(nullptr);
+    }
+    std::vector<std::wstring> Told() {
+        std::lock_guard<std::mutex> guard(m_toldLock);
+        return m_told;
+    }
+    bool WasTold(const std::wstring& words) {
+        for (const std::wstring& text : Told())
+            if (text.find(words) != std::wstring::npos) return true;
+        return false;
+    }
+    // The mirror copies as its watcher does while a salvage's guard holds
+    // it (again after each pause), until the store tells `words`; false
+    // when it has not after the bound.
+    bool SyncUntilTold(const std::wstring& words) {
+        for (int round = 0; round < 60; ++round) {
+            if (WasTold(words)) return true;
+            EXPECT_FALSE(Sync()) << "copied while the guard held";
+            WaitForSingleObject(m_toldEvent.Get(), 500);
+        }
+        return WasTold(words);
+    }
+
+    std::mutex m_toldLock;
+    std::vector<std::wstring> m_told;
+    UniqueHandle m_toldEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    std::unique_ptr<HistoryDamageWatch> m_watch;
+};
+
+constexpr wchar_t kTakenUpAgain[] = L" was taken up again now.";
+
+// The guard's delete fails (a trigger stands in for a failing disk) while
+// the salvage lets the mirror in and then removes its note: the note stays
+// with its guard, so the salvage is not lost. Once the disk writes again,
+// the mirror, held, has the store take the salvage up again, and copies.
+TEST_F(SalvageWithTheStore, ANoteWhoseGuardCouldNotBeRemovedStaysAndIsTakenUpAgain) {
+    Start({});
+    if (HasFatalFailure()) return;
+    DamageAndSetAside(L"Users");
+    if (HasFatalFailure()) return;
+    testsupport::ExecuteHistorySql(
+        History(), L"create table refused (x); insert into refused values (1); "
+                   L"create trigger refuse_guard_delete before delete on salvage_guards_pending "
+                   L"when exists (select 1 from refused) begin select raise(abort, 'disk I/O error'); end;");
+
+    OpenStore();
+    WaitForSalvageThreads();
+    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"1");
+    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"1") << "the note went without its guard";
+
+    testsupport::ExecuteHistorySql(History(), L"delete from refused");
+    ASSERT_TRUE(SyncUntilTold(Kept() + kTakenUpAgain)) << "the mirror stays held: the salvage was not taken up again";
+    WaitForSalvageThreads();
+    EXPECT_TRUE(Refill());
+    ExpectTheUsersHistory();
+    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+}
+
+// A guard whose note is gone (a removal that failed half way before) holds
+// nothing: the mirror copies, and the store's open drops the guard.
+TEST_F(SalvageWithTheStore, AGuardWithoutItsNoteHoldsNothingAndGoesAtTheOpen) {
+    const struct {
+        const char* name;
+        const wchar_t* sql;
+    } cases[] = {
+        {"the note's row gone", L"delete from pending_salvage"},
+        {"the notes' table gone", L"drop table pending_salvage"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start({});
+        if (HasFatalFailure()) return;
+        DamageAndSetAside(L"Users");
+        if (HasFatalFailure()) return;
+        testsupport::ExecuteHistorySql(History(), c.sql);
+
+        EXPECT_TRUE(Refill()) << "held by a guard without its note";
+        EXPECT_EQ(Value(L"select count(*) from Messages where skype_id = 21"), L"1");
+        OpenStore();
+        WaitForSalvageThreads();
+        EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+        UnLoadNardwell();
+    }
+}
+
+// A guard the mirror cannot read (here a table of a module this SQLite
+// lacks; a lock held past the wait does the same) counts as held: nothing
+// is copied, and the copy is tried again.
+TEST_F(SalvageThenRefill, AGuardCheckThatFailsCountsAsHeld) {
+    Start({});
+    if (HasFatalFailure()) return;
+    DamageAndSetAside(L"Users");
+    if (HasFatalFailure()) return;
+    testsupport::ExecuteHistorySql(History(), L"drop table salvage_guards_pending; pragma writable_schema = 1; "
+                                              L"insert into sqlite_master values ('table', 'salvage_guards_pending', "
+                                              L"'salvage_guards_pending', 0, 'create virtual table "
+                                              L"salvage_guards_pending using no_such_module(kept_file)'); "
+                                              L"pragma writable_schema = 0;");
+
+    EXPECT_FALSE(Refill());
+    EXPECT_TRUE(m_table->WantsAnotherTry()) << "the held copy is not tried again";
+    EXPECT_EQ(Value(L"select count(*) from Messages"), L"0") << "copied while the guard could not be read";
+}
+
+// A take-over left unfinished (the kept file held by another program) is
+// taken up again while the host runs, once the mirror finds itself held:
+// it finishes once the file is free, and the mirror copies. The user is
+// told that it is tried again, then once that it went in.
+TEST_F(SalvageWithTheStore, AnUnfinishedTakeOverIsTakenUpAgainWithoutARestart) {
+    Start({});
+    if (HasFatalFailure()) return;
+    DamageAndSetAside(L"Users");
+    if (HasFatalFailure()) return;
+    {
+        const UniqueHandle held(CreateFileW(Kept().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        OpenStore();
+        WaitForSalvageThreads();
+        ASSERT_EQ(Told().size(), 1u);
+        EXPECT_NE(Told()[0].find(L"it is tried again while Kelvarin runs"), std::wstring::npos)
+            << testing::PrintToString(Told()[0]);
+        // Held meanwhile, the mirror asks in vain: told nothing more.
+        EXPECT_FALSE(Sync());
+    }
+    ASSERT_TRUE(SyncUntilTold(Kept() + kTakenUpAgain)) << "the take-over was not taken up again";
+    WaitForSalvageThreads();
+    EXPECT_TRUE(Refill());
+    ExpectTheUsersHistory();
+    const auto told = Told();
+    ASSERT_EQ(told.size(), 2u) << testing::PrintToString(told);
+    EXPECT_NE(told[1].find(Kept()), std::wstring::npos) << testing::PrintToString(told[1]);
+}
+
+// The fresh history that notes a salvage still to come is found damaged in
+// its turn at the next start and set aside as a second kept file: both kept
+// files are taken over into the next fresh history, so what the user
+// deleted or excluded before the first damage stays so.
+TEST_F(SalvageWithTheStore, ASecondDamageWhileASalvageIsPendingTakesOverBothKeptFiles) {
+    Start({});
+    if (HasFatalFailure()) return;
+    DamageAndSetAside(L"Users");
+    if (HasFatalFailure()) return;
+    testsupport::ScribbleTablePage(History(), L"info");
+
+    OpenStore();
+    WaitForSalvageThreads();
+
+    ASSERT_TRUE(testsupport::FileExists(Kept(2))) << "the damaged fresh history was not set aside";
+    EXPECT_TRUE(Refill());
+    ExpectTheUsersHistory();
+    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
+    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+    EXPECT_TRUE(WasTold(Kept(1) + kTakenUpAgain)) << testing::PrintToString(Told());
 }
 
 }  // namespace
