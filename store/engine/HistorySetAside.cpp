@@ -133,8 +133,8 @@ public:
     }
     void LetGo(const std::wstring& path) {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [&path](const auto& held) { return held.first == path; }),
-                     m_held.end());
+        const auto atPath = [&path](const auto& held) { return held.first == path; };
+        m_held.erase(std::remove_if(m_held.begin(), m_held.end(), atPath), m_held.end());
     }
 
 private:
@@ -231,8 +231,8 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     // Left unfinished before its exclusions and deletion marks are in, the
     // take-over is asked for again by the mirror each time it would copy
     // (TakeUpPendingSalvagesAgain); after, the rest waits for the next open.
-    const std::wstring again = L"it is tried again while Kelvarin runs, until it is in.";
-    const std::wstring later = salvaged.guardsIn ? L"it is taken over when Kelvarin next starts." : again;
+    const std::wstring again = L"tried again while Kelvarin runs, until it is in.";
+    const std::wstring later = salvaged.guardsIn ? L"it is taken over when Kelvarin next starts." : L"it is " + again;
     std::wstring text;
     if (salvaged.writeRefused && messages == 0) {
         // Nothing went in: no count of messages, which would read as if
@@ -255,7 +255,7 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     }
     // The fresh history's own note keeps the mirror out until then.
     if (!salvaged.guardsIn && (salvaged.unfinished || salvaged.writeRefused)) {
-        if (!salvaged.unfinished) text += L" I" + again.substr(1);
+        if (!salvaged.unfinished) text += L" It is " + again;
         text += L" Until then, no new messages are copied into the new history.";
     }
     const std::int64_t damaged = salvaged.damagedRows;
@@ -394,8 +394,8 @@ void TakeUpNotedSalvages(TakenUp how) {
         if (!UnderWay().Begin(kept)) continue;  // this process salvages it already
         if (!Exists(kept)) {
             UnderWay().End(kept);
-            TellKeptFileGone(path, kept);
-            DropPendingSalvage(kept);
+            // Asked again while the note cannot be dropped, told only once.
+            if (DropPendingSalvage(kept) || how != TakenUp::Again) TellKeptFileGone(path, kept);
             continue;
         }
         PluginTraceW(how == TakenUp::AtOpen ? L"Finishing the salvage cut short from \"%ls\""

@@ -1,10 +1,10 @@
 #include "PendingSalvage.h"
 
+#include "HistorySalvage.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
 #include "SalvageConnection.h"
 #include "SalvageGuards.h"
-#include "HistorySalvage.h"
 #include "SqlText.h"
 #include "Utf8Conversion.h"
 
@@ -118,6 +118,7 @@ bool DropPendingSalvage(const std::wstring& kept) { return RunTogether(Removal(k
 void DropGuardsWithoutNotes() {
     if (!TablePresent(kTableW)) return;
     std::wstring drop = L"delete from " + Table(kTableW);
-    if (TablePresent(kNotesTableW)) drop += L" where kept_file not in (select kept_file from " + Table(kNotesTableW) + L")";
+    if (TablePresent(kNotesTableW))
+        drop += L" where kept_file not in (select kept_file from " + Table(kNotesTableW) + L")";
     RunQuery(drop, nullptr, nullptr);
 }
