@@ -274,6 +274,15 @@ protected:
         return WasTold(words);
     }
 
+    // The same until a copy goes through.
+    bool SyncUntilCopied() {
+        for (int round = 0; round < 60; ++round) {
+            if (Sync()) return true;
+            WaitForSingleObject(m_toldEvent.Get(), 500);
+        }
+        return false;
+    }
+
     std::mutex m_toldLock;
     std::vector<std::wstring> m_told;
     UniqueHandle m_toldEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
@@ -282,32 +291,45 @@ protected:
 
 constexpr wchar_t kTakenUpAgain[] = L" was taken up again now.";
 
-// The guard's delete fails (a trigger stands in for a failing disk) while
-// the salvage lets the mirror in and then removes its note: the note stays
+// The guard's delete fails (a trigger stands in for a failing disk) where
+// the note goes: with the salvage's commit (which lets the mirror in just
+// before), or at the open that finds the kept file gone. The note stays
 // with its guard, so the salvage is not lost. Once the disk writes again,
-// the mirror, held, has the store take the salvage up again, and copies.
+// the mirror, held, has the store take the note up again, and copies.
 TEST_F(SalvageWithTheStore, ANoteWhoseGuardCouldNotBeRemovedStaysAndIsTakenUpAgain) {
-    Start({});
-    if (HasFatalFailure()) return;
-    DamageAndSetAside(L"Users");
-    if (HasFatalFailure()) return;
-    testsupport::ExecuteHistorySql(
-        History(), L"create table refused (x); insert into refused values (1); "
-                   L"create trigger refuse_guard_delete before delete on salvage_guards_pending "
-                   L"when exists (select 1 from refused) begin select raise(abort, 'disk I/O error'); end;");
+    for (const bool keptGone : {false, true}) {
+        SCOPED_TRACE(keptGone ? "the kept file gone" : "the kept file there");
+        Start({});
+        if (HasFatalFailure()) return;
+        DamageAndSetAside(L"Users");
+        if (HasFatalFailure()) return;
+        if (keptGone) {
+            ASSERT_TRUE(DeleteFileW(Kept().c_str()));
+        }
+        testsupport::ExecuteHistorySql(
+            History(), L"create table refused (x); insert into refused values (1); "
+                       L"create trigger refuse_guard_delete before delete on salvage_guards_pending "
+                       L"when exists (select 1 from refused) begin select raise(abort, 'disk I/O error'); end;");
 
-    OpenStore();
-    WaitForSalvageThreads();
-    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"1");
-    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"1") << "the note went without its guard";
+        OpenStore();
+        WaitForSalvageThreads();
+        EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"1");
+        EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"1") << "the note went without its guard";
 
-    testsupport::ExecuteHistorySql(History(), L"delete from refused");
-    ASSERT_TRUE(SyncUntilTold(Kept() + kTakenUpAgain)) << "the mirror stays held: the salvage was not taken up again";
-    WaitForSalvageThreads();
-    EXPECT_TRUE(Refill());
-    ExpectTheUsersHistory();
-    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
-    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+        testsupport::ExecuteHistorySql(History(), L"delete from refused");
+        ASSERT_TRUE(SyncUntilCopied()) << "the mirror stays held: the note was not taken up again";
+        WaitForSalvageThreads();
+        EXPECT_TRUE(Refill());
+        if (keptGone) {
+            EXPECT_EQ(Value(L"select count(*) from Messages where skype_id = 21"), L"1");
+        } else {
+            ExpectTheUsersHistory();
+            EXPECT_TRUE(WasTold(Kept() + kTakenUpAgain)) << testing::PrintToString(Told());
+        }
+        EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
+        EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+        UnLoadNardwell();
+    }
 }
 
 // A guard whose note is gone (a removal that failed half way before) holds
