@@ -26,7 +26,8 @@ public:
         const bool joinsAfter = after != m_runs.end() && rowid < kLastRowid && after->first == rowid + 1;
         const std::int64_t last = joinsAfter ? after->second : rowid;
         if (joinsAfter) after = m_runs.erase(after);
-        if (after != m_runs.begin() && std::prev(after)->second == rowid - 1)
+        if (after != m_runs.begin() && rowid > std::numeric_limits<std::int64_t>::min() &&
+            std::prev(after)->second == rowid - 1)
             std::prev(after)->second = last;
         else
             m_runs.emplace_hint(after, rowid, last);
