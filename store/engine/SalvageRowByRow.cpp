@@ -54,7 +54,8 @@ private:
 // counted by position from where the scan started (`limit ... offset ...`),
 // in one batch, or in halves down to single rows around a row that does not
 // read. A statement bound by `limit` stops after its last row, so a window
-// never reads past the row before a page that failed to read.
+// never reads past the row before a page that failed to read. Where a range
+// of row ids reads the same rows, a window's batch reads them so (RangeOf).
 //
 // A scan's row ids go down where child pointers are out of order, and a row
 // id comes again where a page is reached twice, or where a scan started
@@ -127,8 +128,10 @@ private:
         std::int64_t readAgain = 0;
         for (;;) {
             if (m_record.StopAsked()) return ScanEnd::Ended;
+            // And the row after the window, to know where a range of row ids
+            // would stop (RangeOf).
             std::vector<std::string> listed;
-            const int code = m_db.Run(Scan(start, "s.rowid", offset, m_table.rowsPerBatch), &listed);
+            const int code = m_db.Run(Scan(start, "s.rowid", offset, m_table.rowsPerBatch + 1), &listed);
             if (code != SQLITE_OK) {
                 if (m_record.EndedByStop()) return ScanEnd::Ended;
                 if (!IsReadFailure(m_db.ExtendedCode())) {
@@ -139,9 +142,16 @@ private:
             std::vector<std::int64_t> rowids;
             rowids.reserve(listed.size());
             for (const std::string& rowid : listed) rowids.push_back(ToInt64(rowid));
-            if (!TakeOver(start, offset, rowids, readAgain)) return ScanEnd::Ended;
+            std::optional<std::int64_t> following;
+            if (static_cast<std::int64_t>(rowids.size()) > m_table.rowsPerBatch) {
+                following = rowids.back();
+                rowids.pop_back();
+            }
+            const std::optional<std::string> range =
+                code == SQLITE_OK ? RangeOf(start, offset, rowids, following) : std::nullopt;
+            if (!TakeOver(start, offset, rowids, range, readAgain)) return ScanEnd::Ended;
             if (code != SQLITE_OK || readAgain > m_handled.Count()) return ScanEnd::Failed;
-            if (static_cast<std::int64_t>(rowids.size()) < m_table.rowsPerBatch) return ScanEnd::Finished;
+            if (!following) return ScanEnd::Finished;
             offset += m_table.rowsPerBatch;
             // Each window would otherwise step over all the rows before it
             // once more.
@@ -156,11 +166,39 @@ private:
         }
     }
 
+    // The rows of a window of the scan from `start` at `offset` (their row
+    // ids `rowids`, the row after them `following`, none at the table's end)
+    // as a range of row ids, where SQLite reads that range as the very same
+    // rows: it begins where the scan began, at its first row or where the
+    // seek for `start.from` lands (which is that row, stepped over, for
+    // `offset` 1: ScanFrom), the row ids go up, and the row after them is
+    // larger. Through a range SQLite reads only the values each statement
+    // needs, through `limit` (ScannedRows) every value of every row. None
+    // otherwise.
+    std::optional<std::string> RangeOf(const ScanStart& start, std::int64_t offset,
+                                       const std::vector<std::int64_t>& rowids,
+                                       std::optional<std::int64_t> following) const {
+        if (rowids.empty() || offset > (start.from ? 1 : 0)) return std::nullopt;
+        std::string bound;
+        if (start.from) {
+            const std::int64_t from = *start.from;
+            if (offset == 0 ? rowids.front() < from : rowids.front() <= from) return std::nullopt;
+            bound = " and s.rowid >= " + std::to_string(from) + " and +s.rowid " + (offset == 0 ? ">= " : "> ") +
+                    std::to_string(from);
+        }
+        for (std::size_t i = 1; i < rowids.size(); ++i)
+            if (rowids[i] <= rowids[i - 1]) return std::nullopt;
+        if (following && *following <= rowids.back()) return std::nullopt;
+        return "(select s.* from " + m_table.rows + " where 1" + bound +
+               " and s.rowid <= " + std::to_string(rowids.back()) + ") s";
+    }
+
     // Takes over the rows the scan from `start` read at `offset` on (their
-    // row ids `rowids`) that were not handled yet, in runs of such rows.
-    // False when the copy of the table ends here.
+    // row ids `rowids`) that were not handled yet, in runs of such rows;
+    // through `range` (RangeOf) where all of them are one run. False when
+    // the copy of the table ends here.
     bool TakeOver(const ScanStart& start, std::int64_t offset, const std::vector<std::int64_t>& rowids,
-                  std::int64_t& readAgain) {
+                  const std::optional<std::string>& range, std::int64_t& readAgain) {
         for (const std::int64_t rowid : rowids)
             if (!m_highestRead || rowid > *m_highestRead) m_highestRead = rowid;
         std::size_t first = 0;
@@ -172,20 +210,23 @@ private:
             }
             std::size_t end = first;
             for (; end < rowids.size() && !m_handled.Has(rowids[end]); ++end) m_handled.Add(rowids[end]);
-            if (!CopyRun(start, offset + static_cast<std::int64_t>(first), static_cast<std::int64_t>(end - first)))
-                return false;
+            const std::int64_t at = offset + static_cast<std::int64_t>(first);
+            const std::int64_t count = static_cast<std::int64_t>(end - first);
+            const bool whole = range && first == 0 && end == rowids.size();
+            if (!CopyRun(start, at, count, whole ? *range : ScannedRows(start, at, count))) return false;
             first = end;
         }
         return true;
     }
 
-    // Takes over `count` rows of the scan from `start` at `offset`: as one
-    // batch where all of them read; else each half again, down to single
-    // rows, one that does not read left as damaged. False when the copy of
-    // the table ends here (a write refused, a stop, or another failure).
-    bool CopyRun(const ScanStart& start, std::int64_t offset, std::int64_t count) {
+    // Takes over `count` rows of the scan from `start` at `offset` (`rows`
+    // as a FROM clause): as one batch where all of them read; else each
+    // half again, down to single rows, one that does not read left as
+    // damaged. False when the copy of the table ends here (a write refused,
+    // a stop, or another failure).
+    bool CopyRun(const ScanStart& start, std::int64_t offset, std::int64_t count, const std::string& rows) {
         if (m_record.StopAsked()) return false;
-        switch (CopyBatch(ScannedRows(start, offset, count))) {
+        switch (CopyBatch(rows)) {
             case Batch::Committed: return true;
             case Batch::Ended: return false;
             case Batch::Unreadable: break;
@@ -196,11 +237,12 @@ private:
         }
         if (count <= kRowsAlone) {
             for (std::int64_t row = 0; row < count; ++row)
-                if (!CopyRun(start, offset + row, 1)) return false;
+                if (!CopyRun(start, offset + row, 1, ScannedRows(start, offset + row, 1))) return false;
             return true;
         }
         const std::int64_t half = count / 2;
-        return CopyRun(start, offset, half) && CopyRun(start, offset + half, count - half);
+        return CopyRun(start, offset, half, ScannedRows(start, offset, half)) &&
+               CopyRun(start, offset + half, count - half, ScannedRows(start, offset + half, count - half));
     }
 
     enum class Batch {
