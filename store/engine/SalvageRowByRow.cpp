@@ -128,8 +128,8 @@ private:
         std::int64_t readAgain = 0;
         for (;;) {
             if (m_record.StopAsked()) return ScanEnd::Ended;
-            // And the row after the window, to know where a range of row ids
-            // would stop (RangeOf).
+            // The row ids of the window, and of the row after it, where a
+            // range of row ids would stop (RangeOf).
             std::vector<std::string> listed;
             const int code = m_db.Run(Scan(start, "s.rowid", offset, m_table.rowsPerBatch + 1), &listed);
             if (code != SQLITE_OK) {
