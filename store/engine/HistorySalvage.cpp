@@ -123,7 +123,7 @@ public:
             return m_record.Done();
         }
         // All at once where every row reads; row by row when one does not.
-        for (const std::string& statement : Statements("")) {
+        for (const std::string& statement : Statements(KeptRows())) {
             if (m_record.StopAsked()) return m_record.Done();
             if (m_db.Run(statement) == SQLITE_OK) continue;
             if (m_record.EndedByStop() || m_record.Refused()) return m_record.Done();
@@ -134,9 +134,9 @@ public:
             PluginTraceW(L"Salvaging %ls row by row: %ls", Utf8ToUtf16(m_table.name).c_str(),
                          Utf8ToUtf16(m_db.Error()).c_str());
             const RowByRowTable rowByRow{
-                KeptRows(), [this](const std::string& condition) { return Statements(condition); },
-                [this](const std::string& condition, std::int64_t& rows, std::int64_t& damaged) {
-                    return Count(condition, rows, damaged);
+                KeptRows(), [this](const std::string& rows) { return Statements(rows); },
+                [this](const std::string& rows, std::int64_t& taken, std::int64_t& damaged) {
+                    return Count(rows, taken, damaged);
                 },
                 m_inTransaction};
             CopyRowByRow(m_db, rowByRow, m_record);
@@ -213,11 +213,12 @@ private:
                column + "), s." + column + ")";
     }
 
-    // Inserts the salvaged rows meeting `where` (and Readable), each column
-    // from its own value unless `sources` gives another expression.
-    std::string Insert(const std::string& where,
+    // Inserts the salvaged rows of `rows` (a FROM clause naming them `s`)
+    // meeting `where` (and Readable), each column from its own value unless
+    // `sources` gives another expression.
+    std::string Insert(const std::string& rows, const std::string& where,
                        const std::vector<std::pair<std::string, std::string>>& sources = {}) const {
-        return InsertRows(Readable(), where, [&](const SalvagedColumn& column) {
+        return InsertRows(rows, Readable(), where, [&](const SalvagedColumn& column) {
             for (const auto& source : sources)
                 if (source.first == column.name) return source.second;
             if (column.name == m_table.userColumn) return MappedUser(Bracketed(column.name));
@@ -226,27 +227,29 @@ private:
     }
     // Inserts the rows a deletion mark marks that are not whole, each with
     // what still reads of it (MarkedRowValue).
-    std::string InsertMarked(const std::string& where) const {
-        return InsertRows(Marked() + " and not ifnull((" + Readable() + "), 0)", where,
+    std::string InsertMarked(const std::string& rows, const std::string& where) const {
+        return InsertRows(rows, Marked() + " and not ifnull((" + Readable() + "), 0)", where,
                           [&](const SalvagedColumn& column) { return MarkedRowValue(m_table, column); });
     }
     template <class ValueOf>
-    std::string InsertRows(const std::string& check, const std::string& where, ValueOf valueOf) const {
+    std::string InsertRows(const std::string& rows, const std::string& check, const std::string& where,
+                           ValueOf valueOf) const {
         std::string names, values;
         for (const SalvagedColumn& column : m_columns) {
             names += (names.empty() ? "" : ", ") + Bracketed(column.name);
             values += (values.empty() ? "" : ", ") + valueOf(column);
         }
         return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + " from " + KeptRows() + " where " + check + where;
+               Target() + " (" + names + ") select " + values + " from " + rows + " where " + check + where;
     }
 
-    // The statements that take the rows over, `condition` (" and ...")
-    // choosing the salvaged rows; all of them can run again harmlessly.
-    std::vector<std::string> Statements(const std::string& condition) const {
+    // The statements that take the salvaged rows `rows` over (a FROM clause
+    // naming them `s`: KeptRows, or some of them); all of them can run
+    // again harmlessly.
+    std::vector<std::string> Statements(const std::string& rows) const {
         const std::string same = " and not exists (select 1 from " + Target() + " t where t.[skype_id] = s.[skype_id])";
         switch (m_table.sameRow) {
-            case SameRow::UniqueKey: return {Insert(condition)};
+            case SameRow::UniqueKey: return {Insert(rows, "")};
             case SameRow::SkypeId: {
                 std::vector<std::string> statements;
                 if (!Marked().empty()) {
@@ -254,13 +257,13 @@ private:
                     // where the mirror copied it into the fresh history since.
                     const std::string mark = Bracketed(m_table.deletionMark);
                     statements.push_back("update " + Target() + " set " + mark + " = 1 where " + mark +
-                                         " is null and [skype_id] in (select s.[skype_id] from " + KeptRows() +
-                                         " where " + Marked() + condition + ")");
+                                         " is null and [skype_id] in (select s.[skype_id] from " + rows +
+                                         " where " + Marked() + ")");
                 }
-                statements.push_back(Insert(condition + same));
+                statements.push_back(Insert(rows, same));
                 // One whose author, conversation or body was lost is kept as
                 // deleted all the same: the refill then copies nothing of it.
-                if (!Marked().empty()) statements.push_back(InsertMarked(condition + same));
+                if (!Marked().empty()) statements.push_back(InsertMarked(rows, same));
                 return statements;
             }
             case SameRow::Identity: break;
@@ -269,18 +272,18 @@ private:
         const std::string named = " and not exists (select 1 from " + Target() +
                                   " t where t.[skype_id] < 0 and t.[name] = s.[name])";
         return {
-            Insert(condition + " and s.[skype_id] >= 0" + same),
+            Insert(rows, " and s.[skype_id] >= 0" + same),
             // An author missing in the fresh history keeps its id where that
             // is free; else it gets one below every id there, as the mirror
             // makes them.
-            Insert(condition + author + named + same),
-            Insert(condition + author + named,
+            Insert(rows, author + named + same),
+            Insert(rows, author + named,
                    {{"skype_id", "(select min(0, ifnull(min(t.[skype_id]), 0)) from " + Target() +
                                      " t) - row_number() over (order by s.[name])"}}),
             "insert or replace into " + std::string(kSalvagedAuthors) +
                 " (kept_id, fresh_id) select s.[skype_id], (select max(t.[skype_id]) from " + Target() +
-                " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " + KeptRows() + " where " + Readable() +
-                condition + author + " and exists (select 1 from " + Target() +
+                " t where t.[skype_id] < 0 and t.[name] = s.[name]) from " + rows + " where " + Readable() + author +
+                " and exists (select 1 from " + Target() +
                 " t where t.[skype_id] < 0 and t.[name] = s.[name])",
         };
     }
@@ -289,23 +292,24 @@ private:
     // could have been written (each in the fresh history now) and the others.
     void CountRows() {
         std::int64_t rows = 0, damaged = 0;
-        if (!Count("", rows, damaged)) {
+        if (!Count(KeptRows(), rows, damaged)) {
             if (!m_record.EndedByStop()) m_record.Unfinished(L"its rows could not be counted");
             return;
         }
         m_record.Done().rows = rows;
         m_record.Done().damaged = damaged;
     }
-    // In one read of the rows meeting `range` (" and ..."): those that could
-    // have been written (each in the fresh history once taken over) and the others.
-    bool Count(const std::string& range, std::int64_t& rows, std::int64_t& damaged) const {
+    // In one read of the rows of `rows` (a FROM clause naming them `s`):
+    // those that could have been written (each in the fresh history once
+    // taken over, `taken`) and the others.
+    bool Count(const std::string& rows, std::int64_t& taken, std::int64_t& damaged) const {
         std::vector<std::string> counts;
         if (m_db.RunRow("select ifnull(sum(r), 0), count(*) - ifnull(sum(r), 0) from (select (" + Counted() +
-                            ") r from " + KeptRows() + " where 1" + range + ")",
+                            ") r from " + rows + ")",
                         counts) != SQLITE_OK ||
             counts.size() != 2)
             return false;
-        rows = ToInt64(counts[0]);
+        taken = ToInt64(counts[0]);
         damaged = ToInt64(counts[1]);
         return true;
     }

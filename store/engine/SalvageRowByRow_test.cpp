@@ -1,14 +1,18 @@
 // Read table by table, a damaged kept file is taken over row by row around
-// what cannot be read. That way asks SQLite for the first row at or after a
-// row id, and an interior page whose divider key is out of order makes
-// SQLite answer with a smaller one, without an error.
+// what cannot be read. SQLite's seek for a row id follows the divider keys
+// of the table's interior pages: a divider key raised out of order makes it
+// answer a smaller row id, one lowered (still in order) or two child
+// pointers swapped make it pass over rows, each without an error, while a
+// plain scan of the table still reads them.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +20,12 @@
 #include "EngineTestSupport.h"
 #include "HistoryDb.h"
 #include "HistorySalvage.h"
+#include "SalvageConnection.h"
+#include "SalvageRowByRow.h"
+#include "SalvageTableRecord.h"
+#include "SqlText.h"
 #include "TempDir.h"
+#include "Utf8Conversion.h"
 
 namespace {
 
@@ -47,25 +56,34 @@ void WriteHistory(const std::wstring& path) {
                   testsupport::WrittenMessagesSql(messages) + L"commit;");
 }
 
-// Runs the salvage on a thread of its own. One still running after kBound
-// fails the test and is stopped (a stop ends a take-over within moments);
-// one that does not end even then ends the test program, which cannot go on
-// while the salvage uses the test's objects.
-SalvageOutcome SalvageWithinTheBound(const SqliteFunctions& sqlite, const std::wstring& kept,
-                                     const std::wstring& fresh) {
+// Runs `work` (a take-over, which ends soon after `stopped` says true) on a
+// thread of its own. One still running after kBound fails the test and is
+// stopped (a stop ends a take-over within moments); one that does not end
+// even then ends the test program, which cannot go on while the take-over
+// uses the test's objects.
+template <class Work>
+auto WithinTheBound(Work work) {
     std::atomic<bool> stop{false};
-    SalvageSteps steps;
-    steps.stopped = [&stop] { return stop.load(); };
-    auto salvage = std::async(std::launch::async, [&] { return SalvageDamagedHistory(sqlite, kept, fresh, steps); });
-    if (salvage.wait_for(kBound) == std::future_status::ready) return salvage.get();
+    const std::function<bool()> stopped = [&stop] { return stop.load(); };
+    auto running = std::async(std::launch::async, [&] { return work(stopped); });
+    if (running.wait_for(kBound) == std::future_status::ready) return running.get();
     ADD_FAILURE() << "the take-over had not ended after " << kBound.count() << " s";
     stop = true;
-    if (salvage.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    if (running.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         std::fprintf(stderr, "The take-over did not end even after a stop: the test program ends here.\n");
         std::fflush(stderr);
         std::_Exit(3);
     }
-    return salvage.get();
+    return running.get();
+}
+
+SalvageOutcome SalvageWithinTheBound(const SqliteFunctions& sqlite, const std::wstring& kept,
+                                     const std::wstring& fresh) {
+    return WithinTheBound([&](const std::function<bool()>& stopped) {
+        SalvageSteps steps;
+        steps.stopped = stopped;
+        return SalvageDamagedHistory(sqlite, kept, fresh, steps);
+    });
 }
 
 // The messages, in row id order, a plain scan of the kept file reads: from
@@ -91,45 +109,98 @@ std::vector<std::wstring> MissingFrom(const HistoryRows& rows, const HistoryRows
     return missing;
 }
 
-struct MisorderedLayout {
-    const char* name;
-    // The row whose leaf's divider goes out of order (0: the last row
-    // before the unreadable leaf).
-    long long misorderedRow;
+enum class Misorder {
+    RaisedDivider,    // the divider key in front of the leaf holding `row`, above that leaf's own key
+    LoweredDivider,   // the divider key after the leaf holding `row`, to just below `row`
+    SwappedChildren,  // the child pointers to the leaves holding `row` and `other`
 };
 
-// Two leaves of Messages: one unreadable (a leaf in the middle), and one
-// whose divider key in front of it is raised above its own. Wherever the
+struct MisorderedLayout {
+    const char* name;
+    Misorder misorder;
+    // 0: next to the unreadable leaf (the last row before it, or for a
+    // lowered divider five rows before it).
+    long long row;
+    long long other;
+};
+
+// Misorders the kept file's Messages table as `layout` says; returns a row
+// that SQLite's seek for its id no longer answers with.
+long long MisorderKeys(const std::wstring& kept, const MisorderedLayout& layout,
+                       const testsupport::MessagesLeaf& unreadable) {
+    switch (layout.misorder) {
+        case Misorder::RaisedDivider: {
+            const long long row = layout.row ? layout.row : unreadable.lowest - 1;
+            // A row of the leaf below its own key: the seek goes down the
+            // raised divider to the leaf before, and answers from there.
+            return testsupport::MisorderMessagesDivider(kept, row).raisedTo - 2;
+        }
+        case Misorder::LoweredDivider: {
+            const long long row = layout.row ? layout.row : unreadable.lowest - 5;
+            testsupport::LowerMessagesDivider(kept, row);
+            return row;
+        }
+        case Misorder::SwappedChildren:
+            testsupport::SwapMessagesChildren(kept, layout.row, layout.other);
+            return layout.row;
+    }
+    return 0;
+}
+
+// Wherever they lie: on both sides of the unreadable leaf, next to it, and
+// where a copy that halves the first 1,024 row ids around it seeks again.
+const MisorderedLayout kLayouts[] = {
+    {"divider raised just before the unreadable leaf", Misorder::RaisedDivider, 0, 0},
+    {"divider raised well before the unreadable leaf", Misorder::RaisedDivider, 500, 0},
+    {"divider raised well after the unreadable leaf", Misorder::RaisedDivider, 1050, 0},
+    {"divider lowered at a split point", Misorder::LoweredDivider, 513, 0},
+    {"divider lowered in front of the unreadable leaf", Misorder::LoweredDivider, 0, 0},
+    {"divider lowered well after the unreadable leaf", Misorder::LoweredDivider, 1210, 0},
+    {"children swapped before the unreadable leaf", Misorder::SwappedChildren, 200, 700},
+    {"children swapped after the unreadable leaf", Misorder::SwappedChildren, 1000, 1400},
+};
+
+// WriteHistory's file with one leaf of Messages unreadable and its keys
+// misordered as `layout` says; the messages a plain scan of it reads
+// (ScannedMessages), none (a failure added) where the fixture did not make
+// what it should.
+std::optional<HistoryRows> WriteDamagedHistory(const std::wstring& kept, const MisorderedLayout& layout) {
+    WriteHistory(kept);
+    const testsupport::MessagesLeaf unreadable = testsupport::ScribbleMessagesLeafHolding(kept, kMessages * 3 / 5);
+    const std::wstring asked = std::to_wstring(MisorderKeys(kept, layout, unreadable));
+    const testsupport::HistoryRowsRead answered = testsupport::QueryHistoryDbUntilFailure(
+        kept, L"select id from Messages where id >= " + asked + L" order by id limit 1");
+    if (!answered.failed && !answered.rows.empty() && answered.rows.front().front() == asked) {
+        ADD_FAILURE() << "the fixture no longer makes SQLite's seek for row " << testing::PrintToString(asked)
+                      << " answer another row";
+        return std::nullopt;
+    }
+    const HistoryRows scanned = ScannedMessages(kept, unreadable);
+    if (scanned.size() + static_cast<size_t>(unreadable.highest - unreadable.lowest + 1) !=
+        static_cast<size_t>(kMessages)) {
+        ADD_FAILURE() << "the plain scans read " << scanned.size()
+                      << " rows, not every row outside the unreadable leaf";
+        return std::nullopt;
+    }
+    return scanned;
+}
+
+// Two leaves of Messages are damaged: one unreadable (a leaf in the middle),
+// and the order of the keys SQLite's seeks follow in front of another, in
+// each way a scribble on the table's root page can leave them. Wherever the
 // second lies, the take-over ends and takes over every message a plain scan
 // of the kept file reads, each counted once (those of the unreadable leaf
 // are not counted: nothing says how many there were).
-TEST(RowByRowSalvage, EndsAndTakesOverWhatAPlainScanReadsWhenADividerKeyIsOutOfOrder) {
-    const MisorderedLayout layouts[] = {
-        {"just before the unreadable leaf", 0},
-        {"well before the unreadable leaf", 500},
-        {"well after the unreadable leaf", 1050},
-    };
+TEST(RowByRowSalvage, EndsAndTakesOverWhatAPlainScanReadsWhateverTheOrderOfTheKeys) {
     const enginetest::SalvageLibrary library(false);
-    for (const MisorderedLayout& layout : layouts) {
+    for (const MisorderedLayout& layout : kLayouts) {
         SCOPED_TRACE(layout.name);
         const testsupport::TempDir dir;
         const std::wstring kept = dir.File(L"tovralin.damaged.db");
         const std::wstring fresh = dir.File(L"tovralin.db");
-        WriteHistory(kept);
-        const testsupport::MessagesLeaf unreadable = testsupport::ScribbleMessagesLeafHolding(kept, kMessages * 3 / 5);
-        const long long misorderedRow = layout.misorderedRow ? layout.misorderedRow : unreadable.lowest - 1;
-        const testsupport::MisorderedDivider divider = testsupport::MisorderMessagesDivider(kept, misorderedRow);
-        // A row of the leaf below its own key: SQLite's seek for it goes
-        // down the raised divider to a leaf before, and answers from there.
-        const std::wstring asked = std::to_wstring(divider.raisedTo - 2);
-        const std::wstring answered = testsupport::QueryHistoryValue(
-            kept, L"select id from Messages where id >= " + asked + L" order by id limit 1");
-        ASSERT_LT(std::stoll(answered), std::stoll(asked))
-            << "the fixture no longer makes SQLite answer a smaller row id (asked from " << asked << ")";
-        const HistoryRows scanned = ScannedMessages(kept, unreadable);
-        ASSERT_EQ(scanned.size() + static_cast<size_t>(unreadable.highest - unreadable.lowest + 1),
-                  static_cast<size_t>(kMessages))
-            << "the plain scans do not read every row outside the unreadable leaf";
+        const std::optional<HistoryRows> damaged = WriteDamagedHistory(kept, layout);
+        if (!damaged) continue;
+        const HistoryRows& scanned = *damaged;
         testsupport::CreateHistoryDb(fresh, 18);
 
         const SalvageOutcome outcome = SalvageWithinTheBound(library.Functions(), kept, fresh);
@@ -144,6 +215,65 @@ TEST(RowByRowSalvage, EndsAndTakesOverWhatAPlainScanReadsWhenADividerKeyIsOutOfO
         EXPECT_EQ(outcome.damagedRows, 0);
         EXPECT_EQ(MissingFrom(scanned, taken), std::vector<std::wstring>{}) << "read by a scan, not taken over";
         EXPECT_EQ(MissingFrom(taken, scanned), std::vector<std::wstring>{}) << "taken over, not so in the kept file";
+    }
+}
+
+// The copy reads a scan's row ids a window at a time and goes on from the
+// row it read last by a seek, where that seek lands on that row. In windows
+// of a few rows it goes on so (or finds it cannot) at many rows of every
+// layout, and splits its batches at many places: each row a plain scan
+// reads is taken over, and counted, once.
+TEST(RowByRowSalvage, TakesOverWhatAPlainScanReadsInWindowsOfAFewRows) {
+    const enginetest::SalvageLibrary library(false);
+    const std::string table = "Messages";
+    for (const MisorderedLayout& layout : kLayouts) {
+        for (const std::int64_t window : {3, 16}) {
+            SCOPED_TRACE(std::string(layout.name) + ", windows of " + std::to_string(window));
+            const testsupport::TempDir dir;
+            const std::wstring kept = dir.File(L"tovralin.damaged.db");
+            const std::optional<HistoryRows> scanned = WriteDamagedHistory(kept, layout);
+            if (!scanned) continue;
+            const SalvageConnection db(library.Functions(), Utf16ToUtf8(dir.File(L"taken.db")),
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI);
+            // A commit a window: none waits for the disk.
+            ASSERT_EQ(db.Run("pragma synchronous = off; create table taken (skype_id integer primary key)"),
+                      SQLITE_OK)
+                << db.Error();
+            ASSERT_EQ(db.Run(L"attach database " + QuoteSqlText(Utf8ToUtf16(ImmutableFileUri(kept))) + L" as salvaged"),
+                      SQLITE_OK)
+                << db.Error();
+            RowByRowTable rowByRow{
+                "salvaged.[Messages] s not indexed",
+                [](const std::string& rows) {
+                    return std::vector<std::string>{"insert or ignore into taken select s.skype_id from " + rows};
+                },
+                [&db](const std::string& rows, std::int64_t& taken, std::int64_t& damaged) {
+                    std::vector<std::string> count;
+                    if (db.Run("select count(*) from " + rows, &count) != SQLITE_OK) return false;
+                    taken = ToInt64(count.front());
+                    damaged = 0;
+                    return true;
+                }};
+            rowByRow.rowsPerBatch = window;
+
+            const TableCopied done = WithinTheBound([&](const std::function<bool()>& stopped) {
+                TableCopyRecord record(db, table, stopped);
+                CopyRowByRow(db, rowByRow, record);
+                return record.Done();
+            });
+
+            EXPECT_FALSE(done.unfinished);
+            EXPECT_EQ(done.rows, static_cast<std::int64_t>(scanned->size()));
+            EXPECT_EQ(done.damaged, 0);
+            std::vector<std::string> ids;
+            ASSERT_EQ(db.Run("select skype_id from taken", &ids), SQLITE_OK);
+            HistoryRows taken;
+            for (const std::string& id : ids) taken.push_back({Utf8ToUtf16(id)});
+            HistoryRows read;
+            for (const auto& row : *scanned) read.push_back({row.front()});
+            EXPECT_EQ(MissingFrom(read, taken), std::vector<std::wstring>{}) << "read by a scan, not taken over";
+            EXPECT_EQ(MissingFrom(taken, read), std::vector<std::wstring>{}) << "taken over, not so in the kept file";
+        }
     }
 }
 

@@ -296,6 +296,38 @@ size_t PageSize(const std::wstring& path) {
     return static_cast<size_t>(std::stoi(QueryHistoryValue(path, L"pragma page_size")));
 }
 
+// The root page of the Messages table, which must be an interior page, and
+// its cells.
+struct MessagesRootPage {
+    unsigned char* page = nullptr;
+    std::vector<unsigned char*> cells;
+};
+
+MessagesRootPage MessagesRootOf(const Pages& page, size_t root) {
+    unsigned char* interior = page(root);
+    if (interior[0] != Pages::kInteriorTablePage)
+        throw std::runtime_error("history fixture: the Messages table has no interior root page");
+    return {interior, Pages::Cells(interior, 12)};
+}
+
+// The child of the root page whose rows `rowid` lies among by the divider
+// keys (each the highest row id of the child before it): cells.size() for
+// the right-most child, which has none.
+size_t ChildHolding(const MessagesRootPage& root, long long rowid) {
+    size_t child = 0;
+    while (child < root.cells.size()) {
+        const unsigned char* key = root.cells[child] + 4;
+        if (rowid <= Varint(key)) break;
+        ++child;
+    }
+    return child;
+}
+
+// The 4 bytes of the root page that lead to child `child` (ChildHolding).
+unsigned char* ChildPointer(const MessagesRootPage& root, size_t child) {
+    return child < root.cells.size() ? root.cells[child] : root.page + 8;
+}
+
 }  // namespace
 
 void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage damage, const std::wstring& column) {
@@ -378,35 +410,63 @@ void ScribbleTablePage(const std::wstring& path, const std::wstring& table) {
 }
 
 MisorderedDivider MisorderMessagesDivider(const std::wstring& path, long long rowid) {
-    const size_t root = MessagesRoot(path);
     std::string bytes = ReadBytes(path);
     const Pages page(bytes, PageSize(path));
-    unsigned char* interior = page(root);
-    if (interior[0] != Pages::kInteriorTablePage)
-        throw std::runtime_error("history fixture: the Messages table has no interior root page");
-    // The divider keys on the root page, each the highest row id of the
-    // child before it; the right-most child has none.
-    const std::vector<unsigned char*> cells = Pages::Cells(interior, 12);
-    size_t child = 0;
-    while (child < cells.size()) {
-        const unsigned char* key = cells[child] + 4;
-        if (rowid <= Varint(key)) break;
-        ++child;
-    }
-    if (child == 0 || child == cells.size())
+    const MessagesRootPage root = MessagesRootOf(page, MessagesRoot(path));
+    const size_t child = ChildHolding(root, rowid);
+    if (child == 0 || child == root.cells.size())
         throw std::runtime_error("history fixture: the leaf holding Messages row " + std::to_string(rowid) +
                                  " has no divider on both sides");
-    unsigned char* before = cells[child - 1] + 4;
+    unsigned char* before = root.cells[child - 1] + 4;
     const unsigned char* at = before;
     const long long key = Varint(at);
     const size_t size = static_cast<size_t>(at - before);
-    const unsigned char* own = cells[child] + 4;
+    const unsigned char* own = root.cells[child] + 4;
     const long long raisedTo = Varint(own) + 1;
     if (VarintSize(raisedTo) != size)
         throw std::runtime_error("history fixture: the raised divider key would take more bytes");
     PutVarint(before, raisedTo, size);
     WriteBytes(path, bytes);
     return {key, raisedTo};
+}
+
+void LowerMessagesDivider(const std::wstring& path, long long rowid) {
+    std::string bytes = ReadBytes(path);
+    const Pages page(bytes, PageSize(path));
+    const MessagesRootPage root = MessagesRootOf(page, MessagesRoot(path));
+    const size_t child = ChildHolding(root, rowid);
+    if (child == root.cells.size())
+        throw std::runtime_error("history fixture: the leaf holding Messages row " + std::to_string(rowid) +
+                                 " has no divider after it");
+    unsigned char* leaf = page(BigEndian(ChildPointer(root, child), 4));
+    if (leaf[0] != Pages::kLeafTablePage) throw std::runtime_error("history fixture: no leaf page of Messages");
+    const std::vector<unsigned char*> rows = Pages::Cells(leaf, 8);
+    const unsigned char* firstRow = rows.empty() ? nullptr : rows.front();
+    if (firstRow) Varint(firstRow);  // the payload's size
+    if (!firstRow || Varint(firstRow) >= rowid)
+        throw std::runtime_error("history fixture: Messages row " + std::to_string(rowid) +
+                                 " is the first of its leaf");
+    unsigned char* key = root.cells[child] + 4;
+    const unsigned char* at = key;
+    Varint(at);
+    const size_t size = static_cast<size_t>(at - key);
+    if (VarintSize(rowid - 1) != size)
+        throw std::runtime_error("history fixture: the lowered divider key would take more bytes");
+    PutVarint(key, rowid - 1, size);
+    WriteBytes(path, bytes);
+}
+
+void SwapMessagesChildren(const std::wstring& path, long long first, long long second) {
+    std::string bytes = ReadBytes(path);
+    const Pages page(bytes, PageSize(path));
+    const MessagesRootPage root = MessagesRootOf(page, MessagesRoot(path));
+    const size_t one = ChildHolding(root, first);
+    const size_t other = ChildHolding(root, second);
+    if (one == other)
+        throw std::runtime_error("history fixture: Messages rows " + std::to_string(first) + " and " +
+                                 std::to_string(second) + " lie under the same child");
+    std::swap_ranges(ChildPointer(root, one), ChildPointer(root, one) + 4, ChildPointer(root, other));
+    WriteBytes(path, bytes);
 }
 
 long long ScribbleFirstMessagesLeaf(const std::wstring& path) {

@@ -85,6 +85,24 @@ struct MisorderedDivider {
 // no divider on both sides or the raised key would take more bytes.
 MisorderedDivider MisorderMessagesDivider(const std::wstring& path, long long rowid);
 
+// Lowers the divider key after the leaf of the Messages table holding
+// `rowid` (on the table's root page) to `rowid` - 1: still above the
+// divider key before it, so the keys stay in order, but below the rows of
+// that leaf from `rowid` on. SQLite's seek for such a row goes down to the
+// next leaf and answers a larger row id (or meets that leaf's damage); a
+// plain scan still reads every row. Throws std::runtime_error when `rowid`
+// is the first row of its leaf, the leaf is the right-most child, or the
+// lowered key would take another number of bytes.
+void LowerMessagesDivider(const std::wstring& path, long long rowid);
+
+// Swaps the child pointers of the root page of the Messages table that lead
+// to the leaves holding `first` and `second`, every divider key left as it
+// was: a plain scan reads the second leaf's rows where the first leaf's
+// were (its row ids going backwards after them), and SQLite's seek for a
+// row of either leaf goes to the other one. Throws std::runtime_error when
+// both rows lie under the same child.
+void SwapMessagesChildren(const std::wstring& path, long long first, long long second);
+
 // How one cell of the Messages table is scribbled over.
 enum class CellDamage {
     // Its record header declares every value NULL, as a scribble can leave
