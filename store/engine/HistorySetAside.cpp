@@ -172,6 +172,17 @@ SalvagesUnderWay& UnderWay() {
     return underWay;
 }
 
+// Whether `noted` names one of the files a damaged history at `path` is
+// kept as: a note read from a damaged file is trusted no further, so no
+// other file (another account's history, anything on another drive) is
+// ever read into this history.
+bool IsKeptFileOf(const std::wstring& path, const std::wstring& noted) {
+    for (int number = 1; number <= kMaxKeptNumber; ++number)
+        if (CompareStringOrdinal(noted.c_str(), -1, KeptDamagedPath(path, number).c_str(), -1, TRUE) == CSTR_EQUAL)
+            return true;
+    return false;
+}
+
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
     SetAside done;
     // Before the rename: a copy of the mirror that opened the file earlier
@@ -208,6 +219,10 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
     // the fresh history too: their notes would go with it.
     for (std::wstring& noted : PendingSalvagesIn(TheHistoryConnection().functions, done.kept)) {
         if (noted == done.kept) continue;
+        if (!IsKeptFileOf(path, noted)) {
+            PluginTraceW(L"A note of the damaged history names no file kept beside it: \"%ls\"", noted.c_str());
+            continue;
+        }
         (Exists(noted) ? done.carried : done.carriedGone).push_back(std::move(noted));
     }
     // Noted before the salvage starts, so a process that ends meanwhile
