@@ -454,8 +454,8 @@ TEST_F(SalvageWithTheStore, ADamagedHistorysNoteOfAFileNotKeptBesideItIsNotTaken
         const std::wstring foreign = history.substr(0, history.find_last_of(L"\\/") + 1) + c.file;
         if (c.made) {
             CreateStoreHistoryDb(foreign);
-            testsupport::ExecuteHistorySql(
-                foreign, testsupport::WrittenMessagesSql(L"(4242, 'not ours', 1, 1, " + std::to_wstring(T) + L", null)"));
+            testsupport::ExecuteHistorySql(foreign, testsupport::WrittenMessagesSql(L"(4242, 'not ours', 1, 1, " +
+                                                                             std::to_wstring(T) + L", null)"));
         }
         testsupport::ExecuteHistorySql(History(), PendingSalvageNotes(foreign));
         testsupport::ScribbleTablePage(History(), L"info");
