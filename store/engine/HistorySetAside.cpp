@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -395,6 +396,7 @@ bool Conclude(const std::wstring& path, const std::wstring& folder, const std::w
 // and its note dropped.
 void TakeUpNotedSalvages(TakenUp how) {
     std::wstring path, folder;
+    std::uint64_t open = 0;
     {
         DbLock lock;
         const HistoryConnection& db = TheHistoryConnection();
@@ -402,10 +404,20 @@ void TakeUpNotedSalvages(TakenUp how) {
         if (!db.connection || db.queryOnly) return;
         path = db.databasePath;
         folder = db.libraryFolder;
+        open = db.opens;
     }
     // A guard whose note is gone holds nothing; it goes at the open.
     if (how == TakenUp::AtOpen) DropGuardsWithoutNotes();
-    for (const std::wstring& kept : PendingSalvages()) {
+    const std::vector<std::wstring> noted = PendingSalvages();
+    {
+        // The lock was left meanwhile: notes read after the store closed, or
+        // opened another history (an account switch on another thread), are
+        // not those of the history at `path`.
+        DbLock lock;
+        const HistoryConnection& db = TheHistoryConnection();
+        if (!db.connection || db.opens != open) return;
+    }
+    for (const std::wstring& kept : noted) {
         if (!UnderWay().Begin(kept)) continue;  // this process salvages it already
         if (!Exists(kept)) {
             UnderWay().End(kept);

@@ -18,6 +18,7 @@
 #include "HistorySalvage.h"
 #include "HistorySalvageHold.h"
 #include "Nardwell.h"
+#include "PendingSalvage.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
 #include "RowCallbacks.h"
@@ -449,6 +450,49 @@ TEST(SetAsideOpenHistoryIfDamaged, TellsWithTheConnectionsLockLeft) {
     SetHistoryNoticeSink({});
     UnLoadNardwell();
     EXPECT_EQ(lockFree, (std::vector<bool>{true, true}));
+}
+
+// The mirror's word to take a salvage up again is served on the watch
+// thread, while the store may switch to another account's history: notes
+// read after the switch are that history's, and none of their kept files is
+// taken over into the history the word was served for.
+TEST(TakeUpPendingSalvagesAgain, TakesNothingOfAHistoryOpenedMeanwhileIntoTheOneItBeganWith) {
+    CheckSqliteLibrary(enginetest::BinFolder());
+    testsupport::FakeMessageBoxes boxes;
+    testsupport::TempDir dir;
+    const std::wstring path = dir.File(L"tovralin.db");
+    const std::wstring other = dir.File(L"other.db");
+    const std::wstring otherKept = KeptDamagedPath(other, 1);
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::ExecuteHistorySql(path, L"create table pending_salvage (kept_file text primary key)");
+    testsupport::CreateHistoryDb(other, 18);
+    testsupport::ExecuteHistorySql(other, PendingSalvageNotes(otherKept));
+    testsupport::CreateHistoryDb(otherKept, 18);
+    testsupport::ExecuteHistorySql(otherKept,
+                                   testsupport::WrittenMessagesSql(L"(4242, 'not ours', 1, 1, 1700000000, null)"));
+    OpenHistoryDb(path, enginetest::BinFolder());
+    ASSERT_TRUE(IsHistoryDbOpen());
+    // The switch lands between the look for the notes' table and the notes.
+    bool switched = false;
+    seams::SetQueryEndObserver([&](const std::wstring& query) {
+        if (switched || query.find(L"sqlite_master") == std::wstring::npos ||
+            query.find(L"pending_salvage") == std::wstring::npos)
+            return;
+        switched = true;
+        CloseHistoryDb();
+        OpenHistoryDb(other, enginetest::BinFolder());
+    });
+
+    TakeUpPendingSalvagesAgain();
+    WaitForSalvageThreads();
+    seams::SetQueryEndObserver({});
+    UnLoadNardwell();
+
+    ASSERT_TRUE(switched);
+    EXPECT_EQ(QueryHistoryValue(path, L"select count(*) from Messages where skype_id = 4242"), L"0")
+        << "another history's kept file was taken over into this one";
+    EXPECT_EQ(QueryHistoryValue(other, L"select count(*) from pending_salvage"), L"1")
+        << "the other history's note went without its take-over";
 }
 
 SalvageOutcome Salvaged(bool ran, std::int64_t messages, std::int64_t damaged,
