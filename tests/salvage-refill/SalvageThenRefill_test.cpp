@@ -411,38 +411,19 @@ TEST_F(SalvageWithTheStore, AnUnfinishedTakeOverIsTakenUpAgainWithoutARestart) {
 // The fresh history that notes a salvage still to come is found damaged in
 // its turn at the next start and set aside as a second kept file: both kept
 // files are taken over into the next fresh history, so what the user
-// deleted or excluded before the first damage stays so.
+// deleted or excluded before the first damage stays so. A damaged history
+// is no source to trust: a note in it that names no kept file of this
+// history (another account's history, a path that is not there) is neither
+// taken over nor told of.
 TEST_F(SalvageWithTheStore, ASecondDamageWhileASalvageIsPendingTakesOverBothKeptFiles) {
-    Start({});
-    if (HasFatalFailure()) return;
-    DamageAndSetAside(L"Users");
-    if (HasFatalFailure()) return;
-    testsupport::ScribbleTablePage(History(), L"info");
-
-    OpenStore();
-    WaitForSalvageThreads();
-
-    ASSERT_TRUE(testsupport::FileExists(Kept(2))) << "the damaged fresh history was not set aside";
-    EXPECT_TRUE(Refill());
-    ExpectTheUsersHistory();
-    EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
-    EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
-    EXPECT_TRUE(WasTold(Kept(1) + kTakenUpAgain)) << testing::PrintToString(Told());
-}
-
-}  // namespace
-// A damaged history is no source to trust: a note in it that names no kept
-// file of this history (another account's history, a path that is not
-// there) is neither taken over nor told of when the file is set aside in
-// its turn; the kept file it did note is taken over as ever.
-TEST_F(SalvageWithTheStore, ADamagedHistorysNoteOfAFileNotKeptBesideItIsNotTakenOver) {
     const struct {
         const char* name;
-        const wchar_t* file;
+        const wchar_t* foreign;  // noted too, beside the history; null: nothing more noted
         bool made;
     } cases[] = {
-        {"another account's history", L"other-account.db", true},
-        {"a file that is not there", L"nowhere.damaged.db", false},
+        {"its own kept file noted", nullptr, false},
+        {"another account's history noted too", L"other-account.db", true},
+        {"a file that is not there noted too", L"nowhere.damaged.db", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -451,13 +432,14 @@ TEST_F(SalvageWithTheStore, ADamagedHistorysNoteOfAFileNotKeptBesideItIsNotTaken
         DamageAndSetAside(L"Users");
         if (HasFatalFailure()) return;
         const std::wstring history = History();
-        const std::wstring foreign = history.substr(0, history.find_last_of(L"\\/") + 1) + c.file;
+        const std::wstring foreign =
+            c.foreign ? history.substr(0, history.find_last_of(L"\\/") + 1) + c.foreign : std::wstring();
         if (c.made) {
             CreateStoreHistoryDb(foreign);
             testsupport::ExecuteHistorySql(foreign, testsupport::WrittenMessagesSql(L"(4242, 'not ours', 1, 1, " +
                                                                              std::to_wstring(T) + L", null)"));
         }
-        testsupport::ExecuteHistorySql(History(), PendingSalvageNotes(foreign));
+        if (c.foreign) testsupport::ExecuteHistorySql(History(), PendingSalvageNotes(foreign));
         testsupport::ScribbleTablePage(History(), L"info");
 
         OpenStore();
@@ -466,11 +448,18 @@ TEST_F(SalvageWithTheStore, ADamagedHistorysNoteOfAFileNotKeptBesideItIsNotTaken
         ASSERT_TRUE(testsupport::FileExists(Kept(2))) << "the damaged fresh history was not set aside";
         EXPECT_TRUE(Refill());
         ExpectTheUsersHistory();
-        EXPECT_EQ(Value(L"select count(*) from Messages where skype_id = 4242"), L"0")
-            << "taken over from a file the damaged history named";
-        EXPECT_FALSE(WasTold(foreign)) << testing::PrintToString(Told());
         EXPECT_EQ(Value(L"select count(*) from pending_salvage"), L"0");
         EXPECT_EQ(Value(L"select count(*) from salvage_guards_pending"), L"0");
+        EXPECT_TRUE(WasTold(Kept(1) + kTakenUpAgain)) << testing::PrintToString(Told());
+        if (c.foreign) {
+            EXPECT_EQ(Value(L"select count(*) from Messages where skype_id = 4242"), L"0")
+                << "taken over from a file the damaged history named";
+            EXPECT_FALSE(WasTold(foreign)) << testing::PrintToString(Told());
+        }
         UnLoadNardwell();
+        std::lock_guard<std::mutex> guard(m_toldLock);
+        m_told.clear();
     }
 }
+
+}  // namespace
