@@ -1,5 +1,6 @@
 #include "PendingSalvage.h"
 
+#include "DbCriticalSection.h"
 #include "HistorySalvage.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
@@ -51,8 +52,11 @@ bool TablePresent(const wchar_t* name) {
     return present > 0;
 }
 
-// Runs the statements in one transaction on the store's connection.
+// Runs the statements in one transaction on the store's connection. The
+// lock is held throughout, so no other thread's statement lands inside it
+// (and is then rolled back with it, or fails on its own begin).
 bool RunTogether(const std::vector<std::wstring>& statements) {
+    DbLock lock;
     if (RunQueryReportingFailure(L"begin immediate", nullptr, nullptr) != 0) return false;
     bool done = true;
     for (const std::wstring& statement : statements)
