@@ -286,19 +286,25 @@ bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
         allRan = ran && allRan;
         return ran;
     };
-    run(history_sql::AuthorisationRefresh());
-    if (plan.phoneContactNames) run(history_sql::PhoneContactNames());
+    // Statements that follow one another share one attachment of main.db:
+    // under Wine each attachment costs about as much as a small copy.
+    run(history_sql::AuthorisationRefresh() + (plan.phoneContactNames ? " " + history_sql::PhoneContactNames() : ""));
     if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
     if (plan.missingContacts) run(history_sql::MissingContacts());
     if (plan.messages) {
-        run(history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded));
+        std::string statements =
+            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
+        if (plan.conversationsOfMessagesAbove)
+            statements += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
         // Looked for after the copy: a message written meanwhile either has
         // an id above every copied one, or is found here.
+        if (plan.waitingFromSecond) {
+            statements += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
+                                                                         plan.messages->aboveId,
+                                                                         *plan.waitingFromSecond);
+        }
         std::string waiting;
-        if (plan.waitingFromSecond &&
-            run(history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since, plan.messages->aboveId,
-                                                         *plan.waitingFromSecond),
-                ScalarCollector, &waiting)) {
+        if (run(statements, ScalarCollector, &waiting) && plan.waitingFromSecond) {
             // NULL reads as 0: messenger ids are positive.
             m_waitingMessageId.reset();
             if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
@@ -306,9 +312,6 @@ bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
     }
     if (plan.conversations) {
         run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
-    }
-    if (plan.conversationsOfMessagesAbove) {
-        run(history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove));
     }
     if (plan.participants && run(history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest)))
         m_participantsCopied = plan.participants->highest;

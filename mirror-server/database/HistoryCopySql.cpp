@@ -112,7 +112,10 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 
 std::string MessagesWithoutConversation(const std::string& keyColumn, std::int64_t bound,
                                         std::optional<std::int64_t> aboveId, std::int64_t fromSecond) {
-    return "select min(mess.[id]) from skypeDb.Messages mess where mess.[timestamp] >= " + SqlNumber(fromSecond) +
+    // "+": min() of the bare id would have SQLite walk main.db's messages in
+    // id order from the first, the whole table when none waits; this reads
+    // the seconds' index from fromSecond on.
+    return "select min(+mess.[id]) from skypeDb.Messages mess where mess.[timestamp] >= " + SqlNumber(fromSecond) +
            " and " + MessageRange(keyColumn, bound, aboveId) + kHasBody +
            " and not exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = mess.[convo_id]);";
 }
@@ -152,7 +155,9 @@ std::string MissingConversations() {
 }
 
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
-    const std::string touched = "(select distinct conv_id from Messages where id > " + SqlNumber(messageRowId) + ")";
+    // Not "distinct": SQLite would then read every message's conversation
+    // from its index instead of the new rows by their ids.
+    const std::string touched = "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + ")";
     // The rows first, then the members of those the history now holds (a
     // conversation main.db lacks gets neither).
     return "begin; " +

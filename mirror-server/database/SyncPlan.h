@@ -70,9 +70,9 @@ struct SyncPlan {
     // without its conversation row is looked for, to be copied by a later
     // copy once the row is there.
     std::optional<std::int64_t> waitingFromSecond;
-    // After the conversations, for those of the history messages whose row
-    // id is above this one (the messages this copy brought): the row each
-    // lacks and the members the history lacks.
+    // After the messages, for the conversations of the history messages
+    // whose row id is above this one (those this copy brought): the row
+    // each lacks and the members the history lacks.
     std::optional<std::int64_t> conversationsOfMessagesAbove;
     // Participant rows of main.db new since the last copy (members who
     // joined, or were written after their conversation's row).
