@@ -448,12 +448,15 @@ void DeleteConversationInHistory(Mirror& run, int conversation) {
 constexpr wchar_t kBobDialog[] = L"1=bob|bob,kv.owner|";
 constexpr wchar_t kGroup[] = L"2=#kv.owner/$carol;1234abcd|+15550100,bob,carol,kv.owner|";
 
-// A group with dave and the owner that main.db lists only from the given step on.
+// Dave's group (3) with the owner and the phone-only contact: main.db gets
+// its row, its participants and dave's contact row each in the step that
+// adds it.
 void AddDavesGroup(Mirror& run) {
     run.world.Main().AddConversation({.id = 3, .identity = "#kv.owner/$dave;77", .type = 2, .displayname = "Dave's"});
 }
 void AddDavesGroupMembers(Mirror& run) {
-    for (const char* who : {"kv.owner", "dave"}) run.world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
+    for (const char* who : {"kv.owner", "dave", "+15550100"})
+        run.world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
 }
 void AddDave(Mirror& run) { run.world.Main().AddContact({.id = 5, .skypename = "dave", .displayname = "Dave"}); }
 
@@ -490,7 +493,7 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
               EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 3"), L"0");
               AddDavesGroupMembers(run);
           }},
-         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|dave,kv.owner|13"},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13"},
         {"a member whose contact row comes after the copy of their conversation",
          {Steps({ThreeMessages, AddDavesGroup, AddDavesGroupMembers,
                  [](Mirror& run) { run.world.AddMessage(13, T + 60, std::string("first"), 3, "kv.owner"); }}),
@@ -498,7 +501,7 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
               AddDave(run);
               run.world.AddMessage(14, T + 120, std::string("hi all"), 3, "dave");
           }},
-         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|dave,kv.owner|13,14"},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13,14"},
         {"a member who joins later",
          {Steps({ThreeMessages, AddDave}),
           [](Mirror& run) { run.world.Main().AddParticipant({.convoId = 2, .identity = std::string("dave")}); }},
@@ -515,7 +518,7 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
               AddDavesGroup(run);
               AddDavesGroupMembers(run);
           }},
-         std::wstring(kBobDialog) + L"12,14 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|dave,kv.owner|13"},
+         std::wstring(kBobDialog) + L"12,14 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13"},
         {"a message whose conversation row comes more than an hour of messages later stays out",
          {ThreeMessages,
           [](Mirror& run) {
@@ -524,7 +527,7 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
           },
           [](Mirror& run) { run.world.AddMessage(15, T + 60 + kConversationRowWaitSeconds + 1); },
           Steps({AddDavesGroup, AddDavesGroupMembers})},
-         std::wstring(kBobDialog) + L"12,14,15 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|kv.owner|"},
+         std::wstring(kBobDialog) + L"12,14,15 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,kv.owner|"},
         {"a contact with only a phone number is named by it",
          {Steps({ThreeMessages, [](Mirror& run) {
               run.world.Main().AddConversation({.id = 3, .identity = "+15550100", .type = 1, .displayname = "Phone"});
