@@ -30,7 +30,7 @@ struct SyncFacts {
     // The lowest message id an earlier copy left for want of its
     // conversation row in main.db (MessagesWithoutConversation).
     std::optional<std::int64_t> waitingMessageId;
-    // The first copy of this mirror.
+    // No copy of this mirror has run all its statements yet.
     bool firstCopy = false;
     // The history is a fresh one in place of a damaged file: every message,
     // contact and conversation of main.db it lacks is copied, old ones too
@@ -72,7 +72,8 @@ struct SyncPlan {
     std::optional<std::int64_t> waitingFromSecond;
     // After the messages, for the conversations of the history messages
     // whose row id is above this one (those this copy brought): the row
-    // each lacks and the members the history lacks.
+    // each lacks and the members the history lacks. Not for a history
+    // without conversations, which gets them all from `conversations`.
     std::optional<std::int64_t> conversationsOfMessagesAbove;
     // Participant rows of main.db new since the last copy (members who
     // joined, or were written after their conversation's row).
