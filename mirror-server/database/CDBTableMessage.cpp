@@ -238,6 +238,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     std::vector<std::string> excluded;
     history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
     facts.historyMessageIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
+    facts.historyMessageRowMax = QueryNumber(history, "select max(id) from [main].[Messages]");
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
     if (history.DamageSeen()) {
@@ -265,12 +266,20 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
     facts.conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
     facts.messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
+    facts.participantsMax = QueryNumber(mainConnection, "select max(id) from [main].[Participants]");
     mainConnection.Close();
+    // From its first copy on, this mirror follows the participants written
+    // after it (those before come with their conversations).
+    if (!m_participantsCopied) m_participantsCopied = facts.participantsMax;
+    facts.participantsCopied = m_participantsCopied;
+    facts.waitingMessageId = m_waitingMessageId;
+    facts.firstCopy = !m_copiedOnce;
 
     // A copy that stopped short, or one of whose statements failed, refills
     // when it is tried again.
     refilled = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded) && !history.GaveUpOnBusy() &&
                !history.WriteFailureSeen() && !history.AttachFailureSeen();
+    if (refilled) m_copiedOnce = true;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
@@ -297,18 +306,41 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                                const std::vector<std::string>& excluded) {
     bool allRan = true;
-    const auto run = [&](const std::string& statement) {
-        allRan = history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement) == SQLITE_OK && allRan;
+    const auto run = [&](const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr) {
+        const bool ran =
+            history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement, callback, data) == SQLITE_OK;
+        allRan = ran && allRan;
+        return ran;
     };
-    run(history_sql::AuthorisationRefresh());
+    // Statements that follow one another share one attachment of main.db:
+    // under Wine each attachment costs about as much as a small copy.
+    run(history_sql::AuthorisationRefresh() + (plan.phoneContactNames ? " " + history_sql::PhoneContactNames() : ""));
     if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
     if (plan.missingContacts) run(history_sql::MissingContacts());
     if (plan.messages) {
-        run(history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded));
+        std::string statements =
+            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
+        if (plan.conversationsOfMessagesAbove)
+            statements += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
+        // Looked for after the copy: a message written meanwhile either has
+        // an id above every copied one, or is found here.
+        if (plan.waitingFromSecond) {
+            statements += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
+                                                                         plan.messages->aboveId,
+                                                                         *plan.waitingFromSecond);
+        }
+        std::string waiting;
+        if (run(statements, ScalarCollector, &waiting) && plan.waitingFromSecond) {
+            // NULL reads as 0: messenger ids are positive.
+            m_waitingMessageId.reset();
+            if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
+        }
     }
     if (plan.conversations) {
         run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
     }
+    if (plan.participants && run(history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest)))
+        m_participantsCopied = plan.participants->highest;
     if (plan.missingConversations) run(history_sql::MissingConversations());
     return allRan;
 }

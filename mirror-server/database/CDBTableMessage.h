@@ -101,6 +101,12 @@ private:
     bool m_writeFailureTold = false;
     std::string m_keyColumn;
     long m_lastCopiedId = -1;
+    // The lowest main.db message id the last copy left for want of its
+    // conversation row.
+    std::optional<std::int64_t> m_waitingMessageId;
+    // main.db's highest participant row id whose members were copied.
+    std::optional<std::int64_t> m_participantsCopied;
+    bool m_copiedOnce = false;  // a copy ran all its statements
     ISpecificEvent* m_events = nullptr;
     std::optional<FileIdentity> m_damagedHistory;
     bool m_damageTold = false;  // someone heard that m_damagedHistory is damaged

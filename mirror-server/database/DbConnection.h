@@ -105,8 +105,10 @@ public:
     // other file cannot be opened or read) ends the attempt like a failed
     // statement, and a busy file is tried again, but it tells nothing about
     // this connection's own file: it is neither damage nor a write failure
-    // (AttachFailureSeen tells it). Returns SQLite's code of the last attempt.
-    int ExecuteAttached(const std::string& otherPath, const std::string& alias, const std::string& statement);
+    // (AttachFailureSeen tells it). The row callback is as Execute's.
+    // Returns SQLite's code of the last attempt.
+    int ExecuteAttached(const std::string& otherPath, const std::string& alias, const std::string& statement,
+                        sqlite3_callback callback = nullptr, void* data = nullptr);
 
     // Runs one statement with its parameters bound in order (?1, ?2, ...)
     // and, when rows is given, collects its rows as texts. A busy or locked

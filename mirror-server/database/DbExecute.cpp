@@ -45,11 +45,11 @@ int DbConnection::Execute(const std::string& statement, sqlite3_callback callbac
     return ExecuteScript({}, statement, callback, data, cleanup);
 }
 
-int DbConnection::ExecuteAttached(const std::string& otherPath, const std::string& alias,
-                                  const std::string& statement) {
+int DbConnection::ExecuteAttached(const std::string& otherPath, const std::string& alias, const std::string& statement,
+                                  sqlite3_callback callback, void* data) {
     const std::string detach = "DETACH DATABASE " + alias + ";";
     return ExecuteScript("attach DATABASE " + QuoteSqlText(otherPath) + " as " + alias + ";",
-                         statement + " " + detach, nullptr, nullptr, detach);
+                         statement + " " + detach, callback, data, detach);
 }
 
 int DbConnection::ExecuteScript(const std::string& attach, const std::string& statement, sqlite3_callback callback,

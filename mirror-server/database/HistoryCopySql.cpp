@@ -6,11 +6,18 @@
 namespace history_sql {
 namespace {
 
-// main.db's contacts meeting `condition` (on `cont`) as users.
+// A contact's name as conversation identities and participant rows give
+// it: the account name, else for a contact with only a phone number that
+// number.
+constexpr char kContactName[] = "coalesce(cont.[skypename], cont.[pstnnumber])";
+
+// main.db's contacts meeting `condition` (on `cont`) as users; one with
+// neither name nor number is named by its display name.
 std::string ContactsWhere(const std::string& condition) {
-    return "insert into Users (skype_id, displayname, name, isauthorized) select cont.id, cont.displayname, "
-           "coalesce(cont.skypename, cont.displayname), cont.isauthorized from skypeDb.Contacts cont where " +
-           condition + ";";
+    return std::string("insert into Users (skype_id, displayname, name, isauthorized) select cont.id, "
+                       "cont.displayname, coalesce(") +
+           kContactName + ", cont.displayname), cont.isauthorized from skypeDb.Contacts cont where " + condition +
+           ";";
 }
 
 // main.db's conversations meeting `condition` (on `conv`), with a date of
@@ -24,9 +31,9 @@ std::string ConversationsWhere(const std::string& condition) {
 // The members that are contacts of the conversations meeting `condition`
 // (on `part`).
 std::string MembersWhere(const std::string& condition) {
-    return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] "
-           "from skypeDb.[Participants] part inner join skypeDb.Contacts cont "
-           "on coalesce(cont.[skypename], cont.[pstnnumber]) = part.[identity] where " + condition + ";";
+    return std::string("insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
+                       "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on ") +
+           kContactName + " = part.[identity] where " + condition + ";";
 }
 
 }  // namespace
@@ -62,8 +69,10 @@ std::string ExclusionClause(const std::vector<std::string>& excludedIdentities) 
     return clause + ") ";
 }
 
-std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::optional<std::int64_t> aboveId,
-                        const std::vector<std::string>& excludedIdentities) {
+namespace {
+
+// The messages NewMessages reads (on `mess`), before its other conditions.
+std::string MessageRange(const std::string& keyColumn, std::int64_t bound, std::optional<std::int64_t> aboveId) {
     const std::string key = keyColumn == kKeySeconds ? kKeySeconds : kKeyMilliseconds;
     // ">=": a message written after a synchronisation in the same second as
     // the newest copied one is still new. The id bound catches messages
@@ -75,11 +84,21 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
         since = "(mess.[timestamp] >= " + SqlNumber(SecondOf(bound)) + " and " + since + ")";
     }
     if (aboveId) since = "(" + since + " or mess.[id] > " + SqlNumber(*aboveId) + ")";
+    return since;
+}
+
+constexpr char kHasBody[] = " and mess.[body_xml] is not null and length([body_xml]) > 0";
+
+}  // namespace
+
+std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::optional<std::int64_t> aboveId,
+                        const std::vector<std::string>& excludedIdentities) {
     const std::string messages =
         "from skypeDb.Messages mess inner join skypeDb.[Conversations] conv on conv.[id] = mess.[convo_id] ";
     const std::string where =
-        " where " + since + " and not exists (select id from Messages histMess where histMess.[skype_id] = mess.id) "
-        "and mess.[body_xml] is not null and length([body_xml]) > 0" + ExclusionClause(excludedIdentities);
+        " where " + MessageRange(keyColumn, bound, aboveId) +
+        " and not exists (select id from Messages histMess where histMess.[skype_id] = mess.id)" + kHasBody +
+        ExclusionClause(excludedIdentities);
     // Whoever wrote them: an author without a contact row gets a user of
     // its own first.
     return unlisted_authors::AddUsers(messages + where) +
@@ -89,6 +108,16 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
            "CAST(mess.[timestamp]%86400 as integer) " + messages +
            "left join UsersAllowHistory skyusah on skyusah.[name] = conv.identity and skyusah.[is_allowed] <> 0" +
            unlisted_authors::kSenderContactJoin + where + ";";
+}
+
+std::string MessagesWithoutConversation(const std::string& keyColumn, std::int64_t bound,
+                                        std::optional<std::int64_t> aboveId, std::int64_t fromSecond) {
+    // "+": min() of the bare id would have SQLite walk main.db's messages in
+    // id order from the first, the whole table when none waits; this reads
+    // the seconds' index from fromSecond on.
+    return "select min(+mess.[id]) from skypeDb.Messages mess where mess.[timestamp] >= " + SqlNumber(fromSecond) +
+           " and " + MessageRange(keyColumn, bound, aboveId) + kHasBody +
+           " and not exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = mess.[convo_id]);";
 }
 
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax) {
@@ -123,6 +152,36 @@ std::string MissingConversations() {
            MembersWhere("part.[convo_id] in " + lacking +
                         " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id])") +
            " " + ConversationsWhere("conv.[id] in " + lacking) + " commit;";
+}
+
+std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
+    // Not "distinct": SQLite would then read every message's conversation
+    // from its index instead of the new rows by their ids.
+    const std::string touched = "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + ")";
+    // The rows first, then the members of those the history now holds (a
+    // conversation main.db lacks gets neither).
+    return "begin; " +
+           ConversationsWhere("conv.[id] in " + touched +
+                              " and not exists (select 1 from Conversations histConv where histConv.[skype_id] = "
+                              "conv.[id])") +
+           " " +
+           MembersWhere("part.[convo_id] in " + touched +
+                        " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
+                        "part.[convo_id])") +
+           " commit;";
+}
+
+std::string NewParticipants(std::int64_t lowest, std::int64_t highest) {
+    return MembersWhere("part.[id] > " + SqlNumber(lowest) + " and part.[id] <= " + SqlNumber(highest) +
+                        " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
+                        "part.[convo_id])");
+}
+
+std::string PhoneContactNames() {
+    const std::string phoneOnly = "from skypeDb.Contacts cont where cont.[id] = Users.[skype_id] and cont.[skypename] "
+                                  "is null and cont.[pstnnumber] is not null";
+    return "update Users set name = (select cont.[pstnnumber] " + phoneOnly + ") where exists (select 1 " + phoneOnly +
+           " and cont.[pstnnumber] is not Users.[name]);";
 }
 
 std::string ConversationMembers(std::int64_t conversationId) {

@@ -22,7 +22,9 @@ std::int64_t SecondOf(std::int64_t milliseconds);
 // Every user's isauthorized from the messenger's contact of the same id.
 std::string AuthorisationRefresh();
 
-// Contacts with usersMax < id <= contactsMax.
+// Contacts with usersMax < id <= contactsMax, each named by its account
+// name, else its phone number (as conversations and participants name it),
+// else its display name.
 std::string NewContacts(std::int64_t usersMax, std::int64_t contactsMax);
 
 // " and conv.identity NOT in ('a', 'b') ", or empty for no names.
@@ -40,6 +42,12 @@ std::string MissingContacts();
 std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::optional<std::int64_t> aboveId,
                         const std::vector<std::string>& excludedIdentities);
 
+// The lowest id of the messages NewMessages would read (with a body), of
+// the seconds from fromSecond on, whose conversation row main.db does not
+// have: one row, NULL when there is none.
+std::string MessagesWithoutConversation(const std::string& keyColumn, std::int64_t bound,
+                                        std::optional<std::int64_t> aboveId, std::int64_t fromSecond);
+
 // Conversations with historyMax < id <= messengerMax and their members, in
 // one transaction; a conversation or member pair already present is kept
 // as it is, so a repeated attempt adds nothing twice. One the user cleared
@@ -52,6 +60,21 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
 // damaged page lost the row, not after the user cleared the conversation
 // (which deletes the row and marks its messages deleted).
 std::string MissingConversations();
+
+// In one transaction, for the conversations of the history messages whose
+// row id is above messageRowId (those a copy just brought, all visible):
+// the row of each the history lacks, the user having cleared it or not, and
+// the members main.db lists that the history lacks.
+std::string ConversationsOfMessagesAbove(std::int64_t messageRowId);
+
+// The members of main.db's participant rows with lowest < id <= highest
+// whose conversation the history holds; those present are kept.
+std::string NewParticipants(std::int64_t lowest, std::int64_t highest);
+
+// Users an older Kelvarin named by display name although their contact has
+// only a phone number: named by that number, as their conversations and
+// participant rows name them.
+std::string PhoneContactNames();
 
 // The members of one conversation; those already present are kept, the
 // others are still added.

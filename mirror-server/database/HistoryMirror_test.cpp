@@ -110,7 +110,7 @@ MirrorWorld::Options InFolder(const wchar_t* folder) {
 void ExpectFirstCopyOfUsersConversationsAndMembers(Mirror& run) {
     EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || name || ':' || ifnull(isauthorized, 'null'), ' ') "
                            L"from (select * from Users order by skype_id)"),
-              L"1:kv.owner:1 2:bob:1 3:carol:1 4:Phone Friend:1");
+              L"1:kv.owner:1 2:bob:1 3:carol:1 4:+15550100:1");
     EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || identity || ':' || type, ' ') "
                            L"from (select * from Conversations order by skype_id)"),
               L"1:bob:1 2:#kv.owner/$carol;1234abcd:2");
@@ -150,7 +150,7 @@ void ExpectOwnMessagesUnderTheAccountsName(Mirror& run) {
     EXPECT_EQ(History(run, L"select group_concat(skype_id || ':' || name || ':' || displayname || ':' || "
                            L"ifnull(isauthorized, 'null'), ' ') from (select * from Users order by skype_id)"),
               L"-2:kv.owner:Alexandra Owner:null -1:dave:Dave Visitor:null 2:bob:Bob:1 3:carol:Carol:1 "
-              L"4:Phone Friend:Phone Friend:1 5:erin:Erin:1");
+              L"4:+15550100:Phone Friend:1 5:erin:Erin:1");
     EXPECT_EQ(History(run, L"select group_concat(skype_id || '=' || name, ' ') from (select m.skype_id, u.name "
                            L"from Messages m inner join Users u on u.skype_id = m.sender_id order by m.skype_id)"),
               L"11=carol 12=bob 13=kv.owner 14=kv.owner 15=dave 16=kv.owner 17=erin 18=kv.owner");
@@ -418,6 +418,157 @@ TEST(HistoryMirror, Scenarios) {
          }},
     };
     for (const Scenario& scenario : scenarios) RunScenario(scenario);
+}
+
+namespace {
+
+// What the window reaches of each conversation the history has a row or a
+// visible message of: "id=identity|member names|visible message ids", the
+// identity "-" without a row. The users tree, the calendar, the search and
+// the recent list join a message to its conversation's row and members.
+std::wstring WindowView(Mirror& run) {
+    return History(
+        run, L"select group_concat(line, ' / ') from (select ids.c || '=' || ifnull((select identity from "
+             L"Conversations where skype_id = ids.c), '-') || '|' || ifnull((select group_concat(name, ',') from "
+             L"(select u.name from ConversationsToUsers ctu join Users u on u.skype_id = ctu.user_id where "
+             L"ctu.convo_id = ids.c order by u.name)), '') || '|' || ifnull((select group_concat(skype_id, ',') from "
+             L"(select skype_id from Messages where conv_id = ids.c and isdeleted is null order by skype_id)), '') "
+             L"line from (select conv_id c from Messages where isdeleted is null union select skype_id from "
+             L"Conversations) ids order by ids.c)");
+}
+
+// What the window's delete of a conversation does, as when the user clears
+// it or deletes its last visible message.
+void DeleteConversationInHistory(Mirror& run, int conversation) {
+    const std::wstring id = std::to_wstring(conversation);
+    run.world.HistorySql(L"delete from Conversations where skype_id = " + id +
+                         L"; update Messages set isdeleted = 1 where conv_id = " + id +
+                         L"; delete from ConversationsToUsers where convo_id = " + id + L";");
+}
+
+constexpr wchar_t kBobDialog[] = L"1=bob|bob,kv.owner|";
+constexpr wchar_t kGroup[] = L"2=#kv.owner/$carol;1234abcd|+15550100,bob,carol,kv.owner|";
+
+// Dave's group (3) with the owner and the phone-only contact: main.db gets
+// its row, its participants and dave's contact row each in the step that
+// adds it.
+void AddDavesGroup(Mirror& run) {
+    run.world.Main().AddConversation({.id = 3, .identity = "#kv.owner/$dave;77", .type = 2, .displayname = "Dave's"});
+}
+void AddDavesGroupMembers(Mirror& run) {
+    for (const char* who : {"kv.owner", "dave", "+15550100"})
+        run.world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
+}
+void AddDave(Mirror& run) { run.world.Main().AddContact({.id = 5, .skypename = "dave", .displayname = "Dave"}); }
+
+}  // namespace
+
+// Every message the copy brings is reached through its conversation's row
+// and members, whatever order main.db wrote them in and whatever the window
+// deleted before; contacts are named as their conversations name them.
+TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
+    struct Case {
+        const char* name;
+        // Each step changes the world (and may check what the copy before
+        // it left), then one synchronisation runs.
+        std::vector<Step> steps;
+        std::wstring view;
+    };
+    const Case cases[] = {
+        {"a deleted conversation that is not the newest is written to again",
+         {ThreeMessages,
+          [](Mirror& run) {
+              DeleteConversationInHistory(run, 1);
+              run.world.AddMessage(13, T + 60, std::string("elsewhere"), 2, "carol");
+          },
+          [](Mirror& run) {
+              EXPECT_EQ(WindowView(run), std::wstring(kGroup) + L"11,13") << "a cleared conversation came back";
+              run.world.AddMessage(14, T + 120, std::string("back"), 1, "bob");
+              run.world.AddMessage(15, T + 180, std::string("again"), 1, "bob");
+          }},
+         std::wstring(kBobDialog) + L"14,15 / " + kGroup + L"11,13"},
+        {"members written after their conversation's row",
+         {Steps({ThreeMessages, AddDave, AddDavesGroup,
+                 [](Mirror& run) { run.world.AddMessage(13, T + 60, std::string("first"), 3, "dave"); }}),
+          [](Mirror& run) {
+              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 3"), L"0");
+              AddDavesGroupMembers(run);
+          }},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13"},
+        {"a member whose contact row comes after the copy of their conversation",
+         {Steps({ThreeMessages, AddDavesGroup, AddDavesGroupMembers,
+                 [](Mirror& run) { run.world.AddMessage(13, T + 60, std::string("first"), 3, "kv.owner"); }}),
+          [](Mirror& run) {
+              AddDave(run);
+              run.world.AddMessage(14, T + 120, std::string("hi all"), 3, "dave");
+          }},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13,14"},
+        {"a member who joins later",
+         {Steps({ThreeMessages, AddDave}),
+          [](Mirror& run) { run.world.Main().AddParticipant({.convoId = 2, .identity = std::string("dave")}); }},
+         std::wstring(kBobDialog) + L"12 / 2=#kv.owner/$carol;1234abcd|+15550100,bob,carol,dave,kv.owner|11"},
+        {"a message written before its conversation's row",
+         {ThreeMessages,
+          Steps({AddDave,
+                 [](Mirror& run) {
+                     run.world.AddMessage(13, T + 60, std::string("before the row"), 3, "dave");
+                     run.world.AddMessage(14, T + 120, std::string("elsewhere"), 1, "bob");
+                 }}),
+          [](Mirror& run) {
+              EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{11, 12, 14}));
+              AddDavesGroup(run);
+              AddDavesGroupMembers(run);
+          }},
+         std::wstring(kBobDialog) + L"12,14 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,dave,kv.owner|13"},
+        {"a message whose conversation row comes more than an hour of messages later stays out",
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.AddMessage(13, T + 60, std::string("before the row"), 3, "kv.owner");
+              run.world.AddMessage(14, T + 120, std::string("elsewhere"), 1, "bob");
+          },
+          [](Mirror& run) { run.world.AddMessage(15, T + 60 + kConversationRowWaitSeconds + 1); },
+          Steps({AddDavesGroup, AddDavesGroupMembers})},
+         std::wstring(kBobDialog) + L"12,14,15 / " + kGroup + L"11 / 3=#kv.owner/$dave;77|+15550100,kv.owner|"},
+        {"a contact with only a phone number is named by it",
+         {Steps({ThreeMessages, [](Mirror& run) {
+              run.world.Main().AddConversation({.id = 3, .identity = "+15550100", .type = 1, .displayname = "Phone"});
+              for (const char* who : {"kv.owner", "+15550100"})
+                  run.world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
+              run.world.AddMessage(13, T - 60, std::string("call me"), 3, "kv.owner");
+          }}),
+          // Their history switched off under their name, as their item in the users tree does.
+          [](Mirror& run) {
+              run.world.HistorySql(L"insert into UsersAllowHistory (name, is_allowed) select name, 0 from Users "
+                                   L"where skype_id = 4");
+              run.world.AddMessage(14, T + 60, std::string("not kept"), 3, "kv.owner");
+          }},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11 / 3=+15550100|+15550100,kv.owner|13"},
+        {"a phone-only contact an older Kelvarin named by display name",
+         {Steps({[](Mirror& run) {
+                     run.world.HistorySql(
+                         L"insert into Users (skype_id, displayname, name, isauthorized) values (1, 'Alex Owner', "
+                         L"'kv.owner', 1), (2, 'Bob', 'bob', 1), (3, 'Carol', 'carol', 1), (4, 'Phone Friend', "
+                         L"'Phone Friend', 1)");
+                 },
+                 ThreeMessages})},
+         std::wstring(kBobDialog) + L"12 / " + kGroup + L"11"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::RecordedPauses pauses;
+        MirrorWorld world(kMs);
+        world.AddStandardRows();
+        CDBTableMessage table;
+        Mirror run{world, table, pauses, nullptr, nullptr};
+        DbConnection mainConnection(world.MainDbPathUtf8());
+        for (const Step& step : c.steps) {
+            step(run);
+            EXPECT_TRUE(table.SincData(mainConnection));
+        }
+        EXPECT_EQ(WindowView(run), c.view);
+        EXPECT_EQ(History(run, L"select group_concat(name, ',') from (select name from Users where skype_id = 4)"),
+                  L"+15550100");
+    }
 }
 
 namespace {
@@ -776,10 +927,10 @@ TEST(HistoryMirror, ARefillBringsBackContactsAndConversationsLostFromTheMiddle) 
         const wchar_t* members;
     };
     const Case cases[] = {
-        {"version 70 main.db", kMs, L"1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin",
+        {"version 70 main.db", kMs, L"1:kv.owner 2:bob:Robert here 3:carol:Carol 4:+15550100 5:erin:Erin",
          L"1-1 1-2 2-1 2-2 2-3 2-4 4-1 4-5"},
         {"version 66 main.db without the owner's contact row", WithoutOwnerContact(kV66),
-         L"-1:kv.owner 2:bob:Robert here 3:carol:Carol 4:Phone Friend 5:erin:Erin", L"1-2 2-2 2-3 2-4 4-5"},
+         L"-1:kv.owner 2:bob:Robert here 3:carol:Carol 4:+15550100 5:erin:Erin", L"1-2 2-2 2-3 2-4 4-5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,8 @@
 #include "SyncPlan.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr std::int64_t kClockSlackSeconds = 86400;
@@ -44,13 +47,27 @@ SyncPlan PlanSynchronisation(const SyncFacts& facts) {
         const bool historyHasMessages = facts.historyMessageIdMax && *facts.historyMessageIdMax > 0;
         const bool lateMessages =
             historyHasMessages && facts.messageIdMax && *facts.messageIdMax > *facts.historyMessageIdMax;
+        std::optional<std::int64_t> aboveId = historyHasMessages ? facts.historyMessageIdMax : std::nullopt;
+        // A message left for want of its conversation row is read again,
+        // though later messages were copied.
+        if (facts.waitingMessageId) aboveId = std::min(aboveId.value_or(INT64_MAX), *facts.waitingMessageId - 1);
         if (facts.refill) {
             // Any id counts (messenger ids are positive); the copy skips
             // those the history holds.
             plan.messages = MessageCopy{*since, 0};
-        } else if (facts.newestKey >= *since || lateMessages) {
-            plan.messages = MessageCopy{*since, historyHasMessages ? facts.historyMessageIdMax : std::nullopt};
+        } else if (facts.newestKey >= *since || lateMessages || facts.waitingMessageId) {
+            plan.messages = MessageCopy{*since, aboveId};
         }
     }
+    if (plan.messages) {
+        const std::int64_t newestSecond = facts.milliseconds ? facts.newestKey / 1000 : facts.newestKey;
+        plan.waitingFromSecond = newestSecond - kConversationRowWaitSeconds;
+        // A history without conversations gets every one of main.db's, with
+        // its members, from the range of new conversations.
+        if (facts.historyConversationsMax.value_or(0) > 0)
+            plan.conversationsOfMessagesAbove = facts.historyMessageRowMax;
+    }
+    plan.participants = NewIds(facts.participantsCopied, facts.participantsMax);
+    plan.phoneContactNames = facts.firstCopy || facts.refill;
     return plan;
 }

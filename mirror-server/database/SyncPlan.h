@@ -20,6 +20,18 @@ struct SyncFacts {
     std::optional<std::int64_t> contactsMax;          // main.db's highest contact id
     std::optional<std::int64_t> historyConversationsMax;
     std::optional<std::int64_t> conversationsMax;
+    // The highest row id of the history's messages before the copy: the
+    // messages it brings get higher ones.
+    std::optional<std::int64_t> historyMessageRowMax;
+    // main.db's highest participant row id, now and when this mirror last
+    // copied (nothing before its first copy).
+    std::optional<std::int64_t> participantsMax;
+    std::optional<std::int64_t> participantsCopied;
+    // The lowest message id an earlier copy left for want of its
+    // conversation row in main.db (MessagesWithoutConversation).
+    std::optional<std::int64_t> waitingMessageId;
+    // No copy of this mirror has run all its statements yet.
+    bool firstCopy = false;
     // The history is a fresh one in place of a damaged file: every message,
     // contact and conversation of main.db it lacks is copied, old ones too
     // (the damaged file held them; what could be read of it was taken over
@@ -54,11 +66,32 @@ struct SyncPlan {
     // one of its visible (not deleted) messages, with its members. One the
     // user cleared (its row deleted, its messages marked deleted) stays out.
     bool missingConversations = false;
+    // After the messages, the seconds from which a message main.db holds
+    // without its conversation row is looked for, to be copied by a later
+    // copy once the row is there.
+    std::optional<std::int64_t> waitingFromSecond;
+    // After the messages, for the conversations of the history messages
+    // whose row id is above this one (those this copy brought): the row
+    // each lacks and the members the history lacks. Not for a history
+    // without conversations, which gets them all from `conversations`.
+    std::optional<std::int64_t> conversationsOfMessagesAbove;
+    // Participant rows of main.db new since the last copy (members who
+    // joined, or were written after their conversation's row).
+    std::optional<IdRange> participants;
+    // Users an older Kelvarin named by display name although their contact
+    // has only a phone number are named by that number.
+    bool phoneContactNames = false;
     bool operator==(const SyncPlan&) const = default;
 };
 
 // The first copy into an empty history takes the five days before main.db's newest key.
 inline constexpr std::int64_t kFirstCopyWindowSeconds = 432000;
+
+// A message main.db holds without its conversation row is waited for while
+// main.db's newest message is at most this much newer: the messenger writes
+// the row soon after, if at all (a message whose conversation is gone for
+// good would otherwise keep every later copy reading from it).
+inline constexpr std::int64_t kConversationRowWaitSeconds = 3600;
 
 SyncPlan PlanSynchronisation(const SyncFacts& facts);
 

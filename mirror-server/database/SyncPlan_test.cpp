@@ -96,6 +96,21 @@ TEST(SyncPlan, WhichMessagesAreCopied) {
          std::nullopt},
         {"an empty history has no id bound",
          [](SyncFacts& f) { f.historyMessageIdMax.reset(); }, Copy(kNewestMs - kWindowMs)},
+        {"a message left for want of its conversation row is read again",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond;
+             f.historyMessageIdMax = 11;
+             f.waitingMessageId = 9;
+         },
+         Copy(kNewestSecond * 1000, 8)},
+        {"a message left for want of its conversation row is looked for though nothing is new",
+         [](SyncFacts& f) {
+             f.historyNewestSecond = kNewestSecond + 10;
+             f.historyMessageIdMax = f.messageIdMax = 13;
+             f.firstKeyInNewestSecond = (kNewestSecond + 10) * 1000;
+             f.waitingMessageId = 12;
+         },
+         Copy((kNewestSecond + 10) * 1000, 11)},
     };
     for (const Case& c : cases) EXPECT_EQ(PlanSynchronisation(Facts(c.change)).messages, c.expected) << c.name;
 }

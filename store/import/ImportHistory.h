@@ -40,7 +40,9 @@ inline constexpr int kImportCancelled = -1;
 inline constexpr int kImportAccountFailed = -2;
 
 // Imports every chat of the account in batches (ImportBatchSize), leaving
-// out conversations whose history is switched off. `cancelled` is asked
+// out conversations whose history is switched off (the script finds them by
+// their identity in main.db; those the history still has a row of are left
+// out of the batches, not counted as skipped). `cancelled` is asked
 // before each batch. A batch whose script fails, or that is dropped because
 // the account failed while it was being made, counts its chats as skipped.
 // Never throws.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DamagedFile.h"
+#include "DeletionStatements.h"
 #include "EngineTestSupport.h"
 #include "FakeMessenger.h"
 #include "ImportFixture.h"
@@ -85,6 +86,28 @@ TEST_F(ImportHistoryTest, LeavesOutUntrackedChatsWithoutCountingThem) {
     EXPECT_EQ(ImportedCount(), L"10");
     EXPECT_EQ(m_world.History().Value(L"select count(*) from Messages where conv_id > 10"), L"0");
     EXPECT_EQ(m_listener.reports.back(), L"15 of 15 chats ( skipped : 0 )|100");
+}
+
+// The user switched a conversation's history off, then cleared it (its row
+// and members go, its messages are marked deleted), and the messenger went
+// on writing into it: the import still knows it by its identity and brings
+// in none of its messages.
+TEST_F(ImportHistoryTest, LeavesOutAnExcludedChatWhoseRowWasCleared) {
+    auto account = AccountWithChats(3);
+    m_world.AddHistoryMessage(1002, 2, L"text 2");
+    m_world.Untrack(2, L"c2");
+    ASSERT_EQ(DeleteConversation(2), 0);
+    m_world.AddMessage(1102, 2, "alice", "written while switched off");
+
+    const ImportOutcome outcome = Run(*account);
+
+    EXPECT_EQ(outcome.skipped, 0);
+    EXPECT_EQ(m_world.History().Value(L"select group_concat(skype_id || ':' || ifnull(isdeleted, 'shown'), ' ') "
+                                      L"from (select * from Messages where conv_id = 2 order by skype_id)"),
+              L"1002:1");
+    EXPECT_EQ(m_world.History().Value(L"select group_concat(skype_id, ' ') from (select skype_id from Messages "
+                                      L"where conv_id <> 2 order by skype_id)"),
+              L"1001 1003");
 }
 
 TEST_F(ImportHistoryTest, FailedAndDroppedBatchesCountTheirChatsAsSkipped) {

@@ -26,8 +26,12 @@ std::wstring MakeImportScript(const ImportBatch& batch) {
     // return.
     const std::wstring messages =
         L"from skypedb.messages mess inner join skypedb.[conversations] conv on conv.[id] = mess.[convo_id]";
+    // A conversation whose history the user switched off is known by its
+    // identity, whether or not the history still has its row.
     const std::wstring where = L" where conv.[id]" + ids +
-                               L" and mess.[body_xml] is not null and length(mess.[body_xml]) != 0";
+                               L" and mess.[body_xml] is not null and length(mess.[body_xml]) != 0 and not exists "
+                               L"(select 1 from UsersAllowHistory off where off.[name] = conv.[identity] and "
+                               L"off.[is_allowed] = 0)";
     // Attaching is not allowed inside a transaction; the transaction keeps a
     // failed insert from leaving its batch deleted (ExecuteScript reopens the
     // connection after a failure, which rolls it back).

@@ -13,7 +13,9 @@ struct ImportBatch {
 // The script of one batch: attaches main.db as skypedb, replaces inside one
 // transaction exactly the history rows whose messages the batch brings back
 // (soft-deleted ones included, so they return), and detaches. A message
-// comes back when its body is neither NULL nor empty, whoever wrote it: an
+// comes back when its body is neither NULL nor empty and the history of its
+// conversation is not switched off (UsersAllowHistory names the
+// conversation's identity in main.db), whoever wrote it: an
 // author without a contact row gets a history user of its own first
 // (UnlistedAuthorsSql.h). Rows the messenger no longer holds are left alone.
 std::wstring MakeImportScript(const ImportBatch& batch);
