@@ -85,7 +85,9 @@ protected:
 };
 
 // The first row of a conversation's run on one day: a band with the date
-// and the conversation's text above the message.
+// and the conversation's text above the message, while its flags say it
+// starts the run (rows merged above it may take that over; it is measured
+// again then and draws as a plain row).
 class DG_StartChatRow : public DG_ROW {
 public:
     using DG_ROW::DG_ROW;

@@ -1,6 +1,7 @@
 #include "PopulatedHistory.h"
 
 #include <map>
+#include <stdexcept>
 
 #include "HistoryDb.h"
 
@@ -75,6 +76,12 @@ std::vector<FixtureMessage> MakeMessages() {
 const std::vector<FixtureMessage>& FixtureMessages() {
     static const std::vector<FixtureMessage> messages = MakeMessages();
     return messages;
+}
+
+MessageKey FixtureKey(int skypeId) {
+    for (const auto& m : FixtureMessages())
+        if (m.skypeId == skypeId) return {m.timestamp, skypeId};
+    throw std::out_of_range("no such fixture message");
 }
 
 void CreatePopulatedHistory(const std::wstring& path) {
