@@ -110,7 +110,7 @@ public:
     void LoadAroundMessage(int pivot);
     // Merges a page the grid loaded for a marker row into the around list
     // of `ids` and returns that list, which the grid shows again. `beyond`
-    // is what SelectMessagePageById answered for the page: the marker on the
+    // is what MessagesBeyondPage answered for the page: the marker on the
     // page's side stays while more messages lie beyond it.
     RowList* MergeAroundPage(const Ids& ids, const MessagePage& page, bool older, int beyond);
     void LoadLatestAround(const Ids& ids);

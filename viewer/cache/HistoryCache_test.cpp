@@ -894,6 +894,12 @@ TEST_F(PagingTest, ADayHeaderOnlyAboveTheFirstRowOfTheDayWhereverPagesJoin) {
         EXPECT_EQ(BandRows(*grid_->rows), firstOfEachDay);
         Paint();
     }
+
+    // A day's first message deleted: the next one carries the band.
+    cache_->ForgetMessages({kFirstId + 9});
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(BandRows(*grid_->rows), (Ids{kFirstId, kFirstId + 10, kFirstId + 81}));
+    Paint();
 }
 
 }  // namespace
