@@ -35,6 +35,27 @@ bool Intersects(const std::vector<int>& key, const std::vector<int>& ids) {
 
 MessageKey KeyOfRow(const DG_ROW& row) { return {row.time, row.messageId}; }
 
+// What a message row shows, apart from its class, kind and flags.
+struct RowContent {
+    std::wstring text;
+    std::wstring senderDisplay;
+    std::wstring senderName;
+    std::int64_t time = 0;
+    std::int64_t day = 0;
+    int conversationId = 0;
+    int messageId = 0;
+};
+
+void Show(DG_ROW& row, RowContent content) {
+    row.text = std::move(content.text);
+    row.senderDisplay = std::move(content.senderDisplay);
+    row.senderName = std::move(content.senderName);
+    row.SetTime(content.time);
+    row.day = content.day;
+    row.conversationId = content.conversationId;
+    row.messageId = content.messageId;
+}
+
 // Where a message of `key` belongs in a list: before the first row after it
 // (marker rows stay at the ends).
 std::size_t PlaceOf(const RowList& list, const MessageKey& key) {
@@ -491,36 +512,25 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
 std::unique_ptr<DG_ROW> HistoryCache::MakeRow(const MessageRecord& record) {
     int kind = record.direction;
     if (kind == kDirectionUndecided) kind = record.sender != ownName_ ? kDirectionOther : kDirectionOwn;
-    std::unique_ptr<DG_ROW> row;
-    if (record.flags & kRowStartsRun) {
-        auto start = std::make_unique<DG_StartChatRow>(kind, record.flags);
-        GetMemberText(record.conversationId, start->conversationText);
-        row = std::move(start);
-    } else if (record.flags & kRowCall) {
-        row = std::make_unique<DG_CallChatRow>(kind, record.flags);
-    } else {
-        row = std::make_unique<DG_ROW>(kind, record.flags);
-    }
-    row->text = BodyXmlToText(record.body);
-    row->senderDisplay = names_.DisplayName(record.sender);
-    row->senderName = record.sender;
-    row->SetTime(record.timestamp);
-    row->day = record.day;
-    row->conversationId = record.conversationId;
-    row->messageId = record.messageId;
+    std::unique_ptr<DG_ROW> row = MakeRowOfClass(kind, record.flags, record.conversationId);
+    Show(*row, {BodyXmlToText(record.body), names_.DisplayName(record.sender), record.sender, record.timestamp,
+                record.day, record.conversationId, record.messageId});
     return row;
 }
 
+std::unique_ptr<DG_ROW> HistoryCache::MakeRowOfClass(int kind, int flags, int conversationId) {
+    if (flags & kRowStartsRun) {
+        auto start = std::make_unique<DG_StartChatRow>(kind, flags);
+        GetMemberText(conversationId, start->conversationText);
+        return start;
+    }
+    if (flags & kRowCall) return std::make_unique<DG_CallChatRow>(kind, flags);
+    return std::make_unique<DG_ROW>(kind, flags);
+}
+
 std::unique_ptr<DG_ROW> HistoryCache::MakeStartRowFrom(const DG_ROW& row) {
-    auto start = std::make_unique<DG_StartChatRow>(row.kind, row.flags | kRowStartsRun);
-    GetMemberText(row.conversationId, start->conversationText);
-    start->text = row.text;
-    start->senderDisplay = row.senderDisplay;
-    start->senderName = row.senderName;
-    start->SetTime(row.time);
-    start->day = row.day;
-    start->conversationId = row.conversationId;
-    start->messageId = row.messageId;
+    std::unique_ptr<DG_ROW> start = MakeRowOfClass(row.kind, row.flags | kRowStartsRun, row.conversationId);
+    Show(*start, {row.text, row.senderDisplay, row.senderName, row.time, row.day, row.conversationId, row.messageId});
     return start;
 }
 

@@ -178,6 +178,9 @@ private:
     // set right too. A plain row that comes to start a run is made again, so
     // a grid that shows the list lets go of it first and gets it back.
     void InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records);
+    // A start row (with its header text), a call row or a plain row, as
+    // the flags tell.
+    std::unique_ptr<DG_ROW> MakeRowOfClass(int kind, int flags, int conversationId);
     std::unique_ptr<DG_ROW> MakeStartRowFrom(const DG_ROW& row);
     // Whether the row starts its run: its flag, or a plain row made again
     // as a start row (a grid must not hold it).
