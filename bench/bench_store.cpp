@@ -94,9 +94,9 @@ int wmain(int argc, wchar_t** argv) {
         {
             const std::string where = " from Messages where conv_id = " + std::to_string(busiest) +
                                       " and skype_timestamp >= " + std::to_string(middleTime) +
-                                      " order by skype_timestamp, skype_id limit 1";
+                                      " order by skype_timestamp, id limit 1";
             middleKey.time = QueryInt(raw.Handle(), ("select skype_timestamp" + where).c_str());
-            middleKey.messageId = QueryInt(raw.Handle(), ("select skype_id" + where).c_str());
+            middleKey.rowId = QueryInt(raw.Handle(), ("select id" + where).c_str());
         }
         std::tm lastDate{};
         const __time64_t last = lastTime;

@@ -67,6 +67,7 @@ public:
     bool selected = false;
     int conversationId = 0;
     int messageId = 0;  // the messenger's skype_id; 0 for a marker row
+    int rowId = 0;      // Messages.id: orders the messages of one second
     int headerWidth = 0;
     int headerHeight = 0;  // the sender/time line's height at the last measure
     int measureGeneration = 0;  // the grid's layout generation at the last measure

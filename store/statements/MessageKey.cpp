@@ -11,7 +11,7 @@ std::wstring KeyCondition(const std::wstring& prefix, const MessageKey& key, boo
         text << time << (older ? L" <= " : L" > ") << key.time;
     } else {
         text << time << (older ? L" <= " : L" >= ") << key.time << L" and not (" << time << L" = " << key.time
-             << L" and " << prefix << L"skype_id" << (older ? L" >= " : L" <= ") << key.messageId << L")";
+             << L" and " << prefix << L"id" << (older ? L" >= " : L" <= ") << key.rowId << L")";
     }
     return text.str();
 }

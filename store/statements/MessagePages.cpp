@@ -43,10 +43,10 @@ void SelectMessagePage(const std::vector<int>& ids, const std::optional<MessageK
     std::wstring query = std::wstring(kPageSelect) + L" where";
     if (pivot) query += L" " + KeyCondition(L"mess.", *pivot, backward) + L" and";
     if (!ids.empty()) query += PageConversationColumn(ids) + MakeIdCondition(ids) + L" and";
-    // The time index holds the order up to the second; SQLite sorts only
-    // the rows of one second at a time and stops after a page.
-    query += backward ? L" isdeleted is null order by mess.skype_timestamp desc, mess.skype_id desc"
-                      : L" isdeleted is null order by mess.skype_timestamp, mess.skype_id";
+    // The time index holds this order (its last column is the row id):
+    // SQLite walks it from the pivot and stops after a page.
+    query += backward ? L" isdeleted is null order by mess.skype_timestamp desc, mess.id desc"
+                      : L" isdeleted is null order by mess.skype_timestamp, mess.id";
     RunMessageQuery(query + MakeLimitClause(), page, backward);
 }
 

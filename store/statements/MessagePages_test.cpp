@@ -122,8 +122,8 @@ TEST_F(MessagePagesTest, WhatLiesBeyondAKey) {
 }
 
 // Messages that share a second: pages from a message of that second go on
-// from that message, in message id order, whatever order the rows were
-// written in; a walk to either end meets every message once.
+// from that message, in the order the rows were stored (41 last of its
+// second); a walk to either end meets every message once.
 TEST(MessagePagesSharedSecond, WalksMeetEveryMessageOnce) {
     statementstest::OpenedHistory history(statementstest::OpenedHistory::Content::SchemaOnly);
     constexpr std::int64_t kStart = 1700000000;
@@ -153,7 +153,8 @@ TEST(MessagePagesSharedSecond, WalksMeetEveryMessageOnce) {
             const int further = backward ? kOlderMessagesExist : kNewerMessagesExist;
             EXPECT_EQ((MessagesBeyondPage({7}, page) & further) != 0, walked.size() < 130u);
         }
-        EXPECT_EQ(walked, backward ? Descending(130, 1) : Ascending(1, 130));
+        const std::vector<int> oldestFirst = Join(Join(Ascending(1, 40), Descending(100, 41)), Ascending(101, 130));
+        EXPECT_EQ(walked, backward ? std::vector<int>(oldestFirst.rbegin(), oldestFirst.rend()) : oldestFirst);
     }
 }
 
@@ -179,8 +180,8 @@ TEST_F(MessagePagesTest, PagesSeekOnATimeIndex) {
             EXPECT_NE(plan.find(std::wstring(L"SEARCH mess USING INDEX ") + c.index), std::wstring::npos);
             EXPECT_NE(plan.find(backward ? L"skype_timestamp<" : L"skype_timestamp>"), std::wstring::npos)
                 << "a range, not a scan";
-            // Only the rows of one second are sorted, never the whole range.
-            EXPECT_NE(plan.find(L"TEMP B-TREE FOR RIGHT PART OF ORDER BY"), std::wstring::npos);
+            // The index holds the order (time, then row id): nothing is sorted.
+            EXPECT_EQ(plan.find(L"TEMP B-TREE"), std::wstring::npos);
         }
     }
 }

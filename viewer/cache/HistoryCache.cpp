@@ -33,7 +33,7 @@ bool Intersects(const std::vector<int>& key, const std::vector<int>& ids) {
     return std::any_of(key.begin(), key.end(), [&](int id) { return Contains(ids, id); });
 }
 
-MessageKey KeyOfRow(const DG_ROW& row) { return {row.time, row.messageId}; }
+MessageKey KeyOfRow(const DG_ROW& row) { return {row.time, row.rowId}; }
 
 // What a message row shows, apart from its class, kind and flags.
 struct RowContent {
@@ -44,6 +44,7 @@ struct RowContent {
     std::int64_t day = 0;
     int conversationId = 0;
     int messageId = 0;
+    int rowId = 0;
 };
 
 void Show(DG_ROW& row, RowContent content) {
@@ -54,6 +55,7 @@ void Show(DG_ROW& row, RowContent content) {
     row.day = content.day;
     row.conversationId = content.conversationId;
     row.messageId = content.messageId;
+    row.rowId = content.rowId;
 }
 
 // Where a message of `key` belongs in a list: before the first row after it
@@ -424,12 +426,12 @@ bool HistoryCache::ShowCachedMessage(int messageId) {
 }
 
 void HistoryCache::LoadAroundMessage(int pivot) {
-    const int conversation = SelectConversationIdByMessage(pivot - 1);
-    if (conversation == -1) return;
-    const Ids ids = {conversation};
+    MessageRecord bookmarked;
+    if (!SelectMessageById(pivot - 1, bookmarked)) return;
+    const Ids ids = {bookmarked.conversationId};
     MessagePage page;
     // The page up to and including the bookmarked message.
-    SelectMessagePage(ids, MessageKey{SelectMessageTimestamp(pivot - 1), pivot}, true, page);
+    SelectMessagePage(ids, MessageKey{bookmarked.timestamp, std::int64_t{bookmarked.rowId} + 1}, true, page);
     const int beyond = MessagesBeyondPage(ids, page);
     if (!page.empty())
         MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, (beyond & kNewerMessagesExist) ? 1 : 0,
@@ -514,7 +516,7 @@ std::unique_ptr<DG_ROW> HistoryCache::MakeRow(const MessageRecord& record) {
     if (kind == kDirectionUndecided) kind = record.sender != ownName_ ? kDirectionOther : kDirectionOwn;
     std::unique_ptr<DG_ROW> row = MakeRowOfClass(kind, record.flags, record.conversationId);
     Show(*row, {BodyXmlToText(record.body), names_.DisplayName(record.sender), record.sender, record.timestamp,
-                record.day, record.conversationId, record.messageId});
+                record.day, record.conversationId, record.messageId, record.rowId});
     return row;
 }
 
@@ -530,7 +532,8 @@ std::unique_ptr<DG_ROW> HistoryCache::MakeRowOfClass(int kind, int flags, int co
 
 std::unique_ptr<DG_ROW> HistoryCache::MakeStartRowFrom(const DG_ROW& row) {
     std::unique_ptr<DG_ROW> start = MakeRowOfClass(row.kind, row.flags | kRowStartsRun, row.conversationId);
-    Show(*start, {row.text, row.senderDisplay, row.senderName, row.time, row.day, row.conversationId, row.messageId});
+    Show(*start,
+         {row.text, row.senderDisplay, row.senderName, row.time, row.day, row.conversationId, row.messageId, row.rowId});
     return start;
 }
 

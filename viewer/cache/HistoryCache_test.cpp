@@ -372,7 +372,7 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // which stays at the front.
     MessagePage older;
     const DG_ROW& anchor = *(*grid_->rows)[1];
-    SelectMessagePage({14}, MessageKey{anchor.time, anchor.messageId}, true, older);
+    SelectMessagePage({14}, MessageKey{anchor.time, anchor.rowId}, true, older);
     int beyond = MessagesBeyondPage({14}, older);
     ASSERT_EQ(older.size(), 50u);
     RowList* merged = cache_->MergeAroundPage({14}, older, true, beyond);
@@ -392,7 +392,8 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // no further opening is needed to find nothing.
     MessagePage newer;
     const std::int64_t time6150 = statementstest::kCarolStart + kDay + 150 * kHour;
-    SelectMessagePage({14}, MessageKey{time6150, 6150}, false, newer);
+    SelectMessagePage({14}, MessageKey{time6150, std::stoll(history_.Value(L"select id from Messages where skype_id = 6150"))},
+                      false, newer);
     beyond = MessagesBeyondPage({14}, newer);
     ASSERT_EQ(newer.size(), 50u);
     ASSERT_EQ(newer.back().messageId, 6200);
@@ -779,7 +780,9 @@ protected:
         history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
                          L"values ('late', 20, 2, " + std::to_wstring(id) + L", " + std::to_wstring(time) + L", " +
                          std::to_wstring(time / kDay * kDay) + L")");
-        cache_->AddMessage(NewMessage(kConversation, id, time));
+        MessageRecord record = NewMessage(kConversation, id, time);
+        record.rowId = std::stoi(history_.Value(L"select id from Messages where skype_id = " + std::to_wstring(id)));
+        cache_->AddMessage(record);
     }
 
     // The stored ids listed, in order; names the ones missing or extra.
@@ -804,7 +807,7 @@ protected:
     Ids Stored() const {
         Ids ids;
         for (const auto& row : history_.Rows(L"select skype_id from Messages where conv_id = 20 and isdeleted is null "
-                                             L"order by skype_timestamp, skype_id"))
+                                             L"order by skype_timestamp, id"))
             ids.push_back(std::stoi(row.front()));
         return ids;
     }

@@ -638,7 +638,7 @@ void MessageGrid::LoadBeyondMarker(bool older) {
     const std::vector<int> ids = m_shownIds;
     if (m_cache) {
         MessagePage page;
-        SelectMessagePage(ids, MessageKey{anchor->time, anchorId}, older, page);
+        SelectMessagePage(ids, MessageKey{anchor->time, anchor->rowId}, older, page);
         const int beyond = MessagesBeyondPage(ids, page);
         ClearSelection();
         RowList* merged = m_cache->MergeAroundPage(ids, page, older, beyond);

@@ -427,7 +427,7 @@ TEST_F(HistoryWindowTest, PagingBackWithPageUpReachesEveryMessageInItsPlace) {
     std::vector<int> stored, firstOfDay;
     int previousDay = -1;
     for (const auto& row : m_history.Rows(L"select skype_id, skype_timestamp from Messages where conv_id = 20 "
-                                          L"and isdeleted is null order by skype_timestamp, skype_id")) {
+                                          L"and isdeleted is null order by skype_timestamp, id")) {
         stored.push_back(std::stoi(row[0]));
         std::tm local{};
         ASSERT_TRUE(ToLocalTime(std::stoll(row[1]), local));

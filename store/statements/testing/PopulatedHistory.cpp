@@ -79,8 +79,9 @@ const std::vector<FixtureMessage>& FixtureMessages() {
 }
 
 MessageKey FixtureKey(int skypeId) {
-    for (const auto& m : FixtureMessages())
-        if (m.skypeId == skypeId) return {m.timestamp, skypeId};
+    const std::vector<FixtureMessage>& messages = FixtureMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].skypeId == skypeId) return {messages[i].timestamp, static_cast<std::int64_t>(i) + 1};
     throw std::out_of_range("no such fixture message");
 }
 

@@ -44,7 +44,9 @@ struct FixtureMessage {
 
 // Every message of the fixture, in insertion order.
 const std::vector<FixtureMessage>& FixtureMessages();
-// The key of a fixture message; throws for an unknown id.
+// The key of a fixture message (its row id is its place in FixtureMessages,
+// counted from 1, as they are written in that order); throws for an unknown
+// id.
 MessageKey FixtureKey(int skypeId);
 
 // Creates the database at `path`.
