@@ -58,6 +58,13 @@ std::int64_t QueryInt(sqlite3* db, const char* sql) {
     return value;
 }
 
+// The newest page and what lies beyond it, as a bookmark's list reads it.
+void NewestPage(const std::vector<int>& ids) {
+    MessagePage page;
+    SelectMessagePage(ids, std::nullopt, true, page);
+    MessagesBeyondPage(ids, page);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -81,6 +88,16 @@ int wmain(int argc, wchar_t** argv) {
         const int busiest = static_cast<int>(QueryInt(
             raw.Handle(), "select conv_id from Messages group by conv_id order by count(*) desc limit 1"));
         const std::int64_t middleTime = kHistoryStart + kHistorySpan / 2;
+        // A message in the middle of the busiest conversation: where Page Up
+        // pages from.
+        MessageKey middleKey;
+        {
+            const std::string where = " from Messages where conv_id = " + std::to_string(busiest) +
+                                      " and skype_timestamp >= " + std::to_string(middleTime) +
+                                      " order by skype_timestamp, id limit 1";
+            middleKey.time = QueryInt(raw.Handle(), ("select skype_timestamp" + where).c_str());
+            middleKey.rowId = QueryInt(raw.Handle(), ("select id" + where).c_str());
+        }
         std::tm lastDate{};
         const __time64_t last = lastTime;
         _localtime64_s(&lastDate, &last);
@@ -94,9 +111,10 @@ int wmain(int argc, wchar_t** argv) {
                           ("select count(*) from Messages where conv_id = " + std::to_string(busiest)).c_str())));
 
         const std::vector<Case> cases = {
-            {"page_by_id_all", [] { MessagePage page; SelectMessagePageById({}, -1, true, page); }},
-            {"page_by_id_one", [busiest] { MessagePage page; SelectMessagePageById({busiest}, -1, true, page); }},
-            {"page_by_time", [middleTime] { MessagePage page; SelectMessagePageByTime({}, true, middleTime, page); }},
+            {"page_newest_all", [] { NewestPage({}); }},
+            {"page_newest_one", [busiest] { NewestPage({busiest}); }},
+            {"page_by_time", [middleTime] { MessagePage page; SelectMessagePage({}, StartOfSecond(middleTime), true, page); }},
+            {"page_by_key_one", [busiest, middleKey] { MessagePage page; SelectMessagePage({busiest}, middleKey, true, page); }},
             {"search_rare_word", [] { MessagePage page; SearchMessages({}, kRareWord, &page); }},
             {"calendar_years", [] { std::vector<std::tm> dates; SelectMessageYears({}, dates); }},
             {"calendar_months", [year] { std::vector<std::tm> dates; SelectMessageMonths(year, {}, dates); }},
@@ -119,7 +137,7 @@ int wmain(int argc, wchar_t** argv) {
             RunRaw(raw.Handle(), {L"drop index if exists " + name.substr(0, name.find(L' '))});
         }
         for (const Case& c : cases)
-            if (c.name == "page_by_id_one" || c.name == "calendar_years" || c.name == "recent_conversations")
+            if (c.name == "page_newest_one" || c.name == "calendar_years" || c.name == "recent_conversations")
                 measure(c, c.name + "_without_message_indexes");
         // The statements the calendar and the recent list ran before they
         // read through the indexes, straight on SQLite.

@@ -24,12 +24,14 @@
 #include "FakeMessenger.h"
 #include "HistoryConnection.h"
 #include "HistoryGenerator.h"
+#include "MessagePages.h"
 #include "RowCallbacks.h"
 #include "Seams.h"
 #include "SkypeInfo.h"
 #include "StatementTiming.h"
 #include "UserListTreeView.h"
 #include "UsersTreeModel.h"
+#include "Utf8Conversion.h"
 
 namespace {
 
@@ -70,6 +72,43 @@ void PrintStatementShapes(const std::string& name, sqlite3* raw, const std::vect
     std::sort(slowest.rbegin(), slowest.rend());
     std::fprintf(stderr, "%s: %zu statements, %.1f ms alone\n", name.c_str(), statements.size(), total);
     for (const auto& [ms, text] : slowest) std::fwprintf(stderr, L"  %9.1f ms  %ls\n", ms, text.c_str());
+}
+
+// Pages older from the newest message, as the grid asks for them at its
+// start: whether older messages exist, then the page from the oldest row.
+void WalkPagesOlder(const std::vector<int>& ids, int pages) {
+    MessagePage page;
+    SelectMessagePage(ids, std::nullopt, true, page);
+    for (int i = 1; i < pages && !page.empty(); ++i) {
+        const MessageKey oldest = KeyOf(page.back());
+        if (!HasMessagesBeyond(ids, oldest, true)) return;
+        SelectMessagePage(ids, oldest, true, page);
+    }
+}
+
+// The same walk as the statements paged by the second alone (before pages
+// went by message key), found by running them on SQLite.
+std::vector<std::wstring> WalkBySecondStatements(sqlite3* raw, const std::vector<int>& ids, int pages) {
+    const std::wstring conversations = ids.empty() ? L"" : L" mess.conv_id = " + std::to_wstring(ids.front()) + L" and";
+    auto page = [&](const std::wstring& below) {
+        return L"select u.[name], mess.[body], mess.skype_timestamp, mess.[conv_id], mess.id, mess.skype_id, "
+               L"mess.type, mess.skype_date from Messages mess inner join Users u on u.[skype_id] = mess.[sender_id] "
+               L" where" + below + conversations + L" isdeleted is null order by mess.skype_timestamp desc limit 50";
+    };
+    std::vector<std::wstring> statements = {page(L"")};
+    std::wstring last = statements.back();
+    for (int i = 1; i < pages; ++i) {
+        const std::string oldest = "select min(skype_timestamp) from (" + Utf16ToUtf8(last) + ")";
+        const std::vector<int> found = QueryIds(raw, oldest.c_str());
+        if (found.empty() || found.front() == 0) break;
+        const std::wstring below = L" mess.skype_timestamp< " + std::to_wstring(found.front()) + L" and";
+        statements.push_back(L"select exists (select 1 from Messages where conv_id " +
+                             (ids.empty() ? std::wstring() : L"= " + std::to_wstring(ids.front())) +
+                             L" and skype_timestamp <" + std::to_wstring(found.front()) + L" and isdeleted is null)");
+        last = page(below);
+        statements.push_back(last);
+    }
+    return statements;
 }
 
 // The nodes into a bare tree view, as the users tree inserts them.
@@ -136,6 +175,18 @@ int wmain(int argc, wchar_t** argv) {
         };
         Measure("calendar_fill_all", repeats, raw.Handle(), [&] { calendar.Clear(); }, [&] { fill(all); });
         Measure("calendar_fill_one", repeats, raw.Handle(), [&] { calendar.Clear(); }, [&] { fill(busiest); });
+
+        // Twenty pages back from the newest message, in the busiest
+        // conversation and in all of them, against the same walk paged by
+        // the second alone as before, on SQLite.
+        for (const auto& [name, ids] : {std::pair<std::string, std::vector<int>>{"page_walk_20_one", busiest},
+                                        std::pair<std::string, std::vector<int>>{"page_walk_20_all", {}}}) {
+            Measure(name, repeats, raw.Handle(), [] {}, [&ids = ids] { WalkPagesOlder(ids, 20); });
+            const std::vector<std::wstring> bySecond = WalkBySecondStatements(raw.Handle(), ids, 20);
+            bench::RunRaw(raw.Handle(), bySecond);
+            bench::PrintValue(name + "_by_second_raw",
+                              bench::MedianMs(repeats, [&] { bench::RunRaw(raw.Handle(), bySecond); }), "ms");
+        }
 
         auto account = fakemessenger::MakeSkype(L"user1");
         SkypeInfo names(account.Get());

@@ -216,6 +216,13 @@ void DG_ROW::DrawContent(HDC dc, const RECT& rect, const ColorAttributes* styles
 }
 
 void DG_StartChatRow::Measure(HDC dc, const RECT& rect, const ColorAttributes* styles) {
+    if (!(flags & kRowStartsRun)) {
+        // A page merged above continues its run: no band any more.
+        bandText.clear();
+        bandHeight = 0;
+        DG_ROW::Measure(dc, rect, styles);
+        return;
+    }
     const std::wstring date = hasLocalTime ? UserDateFormatter().LongDate(time) : std::wstring();
     bandText = date + L"\n" + conversationText;
     const ColorAttribute& header = ColorAttributes::Get(styles, ColorAttributes::ChatHeader);
@@ -230,6 +237,10 @@ void DG_StartChatRow::Measure(HDC dc, const RECT& rect, const ColorAttributes* s
 }
 
 void DG_StartChatRow::DrawContent(HDC dc, const RECT& rect, const ColorAttributes* styles) {
+    if (!(flags & kRowStartsRun)) {
+        DG_ROW::DrawContent(dc, rect, styles);
+        return;
+    }
     const int e = bandHeight;
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
     const ColorAttribute& header = ColorAttributes::Get(styles, ColorAttributes::ChatHeader);

@@ -67,6 +67,7 @@ public:
     bool selected = false;
     int conversationId = 0;
     int messageId = 0;  // the messenger's skype_id; 0 for a marker row
+    int rowId = 0;      // Messages.id: orders the messages of one second
     int headerWidth = 0;
     int headerHeight = 0;  // the sender/time line's height at the last measure
     int measureGeneration = 0;  // the grid's layout generation at the last measure
@@ -85,7 +86,9 @@ protected:
 };
 
 // The first row of a conversation's run on one day: a band with the date
-// and the conversation's text above the message.
+// and the conversation's text above the message, while its flags say it
+// starts the run (rows merged above it may take that over; it is measured
+// again then and draws as a plain row).
 class DG_StartChatRow : public DG_ROW {
 public:
     using DG_ROW::DG_ROW;

@@ -144,6 +144,14 @@ TEST_F(GridRowsTest, HeightsGrowWithLinesAndTheBand) {
     EXPECT_EQ(one->height, messageLine + TextInNameFont(one->timeText).cy + 14);
     EXPECT_GT(one->width, 0);
     EXPECT_EQ(empty->width, 0);
+
+    // A start row whose run a row merged above took over measures as a
+    // plain row and has no band.
+    start->flags = kRowContinuesRun;
+    start->Measure(canvas_.Dc(), wide, &styles_);
+    EXPECT_EQ(start->GetExtra(), 0);
+    EXPECT_EQ(start->height, one->height);
+    EXPECT_EQ(static_cast<DG_StartChatRow&>(*start).bandText, L"");
 }
 
 TEST_F(GridRowsTest, AmpersandsAreMeasuredAsTheCharactersTheyAre) {

@@ -212,9 +212,8 @@ void EventsHandler::NewMessages(long firstId, long lastId) {
         MessageRecord record;
         if (!SelectMessageById(static_cast<int>(id), record)) continue;
         record.direction = record.sender == self ? kDirectionOwn : kDirectionOther;
-        TextList members;
-        SelectMessageMemberNames(static_cast<int>(id), members);
-        if (members.empty()) continue;
+        // Also a message of a conversation whose members are not stored yet:
+        // the open window shows it like any other.
         records.push_back(std::move(record));
     }
     if (!records.empty()) {

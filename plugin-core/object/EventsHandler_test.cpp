@@ -90,6 +90,15 @@ TEST_F(EventsHandlerTest, NewMessagesHandsCopiesOfTheStoredOnesToTheWindow) {
     EXPECT_EQ(messages[0].directions, (std::vector<int>{kDirectionOwn, kDirectionOther, kDirectionOwn}));
 }
 
+TEST_F(EventsHandlerTest, AMessageOfAConversationWithoutStoredMembersReachesTheWindow) {
+    // The mirror has not brought conversation 10's members in yet.
+    m_history.Execute(L"DELETE FROM ConversationsToUsers WHERE convo_id = 10");
+    ASSERT_EQ(Fire(dispid::NewMessages, {Variant(1008), Variant(1010)}), S_OK);
+    const auto messages = CallsNamed("messages");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].messageIds, (std::vector<int>{1009, 1010}));
+}
+
 TEST_F(EventsHandlerTest, NewMessagesWithoutARangeReadsOnlyConversations) {
     ASSERT_EQ(Fire(dispid::NewMessages, {Variant(1013), Variant(1013)}), S_OK);
     EXPECT_TRUE(CallsNamed("messages").empty());

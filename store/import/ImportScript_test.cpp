@@ -153,7 +153,7 @@ TEST(ImportOwnMessagesTest, OwnMessagesArriveOnceUnderTheAccountsName) {
                                {std::to_wstring(bob), L"bob", L"bob", L"1"}}));
         // The grid's rows come from this page, with the sender's name.
         MessagePage page;
-        SelectMessagePageById({}, -1, true, page);
+        SelectMessagePage({}, std::nullopt, true, page);
         std::vector<std::pair<int, std::wstring>> senders;
         for (const MessageRecord& record : page) senders.emplace_back(record.messageId, record.sender);
         EXPECT_EQ(senders, (std::vector<std::pair<int, std::wstring>>{

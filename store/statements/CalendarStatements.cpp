@@ -35,25 +35,6 @@ std::int64_t SelectFirstMessageTimeSince(const std::vector<int>& ids, std::int64
     return ConversationTimes(ids).FirstSince(time);
 }
 
-bool HasMessagesBeforeOrAfter(const std::vector<int>& ids, bool before, std::int64_t time) {
-    std::wostringstream query = MakeCLocaleStream();
-    // The first such message answers: no count over every one of them.
-    query << L"select exists (select 1 from Messages where conv_id " << MakeIdCondition(ids) << L" and skype_timestamp "
-          << (before ? L"<" : L">") << time << L" and isdeleted is null)";
-    int found = 0;
-    RunQuery(query.str(), RowToInt, &found);
-    return found > 0;
-}
-
-bool HasMessagesBetween(const std::vector<int>& ids, std::int64_t after, std::int64_t before) {
-    std::wostringstream query = MakeCLocaleStream();
-    query << L"select exists (select 1 from Messages where conv_id " << MakeIdCondition(ids) << L" and skype_timestamp >"
-          << after << L" and skype_timestamp < " << before << L" and isdeleted is null)";
-    int found = 0;
-    RunQuery(query.str(), RowToInt, &found);
-    return found > 0;
-}
-
 void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out) {
     // From the newest message back, one seek per year: the newest message
     // below the start of the local year just found gives the next year.

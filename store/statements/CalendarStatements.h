@@ -21,12 +21,6 @@ void SelectConversationsOfDay(const std::vector<int>& ids, std::int64_t dayStart
 // The first message time at or after `time`; 0 when none.
 std::int64_t SelectFirstMessageTimeSince(const std::vector<int>& ids, std::int64_t time);
 
-// Whether a message lies before (or after) `time`, the time itself excluded.
-bool HasMessagesBeforeOrAfter(const std::vector<int>& ids, bool before, std::int64_t time);
-
-// Whether a message lies strictly between the two times.
-bool HasMessagesBetween(const std::vector<int>& ids, std::int64_t after, std::int64_t before);
-
 // One date per local year that holds messages, newest first: every field 0
 // but the year.
 void SelectMessageYears(const std::vector<int>& ids, std::vector<std::tm>& out);

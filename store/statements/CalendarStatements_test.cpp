@@ -208,28 +208,6 @@ TEST_F(CalendarTest, NeighbourQueries) {
     EXPECT_EQ(SelectFirstMessageTimeSince({1}, kTimes[4] - 1), kTimes[3]) << "the deleted one is skipped";
     EXPECT_EQ(SelectFirstMessageTimeSince({2}, 0), kTimes[6]);
     EXPECT_EQ(SelectFirstMessageTimeSince({}, kTimes[7] + 1), 0);
-
-    struct Around {
-        std::vector<int> conversations;
-        bool before;
-        std::int64_t time;
-        bool expected;
-    };
-    const Around around[] = {
-        {{}, true, kTimes[1], false},      // the time itself does not count
-        {{}, true, kTimes[1] + 1, true},
-        {{}, false, kTimes[7], false},
-        {{1}, false, kTimes[5], false},
-        {{1}, false, kTimes[3], true},
-        {{2, 3}, true, kTimes[6], false},
-    };
-    for (const Around& a : around)
-        EXPECT_EQ(HasMessagesBeforeOrAfter(a.conversations, a.before, a.time), a.expected) << a.time;
-
-    EXPECT_FALSE(HasMessagesBetween({}, kTimes[2], kTimes[3])) << "only the deleted message lies between";
-    EXPECT_TRUE(HasMessagesBetween({}, kTimes[2] - 1, kTimes[3]));
-    EXPECT_TRUE(HasMessagesBetween({2}, 0, kTimes[7]));
-    EXPECT_FALSE(HasMessagesBetween({9}, 0, kTimes[7]));
 }
 
 class PopulatedCalendarTest : public testing::Test {
@@ -258,7 +236,6 @@ TEST(CalendarClosed, WithoutStoreEverythingIsEmpty) {
     SelectMessageDays(Month(2024, 0), {}, dates);
     EXPECT_TRUE(dates.empty());
     EXPECT_EQ(SelectFirstMessageTimeSince({}, 0), 0);
-    EXPECT_FALSE(HasMessagesBetween({}, 0, 2000000000));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "MessagePages.h"
 #include "MessageSearch.h"
+#include "PopulatedHistory.h"
 #include "StoreTestSupport.h"
 
 namespace {
@@ -58,23 +59,23 @@ TEST_F(SmallDayMarksTest, MarkTheChronologicallyFirstMessageOfEachRun) {
         const char* name;
         std::vector<int> conversations;
         bool backward;
-        std::int64_t time;
+        std::optional<MessageKey> pivot;
         std::vector<Marked> expected;
     };
     const Case cases[] = {
         // The older message of the pair and the single older message.
-        {"backward, one conversation", {7}, true, -1, {{3, false}, {2, true}, {1, true}}},
+        {"backward, one conversation", {7}, true, std::nullopt, {{3, false}, {2, true}, {1, true}}},
         // A forward page marks a run's first row as it arrives; its last row
         // is not marked unless it starts a run.
-        {"forward, one conversation", {7}, false, -1, {{1, true}, {2, true}, {3, false}}},
-        {"forward, one message", {7}, false, 1705309200, {{3, true}}},
-        {"backward, one message", {7}, true, 1705309200, {{1, true}}},
-        {"another conversation in between", {7, 8}, true, -1, {{3, true}, {4, true}, {2, true}, {1, true}}},
+        {"forward, one conversation", {7}, false, std::nullopt, {{1, true}, {2, true}, {3, false}}},
+        {"forward, one message", {7}, false, EndOfSecond(1705309200), {{3, true}}},
+        {"backward, one message", {7}, true, StartOfSecond(1705309200), {{1, true}}},
+        {"another conversation in between", {7, 8}, true, std::nullopt, {{3, true}, {4, true}, {2, true}, {1, true}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MessagePage page;
-        SelectMessagePageByTime(c.conversations, c.backward, c.time, page);
+        SelectMessagePage(c.conversations, c.pivot, c.backward, page);
         EXPECT_EQ(Marks(page), c.expected);
     }
 }
@@ -88,7 +89,7 @@ TEST_F(PopulatedDayMarksTest, RunsEndAtLocalMidnightNotAtUtcMidnight) {
     // Each night: 23:30 local on one day and 00:30 local on the next, both
     // on the same UTC day.
     MessagePage page;
-    SelectMessagePageById({12}, -1, true, page);
+    SelectMessagePage({12}, std::nullopt, true, page);
     std::vector<Marked> expected;
     for (int id = 3020; id >= 3001; --id) expected.push_back({id, id == 3001 || id % 2 == 0});
     EXPECT_EQ(Marks(page), expected);
@@ -97,7 +98,7 @@ TEST_F(PopulatedDayMarksTest, RunsEndAtLocalMidnightNotAtUtcMidnight) {
 TEST_F(PopulatedDayMarksTest, AcrossTheSpringChange) {
     // Four messages a local day (1011 deleted); 31 March has 23 hours.
     MessagePage page;
-    SelectMessagePageById({10}, 1030, true, page);
+    SelectMessagePage({10}, statementstest::FixtureKey(1030), true, page);
     std::vector<Marked> expected;
     for (int id = 1029; id >= 1001; --id)
         if (id != 1011) expected.push_back({id, (id - 1001) % 4 == 0});

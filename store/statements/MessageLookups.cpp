@@ -17,7 +17,7 @@ std::wstring WithId(const wchar_t* head, std::int64_t id, const wchar_t* tail) {
 bool SelectMessageById(int messageId, MessageRecord& out) {
     MessagePage found;
     RunQuery(WithId(L"select mess.body, u.[name], mess.[skype_timestamp], mess.[conv_id], mess.[skype_id], "
-                    L"mess.[type], conv.[identity], mess.[skype_date] from Messages mess inner join [Users] u on "
+                    L"mess.[type], conv.[identity], mess.[skype_date], mess.[id] from Messages mess inner join [Users] u on "
                     L"u.[skype_id] = mess.[sender_id] inner join [Conversations] conv on conv.[skype_id] = "
                     L"mess.[conv_id] where mess.[skype_id] = ",
                     messageId, L" and mess.isdeleted is null"),

@@ -9,8 +9,9 @@
 // by SelectMessageTimestamp. List results are appended to the caller's
 // container.
 
-// The message with its conversation's identity (row id 0); false and `out`
-// unchanged when there is none.
+// The message with its conversation's identity and its row id (its place
+// among the messages of its second); false and `out` unchanged when there
+// is none.
 bool SelectMessageById(int messageId, MessageRecord& out);
 
 // Names of the members of the message's conversation.

@@ -33,7 +33,8 @@ TEST_F(MessageLookupsTest, SingleMessageWithItsConversationIdentity) {
     EXPECT_EQ(record.timestamp, TimeOf(3002));
     EXPECT_EQ(record.conversationId, 12);
     EXPECT_EQ(record.identity, L"#me/$alice;d'art");
-    EXPECT_EQ(record.rowId, 0);
+    EXPECT_EQ(record.rowId, std::stoi(m_history.Value(L"select id from Messages where skype_id = 3002")))
+        << "the live message's place among the messages of its second";
     EXPECT_EQ(record.flags, kFilledByStore);
     EXPECT_EQ(record.direction, kDirectionUndecided);
     EXPECT_EQ(record.day, TimeOf(3002) / kDay * kDay);

@@ -9,7 +9,7 @@ struct MessageRecord {
     std::wstring sender;  // Users.name of the author
     std::int64_t timestamp = 0;  // seconds since 1970 UTC
     int conversationId = 0;      // conv_id, a Conversations.skype_id
-    int rowId = 0;               // Messages.id; 0 from the single-message lookup
+    int rowId = 0;               // Messages.id: orders the messages of one second
     int messageId = 0;           // skype_id, the key for deleting and bookmarking
     int flags = 0;
     int direction = 0;           // see kDirection* below

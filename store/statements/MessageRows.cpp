@@ -64,7 +64,7 @@ int RowToMessage(void* context, sqlite3_stmt* statement) {
     record.timestamp = ColumnInt64(statement, 2);
     record.conversationId = ColumnInt(statement, 3);
     record.messageId = ColumnInt(statement, 4);
-    record.rowId = 0;
+    record.rowId = ColumnInt(statement, 8);
     record.flags = kFilledByStore;
     record.direction = kDirectionUndecided;
     record.identity = ColumnText(statement, 6);

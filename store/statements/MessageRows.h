@@ -27,7 +27,7 @@ struct DayMarkRun {
 int RowToMessageWithDayMark(void* context, sqlite3_stmt* statement);
 
 // Row of the single-message lookup (body, name, time, conversation id,
-// message id, type, identity, day) appended to a MessagePage.
+// message id, type, identity, day, row id) appended to a MessagePage.
 int RowToMessage(void* context, sqlite3_stmt* statement);
 
 // Clears the page and, with the store open, fills it from the statement

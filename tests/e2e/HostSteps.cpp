@@ -114,7 +114,7 @@ std::vector<int> StoredFrom(const Run& run, long long conversation, int first) {
     std::vector<int> ids;
     bool reached = false;
     for (long long id : run.HistoryNumbers(L"select skype_id from Messages where conv_id = " + Decimal(conversation) +
-                                           L" and isdeleted is null order by skype_timestamp, skype_id")) {
+                                           L" and isdeleted is null order by skype_timestamp, id")) {
         reached = reached || id == first;
         if (reached) ids.push_back(static_cast<int>(id));
     }

@@ -28,7 +28,7 @@ constexpr UINT kClearUserHistory = 32799;  // the users tree's menu command "Cle
 std::vector<int> StoredConversation(const Run& run, std::int64_t conversation) {
     std::vector<int> ids;
     for (long long id : run.HistoryNumbers(L"select skype_id from Messages where conv_id = " + std::to_wstring(conversation) +
-                                           L" and isdeleted is null order by skype_timestamp, skype_id"))
+                                           L" and isdeleted is null order by skype_timestamp, id"))
         ids.push_back(static_cast<int>(id));
     return ids;
 }

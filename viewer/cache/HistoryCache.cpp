@@ -16,6 +16,7 @@
 #include "NumberText.h"
 #include "QueryRunner.h"
 #include "RowCallbacks.h"
+#include "RowRuns.h"
 #include "Seams.h"
 #include "SqlText.h"
 
@@ -32,8 +33,39 @@ bool Intersects(const std::vector<int>& key, const std::vector<int>& ids) {
     return std::any_of(key.begin(), key.end(), [&](int id) { return Contains(ids, id); });
 }
 
-bool SameRun(const DG_ROW& row, const MessageRecord& record) {
-    return row.conversationId == record.conversationId && row.day == record.day;
+MessageKey KeyOfRow(const DG_ROW& row) { return {row.time, row.rowId}; }
+
+// What a message row shows, apart from its class, kind and flags.
+struct RowContent {
+    std::wstring text;
+    std::wstring senderDisplay;
+    std::wstring senderName;
+    std::int64_t time = 0;
+    std::int64_t day = 0;
+    int conversationId = 0;
+    int messageId = 0;
+    int rowId = 0;
+};
+
+void Show(DG_ROW& row, RowContent content) {
+    row.text = std::move(content.text);
+    row.senderDisplay = std::move(content.senderDisplay);
+    row.senderName = std::move(content.senderName);
+    row.SetTime(content.time);
+    row.day = content.day;
+    row.conversationId = content.conversationId;
+    row.messageId = content.messageId;
+    row.rowId = content.rowId;
+}
+
+// Where a message of `key` belongs in a list: before the first row after it
+// (marker rows stay at the ends).
+std::size_t PlaceOf(const RowList& list, const MessageKey& key) {
+    std::size_t at = list.size();
+    while (at > 0 && (IsMarker(*list[at - 1]) ? (list[at - 1]->flags & kRowShowNewer) != 0
+                                               : key < KeyOfRow(*list[at - 1])))
+        --at;
+    return at;
 }
 
 // conversation id -> identities of its rows
@@ -157,7 +189,7 @@ void HistoryCache::DoShowConversations(const ConversationTimes& pairs) {
     PageEntry& entry = pages_[ids];
     const bool needsReload = std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
         const std::int64_t time = static_cast<std::uint32_t>(pair.second);
-        return time < entry.oldest || time > entry.newest;
+        return time < entry.oldest.time || time > entry.newest.time;
     });
     if (needsReload)
         ReloadAround(ids, seams::CurrentUnixTime());
@@ -173,14 +205,15 @@ void HistoryCache::ReloadAround(const Ids& ids, std::int64_t time) {
         entry = PageEntry{};
     }
     MessagePage older;
-    SelectMessagePageByTime(ids, true, time, older);
+    SelectMessagePage(ids, StartOfSecond(time), true, older);
     MergePage(ids, older, true);
     if (older.size() < static_cast<std::size_t>(kMessagePageSize)) {
-        // The older page ends before `time` and this one starts after the
-        // second before it: a message at exactly `time` (one written as the
-        // window opened) is in one of them.
+        // Every message before `time` is in: the newer page goes on right
+        // after the newest of them, so a message at exactly `time` (one
+        // written as the window opened) is in it.
         MessagePage newer;
-        SelectMessagePageByTime(ids, false, time - 1, newer);
+        SelectMessagePage(ids, older.empty() ? std::nullopt : std::optional<MessageKey>(KeyOf(older.front())), false,
+                          newer);
         MergePage(ids, newer, false);
     }
     if (window_.grid) PushRowsToGrid(&entry.rows, ids);
@@ -193,23 +226,54 @@ void HistoryCache::MergePage(const Ids& ids, const MessagePage& page, bool older
     UpdateRange(ids, page.front());
     RowList& rows = pages_[ids].rows;
     if (older) {
-        // The page runs newest first; its newest message may continue the
-        // run the first cached row started.
-        if (!rows.empty() && SameRun(*rows.front(), page.front())) rows.front()->flags = kRowContinuesRun;
-        for (const MessageRecord& record : page) rows.push_front(MakeRow(record));
+        // The page runs newest first.
+        InsertRows(ids, rows, 0, MessagePage(page.rbegin(), page.rend()));
     } else {
-        for (std::size_t i = 0; i < page.size(); ++i) {
-            MessageRecord record = page[i];
-            if (i == 0 && !rows.empty() && SameRun(*rows.back(), record)) record.flags = kRowContinuesRun;
-            rows.push_back(MakeRow(record));
-        }
+        InsertRows(ids, rows, rows.size(), page);
     }
 }
 
 void HistoryCache::UpdateRange(const Ids& ids, const MessageRecord& record) {
     PageEntry& entry = pages_[ids];
-    entry.newest = std::max(entry.newest, record.timestamp);
-    entry.oldest = std::min(entry.oldest, record.timestamp);
+    entry.newest = std::max(entry.newest, KeyOf(record));
+    entry.oldest = std::min(entry.oldest, KeyOf(record));
+}
+
+bool HistoryCache::HoldsSecond(const Ids& ids, const PageEntry& entry, std::int64_t time) {
+    if (entry.rows.empty() || time < entry.oldest.time || time > entry.newest.time) return false;
+    // At an end of the range the second may go on beyond the rows read.
+    if (time == entry.oldest.time && HasMessagesBetween(ids, StartOfSecond(time), entry.oldest)) return false;
+    if (time == entry.newest.time && HasMessagesBetween(ids, entry.newest, EndOfSecond(time))) return false;
+    return true;
+}
+
+void HistoryCache::InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records) {
+    if (records.empty()) return;
+    const DG_ROW* previous = nullptr;
+    for (std::size_t i = at; i > 0 && !previous; --i)
+        if (!IsMarker(*list[i - 1])) previous = list[i - 1].get();
+    RowList made;
+    for (const MessageRecord& record : records) {
+        MessageRecord copy = record;
+        const bool starts = !previous || !SameRun(*previous, record.conversationId, record.timestamp);
+        copy.flags = starts ? (copy.flags | kRowStartsRun) : (copy.flags & ~kRowStartsRun);
+        made.push_back(MakeRow(copy));
+        previous = made.back().get();
+    }
+    std::size_t next = at;
+    while (next < list.size() && IsMarker(*list[next])) ++next;
+    bool released = false;
+    if (next < list.size()) {
+        const bool starts = !SameRun(*previous, *list[next]);
+        if (starts && !dynamic_cast<DG_StartChatRow*>(list[next].get())) released = ReleaseGridHold(list);
+        SetRunStart(list[next], starts);
+    }
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(made.begin()),
+                std::make_move_iterator(made.end()));
+    if (released && window_.grid) {
+        window_.grid->SetRows(&list, ids);
+        shownRows_ = &list;
+    }
 }
 
 void HistoryCache::PushRowsToGrid(RowList* rows, const Ids& ids) {
@@ -239,11 +303,11 @@ bool HistoryCache::LoadPageAtEnd(bool older, bool atStart) {
     PageEntry& entry = pages_[ids];
     // A bookmark's list pages through its marker rows instead.
     if (shownRows_ != &entry.rows) return false;
-    const std::int64_t time = older ? entry.oldest : entry.newest;
-    if (!HasMessagesBeforeOrAfter(ids, older, time)) return false;
+    const MessageKey edge = older ? entry.oldest : entry.newest;
+    if (!HasMessagesBeyond(ids, edge, older)) return false;
     NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoading(ids); });
     MessagePage page;
-    SelectMessagePageByTime(ids, older, time, page);
+    SelectMessagePage(ids, edge, older, page);
     MergePage(ids, page, older);
     // The grid already shows this entry's list and sees the new rows.
     NotifyListeners([&](ILoadingMessagesEvents& l) { l.OnPageLoaded(atStart); });
@@ -253,7 +317,7 @@ bool HistoryCache::LoadPageAtEnd(bool older, bool atStart) {
 
 void HistoryCache::OnSelectConversations(const std::vector<int>& ids, std::int64_t time) {
     PageEntry& entry = pages_[ids];
-    if (!entry.rows.empty() && entry.oldest <= time && time <= entry.newest) {
+    if (HoldsSecond(ids, entry, time)) {
         // The grid, subscribed after the cache, moves to the time itself,
         // when it shows this entry (not the around list of a bookmark with
         // the same ids).
@@ -263,7 +327,7 @@ void HistoryCache::OnSelectConversations(const std::vector<int>& ids, std::int64
         NotifyListeners([](ILoadingMessagesEvents& l) { l.OnReloaded(); });
         return;
     }
-    // One second on, so the older page holds the message at exactly `time`.
+    // One second on, so the older page holds the messages at exactly `time`.
     ReloadAround(ids, time + 1);
 }
 
@@ -294,18 +358,26 @@ void HistoryCache::DoAddMessage(const MessageRecord& record) {
     const int conversation = record.conversationId;
     const Ids single = {conversation};
     bool found = false;
-    for (auto& [key, entry] : pages_) {
-        if (!Contains(key, conversation)) continue;
-        if (key == single) found = true;
+    const MessageKey key = KeyOf(record);
+    for (auto& [ids, entry] : pages_) {
+        if (!Contains(ids, conversation)) continue;
+        if (ids == single) found = true;
         // A reload since the message was stored may have brought it already.
         const bool held = std::any_of(entry.rows.begin(), entry.rows.end(),
                                       [&](const auto& row) { return row->messageId == record.messageId; });
-        if (held || HasMessagesBetween(key, entry.newest, record.timestamp)) continue;
-        // Each entry decides on its own copy whether the message starts a run.
-        MessageRecord copy = record;
-        if (entry.rows.empty() || !SameRun(*entry.rows.back(), record)) copy.flags = kRowStartsRun;
-        entry.rows.push_back(MakeRow(copy));
-        UpdateRange(key, record);
+        if (held) continue;
+        if (key > entry.newest) {
+            // Right after the newest row, unless the store holds messages
+            // between that were never read: paging newer brings it then.
+            if (HasMessagesBetween(ids, entry.newest, key)) continue;
+            if (entry.rows.empty()) entry.oldest = key;
+            entry.newest = key;
+        } else if (key < entry.oldest) {
+            // Older than every row read (delivered late): paging older
+            // brings it in its place; the range stays as it is.
+            continue;
+        }
+        InsertRows(ids, entry.rows, PlaceOf(entry.rows, key), {record});
     }
     if (!found && shownIds_ == single) LoadLatestAround(single);
 
@@ -354,11 +426,13 @@ bool HistoryCache::ShowCachedMessage(int messageId) {
 }
 
 void HistoryCache::LoadAroundMessage(int pivot) {
-    const int conversation = SelectConversationIdByMessage(pivot - 1);
-    if (conversation == -1) return;
-    const Ids ids = {conversation};
+    MessageRecord bookmarked;
+    if (!SelectMessageById(pivot - 1, bookmarked)) return;
+    const Ids ids = {bookmarked.conversationId};
     MessagePage page;
-    const int beyond = SelectMessagePageById(ids, pivot, true, page);
+    // The page up to and including the bookmarked message.
+    SelectMessagePage(ids, MessageKey{bookmarked.timestamp, std::int64_t{bookmarked.rowId} + 1}, true, page);
+    const int beyond = MessagesBeyondPage(ids, page);
     if (!page.empty())
         MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, (beyond & kNewerMessagesExist) ? 1 : 0,
                             Apart::Restart);
@@ -377,7 +451,8 @@ RowList* HistoryCache::MergeAroundPage(const Ids& ids, const MessagePage& page, 
 
 void HistoryCache::LoadLatestAround(const Ids& ids) {
     MessagePage page;
-    const int beyond = SelectMessagePageById(ids, -1, true, page);
+    SelectMessagePage(ids, std::nullopt, true, page);
+    const int beyond = MessagesBeyondPage(ids, page);
     MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, 0, Apart::MarkOnly);
 }
 
@@ -391,12 +466,12 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
 
     MessagePage sorted = page;
     std::sort(sorted.begin(), sorted.end(),
-              [](const MessageRecord& a, const MessageRecord& b) { return a.messageId < b.messageId; });
+              [](const MessageRecord& a, const MessageRecord& b) { return KeyOf(a) < KeyOf(b); });
     bool extendsFront = list.empty(), extendsBack = list.empty();
     if (!list.empty() && !sorted.empty()) {
-        const int low = list.front()->messageId, high = list.back()->messageId;
-        const bool newerApart = sorted.front().messageId > high;
-        const bool olderApart = sorted.back().messageId < low;
+        const MessageKey low = KeyOfRow(*list.front()), high = KeyOfRow(*list.back());
+        const bool newerApart = KeyOf(sorted.front()) > high;
+        const bool olderApart = KeyOf(sorted.back()) < low;
         if ((newerApart || olderApart) && apart == Apart::Restart) {
             // Nothing in common: a gap would hide the messages between, so
             // the list starts again from this page.
@@ -410,19 +485,14 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
             extendsBack = newerApart;
             sorted.clear();
         } else {
-            extendsFront = sorted.front().messageId < low;
-            extendsBack = sorted.back().messageId > high;
+            extendsFront = KeyOf(sorted.front()) < low;
+            extendsBack = KeyOf(sorted.back()) > high;
         }
     }
     for (const MessageRecord& record : sorted) {
-        auto at = std::lower_bound(list.begin(), list.end(), record.messageId,
-                                   [](const auto& row, int id) { return row->messageId < id; });
-        if (at != list.end() && (*at)->messageId == record.messageId) continue;
-        MessageRecord copy = record;
-        if (at != list.begin() && SameRun(**std::prev(at), record)) copy.flags = kRowContinuesRun;
-        if (at != list.end() && SameRun(**at, record) && ((*at)->flags & kRowStartsRun))
-            (*at)->flags = kRowContinuesRun;
-        list.insert(at, MakeRow(copy));
+        const std::size_t at = PlaceOf(list, KeyOf(record));
+        if (at > 0 && list[at - 1]->messageId == record.messageId) continue;
+        InsertRows(ids, list, at, {record});
     }
 
     // A marker follows what the page tells about its side when the page
@@ -444,24 +514,45 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
 std::unique_ptr<DG_ROW> HistoryCache::MakeRow(const MessageRecord& record) {
     int kind = record.direction;
     if (kind == kDirectionUndecided) kind = record.sender != ownName_ ? kDirectionOther : kDirectionOwn;
-    std::unique_ptr<DG_ROW> row;
-    if (record.flags & kRowStartsRun) {
-        auto start = std::make_unique<DG_StartChatRow>(kind, record.flags);
-        GetMemberText(record.conversationId, start->conversationText);
-        row = std::move(start);
-    } else if (record.flags & kRowCall) {
-        row = std::make_unique<DG_CallChatRow>(kind, record.flags);
-    } else {
-        row = std::make_unique<DG_ROW>(kind, record.flags);
-    }
-    row->text = BodyXmlToText(record.body);
-    row->senderDisplay = names_.DisplayName(record.sender);
-    row->senderName = record.sender;
-    row->SetTime(record.timestamp);
-    row->day = record.day;
-    row->conversationId = record.conversationId;
-    row->messageId = record.messageId;
+    std::unique_ptr<DG_ROW> row = MakeRowOfClass(kind, record.flags, record.conversationId);
+    Show(*row, {BodyXmlToText(record.body), names_.DisplayName(record.sender), record.sender, record.timestamp,
+                record.day, record.conversationId, record.messageId, record.rowId});
     return row;
+}
+
+std::unique_ptr<DG_ROW> HistoryCache::MakeRowOfClass(int kind, int flags, int conversationId) {
+    if (flags & kRowStartsRun) {
+        auto start = std::make_unique<DG_StartChatRow>(kind, flags);
+        GetMemberText(conversationId, start->conversationText);
+        return start;
+    }
+    if (flags & kRowCall) return std::make_unique<DG_CallChatRow>(kind, flags);
+    return std::make_unique<DG_ROW>(kind, flags);
+}
+
+std::unique_ptr<DG_ROW> HistoryCache::MakeStartRowFrom(const DG_ROW& row) {
+    std::unique_ptr<DG_ROW> start = MakeRowOfClass(row.kind, row.flags | kRowStartsRun, row.conversationId);
+    Show(*start,
+         {row.text, row.senderDisplay, row.senderName, row.time, row.day, row.conversationId, row.messageId, row.rowId});
+    return start;
+}
+
+void HistoryCache::SetRunStart(std::unique_ptr<DG_ROW>& row, bool starts) {
+    if (starts && !dynamic_cast<DG_StartChatRow*>(row.get())) {
+        row = MakeStartRowFrom(*row);
+    } else if (starts != ((row->flags & kRowStartsRun) != 0)) {
+        row->flags ^= kRowStartsRun;
+        row->measureGeneration = 0;  // the grid measures it again
+    }
+}
+
+void HistoryCache::MarkRunsAgain(RowList& list) {
+    const DG_ROW* previous = nullptr;
+    for (auto& row : list) {
+        if (IsMarker(*row)) continue;
+        SetRunStart(row, !previous || !SameRun(*previous, *row));
+        previous = row.get();
+    }
 }
 
 std::unique_ptr<DG_ROW> HistoryCache::MakeMarkerRow(int flags, const std::wstring& text) {
@@ -600,6 +691,7 @@ void HistoryCache::DoForgetMessages(const std::vector<int>& messageIds) {
         if (&list == shown) shownChanged = true;
         ReleaseGridHold(list);
         std::erase_if(list, isGone);
+        MarkRunsAgain(list);  // a day may have lost its first row
         years_.erase(key);  // a year may have lost its last message
     };
     for (auto& [key, entry] : pages_) forget(key, entry.rows);

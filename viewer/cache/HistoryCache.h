@@ -17,6 +17,7 @@
 #include "IOwnerThread.h"
 #include "IProgressStep.h"
 #include "ISelectCtrlItem.h"
+#include "MessageKey.h"
 #include "MessageRecord.h"
 #include "RowList.h"
 
@@ -38,10 +39,14 @@ class DG_ROW;
 // store row callback.
 class HistoryCache : public ICtrlReachStartEndList, public ISelectCtrlItem {
 public:
+    // Rows of the messages from `oldest` to `newest` (message keys), every
+    // one the store held between them when they were read, oldest first.
+    // Pages extend the range from its end rows; a new message joins it only
+    // inside it or right after its newest row.
     struct PageEntry {
-        RowList rows;  // oldest first
-        std::int64_t newest = 0;
-        std::int64_t oldest = 4294967295;  // 2^32 - 1: nothing merged yet
+        RowList rows;
+        MessageKey newest{0, 0};
+        MessageKey oldest{4294967295, 0};  // 2^32 - 1: nothing merged yet
     };
     using Ids = std::vector<int>;
     // (conversation id, newest message time)
@@ -105,7 +110,7 @@ public:
     void LoadAroundMessage(int pivot);
     // Merges a page the grid loaded for a marker row into the around list
     // of `ids` and returns that list, which the grid shows again. `beyond`
-    // is what SelectMessagePageById answered for the page: the marker on the
+    // is what MessagesBeyondPage answered for the page: the marker on the
     // page's side stays while more messages lie beyond it.
     RowList* MergeAroundPage(const Ids& ids, const MessagePage& page, bool older, int beyond);
     void LoadLatestAround(const Ids& ids);
@@ -165,12 +170,29 @@ private:
     bool LoadPageAtEnd(bool older, bool atStart);
     void MergePage(const Ids& ids, const MessagePage& page, bool older);
     void UpdateRange(const Ids& ids, const MessageRecord& record);
+    // Whether the entry holds every message of the second at `time`.
+    bool HoldsSecond(const Ids& ids, const PageEntry& entry, std::int64_t time);
+    // Rows made of `records` (oldest first) go into `list` (the list of
+    // `ids`) before `at`. A row starts a run exactly when the message row
+    // before it in the list belongs to another run; the row after them is
+    // set right too. A plain row that comes to start a run is made again, so
+    // a grid that shows the list lets go of it first and gets it back.
+    void InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records);
+    // A start row (with its header text), a call row or a plain row, as
+    // the flags tell.
+    std::unique_ptr<DG_ROW> MakeRowOfClass(int kind, int flags, int conversationId);
+    std::unique_ptr<DG_ROW> MakeStartRowFrom(const DG_ROW& row);
+    // Whether the row starts its run: its flag, or a plain row made again
+    // as a start row (a grid must not hold it).
+    void SetRunStart(std::unique_ptr<DG_ROW>& row, bool starts);
+    // Every row of a list the grid does not hold, after rows left it.
+    void MarkRunsAgain(RowList& list);
     void PushRowsToGrid(RowList* rows, const Ids& ids);
     void RebuildCalendar(const Ids& ids);
     // Before rows of `list` are freed: a grid that shows it lets go first.
     // True when it did show the list.
     bool ReleaseGridHold(const RowList& list);
-    // Merges records into the around list of `ids` by message id, without
+    // Merges records into the around list of `ids` by message key, without
     // duplicates, with at most one "SHOW_OLDER" marker (front) and one
     // "SHOW_NEWER" (back). `olderExist`/`newerExist`: 1 or 0 as the page
     // tells, -1 to keep that marker as it is. A page whose ids lie apart

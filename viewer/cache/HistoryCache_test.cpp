@@ -371,7 +371,9 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // Opening "SHOW_OLDER": a full older page comes in behind the marker,
     // which stays at the front.
     MessagePage older;
-    int beyond = SelectMessagePageById({14}, (*grid_->rows)[1]->messageId, true, older);
+    const DG_ROW& anchor = *(*grid_->rows)[1];
+    SelectMessagePage({14}, MessageKey{anchor.time, anchor.rowId}, true, older);
+    int beyond = MessagesBeyondPage({14}, older);
     ASSERT_EQ(older.size(), 50u);
     RowList* merged = cache_->MergeAroundPage({14}, older, true, beyond);
     EXPECT_EQ(merged, grid_->rows) << "the grid's list is handed to it again";
@@ -389,7 +391,10 @@ TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // A full page that reaches the newest message ends its marker at once:
     // no further opening is needed to find nothing.
     MessagePage newer;
-    beyond = SelectMessagePageById({14}, 6150, false, newer);
+    const std::int64_t time6150 = statementstest::kCarolStart + kDay + 150 * kHour;
+    SelectMessagePage({14}, MessageKey{time6150, std::stoll(history_.Value(L"select id from Messages where skype_id = 6150"))},
+                      false, newer);
+    beyond = MessagesBeyondPage({14}, newer);
     ASSERT_EQ(newer.size(), 50u);
     ASSERT_EQ(newer.back().messageId, 6200);
     merged = cache_->MergeAroundPage({14}, newer, false, beyond);
@@ -425,8 +430,13 @@ TEST_F(HistoryCacheTest, NewMessagesJoinEveryEntryOnce) {
     EXPECT_EQ(grid_->rows->back()->flags, 0) << "continues the day's run";
     EXPECT_EQ(dynamic_cast<DG_StartChatRow*>(grid_->rows->back().get()), nullptr);
     cache_->OnSelectConversations({12, 14}, statementstest::kCarolStart + kHour);
-    EXPECT_EQ(grid_->rows->back()->messageId, 3021);
-    EXPECT_EQ(grid_->rows->back()->flags, kRowStartsRun) << "after a row of another conversation";
+    const Ids joined = IdsOf(*grid_->rows);
+    const auto at = std::find(joined.begin(), joined.end(), 3021);
+    ASSERT_NE(at, joined.end());
+    ASSERT_NE(at + 1, joined.end());
+    EXPECT_EQ(*(at - 1), 3020) << "in its place by time, before Carol's newer rows";
+    EXPECT_EQ(*(at + 1), 5001);
+    EXPECT_EQ((*grid_->rows)[at - joined.begin()]->flags, 0) << "continues 3020's local day";
     cache_->OnSelectConversations({13, 12}, statementstest::kGroupStart + kDay);
     EXPECT_EQ(grid_->rows->back()->messageId, 3021);
     EXPECT_EQ(grid_->rows->back()->flags, 0) << "each entry decides on its own copy";
@@ -696,6 +706,203 @@ TEST_F(HistoryCacheTest, HeaderTextsAndRows) {
     EXPECT_EQ(marker->flags, kRowShowOlder);
     EXPECT_EQ(marker->kind, 1);
     EXPECT_EQ(marker->timeText, L"") << "a marker has no time, so no date of 1970";
+}
+
+// --- paging meets every visible message, in its place -----------------------
+
+// The rows whose date band the list draws: each row measured as the grid
+// measures it.
+std::vector<int> BandRows(const RowList& rows) {
+    const std::unique_ptr<HDC__, decltype(&DeleteDC)> dc(CreateCompatibleDC(nullptr), &DeleteDC);
+    const ColorAttributes styles;
+    std::vector<int> ids;
+    for (const auto& row : rows) {
+        row->Measure(dc.get(), RECT{0, 0, 400, 300}, &styles);
+        if (row->GetExtra() > 0) ids.push_back(row->messageId);
+    }
+    return ids;
+}
+
+// The first row of each run (conversation and local day) of a list.
+std::vector<int> RunStarts(const RowList& rows) {
+    std::vector<int> ids;
+    const DG_ROW* previous = nullptr;
+    for (const auto& row : rows) {
+        if (!previous || previous->conversationId != row->conversationId ||
+            previous->localTime.tm_yday != row->localTime.tm_yday || previous->localTime.tm_year != row->localTime.tm_year)
+            ids.push_back(row->messageId);
+        previous = row.get();
+    }
+    return ids;
+}
+
+// Conversation 20 ("dave", alice writing): messages 7001, 7002, ... one
+// every 10 s, except a block of them that share one second.
+class PagingTest : public HistoryCacheTest {
+protected:
+    static constexpr int kConversation = 20;
+    static constexpr int kFirstId = 7001;
+    static constexpr std::int64_t kBase = 1700000000;  // 2023-11-14 22:13:20 UTC
+
+    // `count` messages; the `shared` from the `newestShared`-th newest on
+    // down share its second. They are written newest first, so their row ids
+    // run against their message ids; in a block of more than 3 the second
+    // message is deleted.
+    void Write(int count, int shared, int newestShared) {
+        count_ = count;
+        blockLast_ = kFirstId + count - newestShared;
+        blockFirst_ = blockLast_ - shared + 1;
+        const int blockLast = blockLast_;
+        std::wstring sql = L"begin; insert into Conversations (skype_id, identity, displayname, type) values (20, "
+                           L"'dave', 'Dave', 1);";
+        auto add = [&](int id) {
+            const bool deleted = id == blockFirst_ + 1 && shared > 3;
+            sql += L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, isdeleted) "
+                   L"values ('m', 20, 2, " + std::to_wstring(id) + L", " + std::to_wstring(TimeOf(id)) + L", " +
+                   std::to_wstring(TimeOf(id) / kDay * kDay) + L", " + (deleted ? L"1" : L"NULL") + L");";
+        };
+        for (int id = kFirstId; id < blockFirst_; ++id) add(id);
+        for (int id = blockLast; id >= blockFirst_; --id) add(id);
+        for (int id = blockLast + 1; id < kFirstId + count; ++id) add(id);
+        history_.Execute(sql + L"commit;");
+    }
+    std::int64_t TimeOf(int id) const {
+        const bool inBlock = id >= blockFirst_ && id <= blockLast_;
+        return kBase + 10 * ((inBlock ? blockFirst_ : id) - kFirstId);
+    }
+    // The id of the n-th newest message written.
+    int NthNewest(int n) const { return kFirstId + count_ - n; }
+
+    // A message stored later than the others (the highest id) with the time
+    // of `time`, handed to the cache as the event sink hands it.
+    void Arrive(std::int64_t time) {
+        const int id = kFirstId + count_ + 100;
+        history_.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
+                         L"values ('late', 20, 2, " + std::to_wstring(id) + L", " + std::to_wstring(time) + L", " +
+                         std::to_wstring(time / kDay * kDay) + L")");
+        MessageRecord record = NewMessage(kConversation, id, time);
+        record.rowId = std::stoi(history_.Value(L"select id from Messages where skype_id = " + std::to_wstring(id)));
+        cache_->AddMessage(record);
+    }
+
+    // The stored ids listed, in order; names the ones missing or extra.
+    static void ExpectListed(const Ids& stored, const Ids& listed) {
+        Ids missing, extra;
+        for (int id : stored)
+            if (std::find(listed.begin(), listed.end(), id) == listed.end()) missing.push_back(id);
+        for (int id : listed)
+            if (std::find(stored.begin(), stored.end(), id) == stored.end()) extra.push_back(id);
+        EXPECT_EQ(listed, stored) << listed.size() << " listed of " << stored.size() << "; missing "
+                                  << testing::PrintToString(missing) << ", extra " << testing::PrintToString(extra);
+    }
+
+    // Pages to the start and to the end as the grid does at its ends.
+    void PageToBothEnds() {
+        for (int pages = 0; pages < 20 && cache_->OnReachStart(true); ++pages) {}
+        EXPECT_FALSE(cache_->OnReachStart(true)) << "paging older never ends";
+        for (int pages = 0; pages < 20 && cache_->OnReachEnd(); ++pages) {}
+        EXPECT_FALSE(cache_->OnReachEnd()) << "paging newer never ends";
+    }
+    // The store's visible messages of the conversation, oldest first.
+    Ids Stored() const {
+        Ids ids;
+        for (const auto& row : history_.Rows(L"select skype_id from Messages where conv_id = 20 and isdeleted is null "
+                                             L"order by skype_timestamp, id"))
+            ids.push_back(std::stoi(row.front()));
+        return ids;
+    }
+
+    int count_ = 0;
+    int blockFirst_ = 0;
+    int blockLast_ = 0;
+};
+
+TEST_F(PagingTest, EveryVisibleMessageIsListedInItsPlace) {
+    enum class Then { ScrollFromNewest, JumpToTheSharedSecond, LateOlderThanLoaded, LateInsideLoaded, LateNewest };
+    struct Case {
+        const char* name;
+        int count;
+        int shared;
+        int newestShared;  // 50: the first page's edge is the block's newest
+        Then then;
+    };
+    const Case cases[] = {
+        {"2 share the first page's edge", 109, 2, 50, Then::ScrollFromNewest},
+        {"3 share the first page's edge", 109, 3, 49, Then::ScrollFromNewest},
+        {"60 share a second across pages", 150, 60, 20, Then::ScrollFromNewest},
+        {"2 share a second, calendar jump to it", 109, 2, 80, Then::JumpToTheSharedSecond},
+        {"60 in a second, calendar jump to it", 150, 60, 40, Then::JumpToTheSharedSecond},
+        {"late message older than every loaded row", 109, 3, 49, Then::LateOlderThanLoaded},
+        {"late message inside the loaded rows", 109, 3, 49, Then::LateInsideLoaded},
+        {"late message newest", 109, 3, 49, Then::LateNewest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history_.Execute(L"delete from Messages where conv_id = 20; delete from Conversations where skype_id = 20");
+        cache_->ForgetConversations({kConversation});
+        Write(c.count, c.shared, c.newestShared);
+        if (c.then == Then::JumpToTheSharedSecond) {
+            cache_->OnSelectConversations({kConversation}, TimeOf(blockFirst_));
+        } else {
+            cache_->LoadForUsers({L"dave"});
+        }
+        ASSERT_NE(grid_->rows, nullptr);
+        if (c.then == Then::LateOlderThanLoaded) Arrive(TimeOf(NthNewest(78)));
+        if (c.then == Then::LateInsideLoaded) Arrive(TimeOf(NthNewest(20)));
+        if (c.then == Then::LateNewest) Arrive(TimeOf(NthNewest(1)) + 5);
+        PageToBothEnds();
+        ExpectListed(Stored(), IdsOf(*grid_->rows));
+        EXPECT_EQ(BandRows(*grid_->rows), RunStarts(*grid_->rows));
+        Paint();
+    }
+}
+
+// Conversation 20 again: 130 messages every 20 minutes from 14 November
+// 2023 21:00 local (20:00 UTC), so three local days (9, 72 and 49 messages)
+// whose midnights are not UTC's; pages of 50 join inside the 15th.
+TEST_F(PagingTest, ADayHeaderOnlyAboveTheFirstRowOfTheDayWhereverPagesJoin) {
+    constexpr std::int64_t kStart = 1699992000;  // 2023-11-14 20:00 UTC
+    std::wstring sql = L"begin; insert into Conversations (skype_id, identity, displayname, type) values (20, "
+                       L"'dave', 'Dave', 1);";
+    for (int i = 0; i < 130; ++i) {
+        const std::int64_t time = kStart + i * 20 * 60;
+        sql += L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values ('m', "
+               L"20, 2, " + std::to_wstring(kFirstId + i) + L", " + std::to_wstring(time) + L", " +
+               std::to_wstring(time / kDay * kDay) + L");";
+    }
+    history_.Execute(sql + L"commit;");
+    const Ids firstOfEachDay = {kFirstId, kFirstId + 9, kFirstId + 81};
+
+    struct Direction {
+        const char* name;
+        std::function<void()> open;
+        std::function<bool()> page;
+    };
+    const Direction directions[] = {
+        {"newest first, then older pages above", [&] { cache_->LoadForUsers({L"dave"}); },
+         [&] { return cache_->OnReachStart(true); }},
+        {"oldest first, then newer pages below", [&] { cache_->OnSelectConversations({kConversation}, kStart); },
+         [&] { return cache_->OnReachEnd(); }},
+    };
+    for (const Direction& d : directions) {
+        SCOPED_TRACE(d.name);
+        cache_->ForgetConversations({kConversation});
+        d.open();
+        ASSERT_NE(grid_->rows, nullptr);
+        ASSERT_LT(grid_->rows->size(), 130u);
+        int pages = 0;
+        while (d.page() && ++pages < 10) EXPECT_EQ(BandRows(*grid_->rows), RunStarts(*grid_->rows)) << pages;
+        ASSERT_EQ(grid_->rows->size(), 130u);
+        EXPECT_EQ(RunStarts(*grid_->rows), firstOfEachDay);
+        EXPECT_EQ(BandRows(*grid_->rows), firstOfEachDay);
+        Paint();
+    }
+
+    // A day's first message deleted: the next one carries the band.
+    cache_->ForgetMessages({kFirstId + 9});
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(BandRows(*grid_->rows), (Ids{kFirstId, kFirstId + 10, kFirstId + 81}));
+    Paint();
 }
 
 }  // namespace

@@ -638,7 +638,8 @@ void MessageGrid::LoadBeyondMarker(bool older) {
     const std::vector<int> ids = m_shownIds;
     if (m_cache) {
         MessagePage page;
-        const int beyond = SelectMessagePageById(ids, anchorId, older, page);
+        SelectMessagePage(ids, MessageKey{anchor->time, anchor->rowId}, older, page);
+        const int beyond = MessagesBeyondPage(ids, page);
         ClearSelection();
         RowList* merged = m_cache->MergeAroundPage(ids, page, older, beyond);
         ResetRows();

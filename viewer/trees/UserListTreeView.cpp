@@ -259,12 +259,15 @@ void UserListTreeView::SortByTime(HTREEITEM group) {
 
 bool UserListTreeView::MoveToRecent(const std::wstring& identity, std::int64_t time) {
     HTREEITEM recent = FindOrAddRootGroup(kRecentUsersGroup);
-    HTREEITEM age = FindOrAddAgeGroup(recent, AgeLabel(time));
     HTREEITEM old = nullptr;
     for (HTREEITEM group : tree_items::Children(m_window, recent)) {
         old = FindChildByName(group, identity);
         if (old) break;
     }
+    // A message delivered late is older than the conversation's newest: the
+    // conversation stays under the newest one's time.
+    if (const UserItem* shown = old ? ItemData(old) : nullptr) time = std::max(time, shown->Time());
+    HTREEITEM age = FindOrAddAgeGroup(recent, AgeLabel(time));
     const bool moved = !(old && Tree().Parent(old) == age);
     if (old) DeleteItem(old);
 

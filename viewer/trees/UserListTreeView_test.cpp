@@ -125,6 +125,15 @@ TEST_F(UsersTreeTest, ANewMessageMovesItsConversationOnceAndByIdentity) {
     EXPECT_EQ(m_tree.ItemData(TreeView_GetChild(Tree(), today))->name, L"alias");
     EXPECT_TRUE(m_tree.FindChildByName(older, L"alice")) << "the other conversation named Alice stays";
     EXPECT_EQ(tree_items::Children(Tree(), older).size(), 3u);
+
+    // A message delivered late, older than the newest: the conversation
+    // stays under the newest message's time.
+    EXPECT_FALSE(m_tree.MoveToRecent(L"alias", kToday - 40 * 86400));
+    HTREEITEM kept = Find({L"Recent Users", L"Today"});
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(tree_items::Children(Tree(), kept).size(), 1u);
+    EXPECT_EQ(m_tree.ItemData(TreeView_GetChild(Tree(), kept))->Time(), kToday - 30);
+    EXPECT_EQ(tree_items::Children(Tree(), older).size(), 3u);
     ExpectItemMapMatchesTree();
 }
 

@@ -83,6 +83,7 @@ MessageRecord StoreMessage(OpenedHistory& history, int messageId, int conversati
     record.day = time / kDay * kDay;
     record.conversationId = conversationId;
     record.messageId = messageId;
+    record.rowId = std::stoi(history.Value(L"select id from Messages where skype_id = " + std::to_wstring(messageId)));
     record.direction = 1;
     record.identity = identity;
     return record;

@@ -7,6 +7,8 @@
 #include "HistoryWindowTestWorld.h"
 
 #include <algorithm>
+#include <climits>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,7 +21,9 @@
 #include "FakeMessenger.h"
 #include "GridReportTesting.h"
 #include "HistoryCache.h"
+#include "DateFormatter.h"
 #include "MemoryIniFile.h"
+#include "MessageLookups.h"
 #include "PopulatedHistory.h"
 #include "Seams.h"
 #include "SkypeInfo.h"
@@ -368,6 +372,77 @@ TEST_F(HistoryWindowTest, ABookmarksMarkerRowsPageToBothEndsOfItsConversation) {
     EXPECT_EQ(first, 0u) << "message 1";
     EXPECT_EQ(opened, 3) << "pages of 50, 50 and 30";
     EXPECT_EQ(MessageIds(report.rowIds), stored);
+}
+
+// A user pages back through one conversation with the Page Up key until
+// nothing more loads: 109 messages every 10 minutes from 21:00 local time on
+// one day into the next, three of them in the one second at the edge of the
+// first page, and one delivered late while the window is open (a higher id,
+// the time of the 78th newest). Every message is listed once, in the order
+// of (time, id), and a day's band is drawn only above each day's first row.
+TEST_F(HistoryWindowTest, PagingBackWithPageUpReachesEveryMessageInItsPlace) {
+    constexpr std::int64_t kStart = 1699992000;  // 2023-11-14 20:00 UTC
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < 109; ++i) times.push_back(kStart + i * 600);
+    for (int n = 49; n <= 51; ++n) times[109 - n] = times[109 - 50];  // the 49th to 51st newest
+    std::wstring sql = L"begin; insert into Conversations (skype_id, identity, displayname, type) values (20, 'dave', "
+                       L"'Dave', 1);";
+    for (int i = 108; i >= 0; --i)  // newest first: row ids against message ids
+        sql += L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values ('m', "
+               L"20, 2, " + std::to_wstring(7001 + i) + L", " + std::to_wstring(times[i]) + L", " +
+               std::to_wstring(times[i] / kDay * kDay) + L");";
+    m_history.Execute(sql + L"insert into ConversationsToUsers (user_id, convo_id) values (1, 20), (2, 20); commit;");
+    m_names.LoadNames();
+
+    Open({L"dave"});
+    MessageGrid& grid = m_window->Grid();
+    ASSERT_TRUE(PumpUntil([&] { return grid.RowCount() > 0; }, 5000));
+    ASSERT_EQ(grid.RowCount(), 50u);
+    const std::int64_t late = times[109 - 78];
+    m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values "
+                      L"('late', 20, 2, 7200, " + std::to_wstring(late) + L", " + std::to_wstring(late / kDay * kDay) +
+                      L")");
+    MessageRecord record;
+    ASSERT_TRUE(SelectMessageById(7200, record));
+    record.direction = kDirectionOther;
+    m_window->AddMessages({record});
+
+    // Page Up until the oldest message is drawn first and no page loads;
+    // each paint's rows taller than a one-line message carry a band.
+    std::set<int> banded;
+    std::size_t rows = 0;
+    for (int press = 0; press < 100; ++press) {
+        SendMessageW(grid.Handle(), WM_KEYDOWN, VK_PRIOR, 0);
+        RedrawWindow(grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        const std::vector<RECT>& rects = grid.DrawnRects();
+        ASSERT_FALSE(rects.empty());
+        LONG plain = LONG_MAX;
+        for (const RECT& rect : rects) plain = std::min(plain, rect.bottom - rect.top);
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (rects[i].bottom - rects[i].top > plain + 8) banded.insert(grid.DrawnIds()[i]);
+        const bool atTop = grid.DrawnIds().front() == 7001 && grid.RowCount() == rows;
+        rows = grid.RowCount();
+        if (atTop) break;
+    }
+    std::vector<int> stored, firstOfDay;
+    int previousDay = -1;
+    for (const auto& row : m_history.Rows(L"select skype_id, skype_timestamp from Messages where conv_id = 20 "
+                                          L"and isdeleted is null order by skype_timestamp, id")) {
+        stored.push_back(std::stoi(row[0]));
+        std::tm local{};
+        ASSERT_TRUE(ToLocalTime(std::stoll(row[1]), local));
+        if (local.tm_yday != previousDay) firstOfDay.push_back(stored.back());
+        previousDay = local.tm_yday;
+    }
+    ASSERT_EQ(stored.size(), 110u);
+    ASSERT_EQ(firstOfDay.size(), 2u) << "the conversation runs over two local days";
+
+    const std::optional<grid_report::GridReport> report = AskGridReport(grid.Handle());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->rowIds, stored);
+    EXPECT_EQ(report->drawnIds.front(), 7001) << "scrolled to the start";
+    EXPECT_EQ(StatusText(m_window->StatusBarWindow()), L"110 items in history, ");
+    EXPECT_EQ(std::vector<int>(banded.begin(), banded.end()), firstOfDay);
 }
 
 TEST_F(HistoryWindowTest, TheGridHasTheFocusWhenTheWindowOpens) {

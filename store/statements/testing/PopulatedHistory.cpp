@@ -1,6 +1,7 @@
 #include "PopulatedHistory.h"
 
 #include <map>
+#include <stdexcept>
 
 #include "HistoryDb.h"
 
@@ -75,6 +76,13 @@ std::vector<FixtureMessage> MakeMessages() {
 const std::vector<FixtureMessage>& FixtureMessages() {
     static const std::vector<FixtureMessage> messages = MakeMessages();
     return messages;
+}
+
+MessageKey FixtureKey(int skypeId) {
+    const std::vector<FixtureMessage>& messages = FixtureMessages();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+        if (messages[i].skypeId == skypeId) return {messages[i].timestamp, static_cast<std::int64_t>(i) + 1};
+    throw std::out_of_range("no such fixture message");
 }
 
 void CreatePopulatedHistory(const std::wstring& path) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "MessageKey.h"
+
 // One populated history database (schema 18) shared by the statement tests,
 // and small helpers around it. Times are chosen for the zone Europe/Berlin
 // (CET, summer time CEST from 2024-03-31 01:00 UTC to 2024-10-27 01:00 UTC).
@@ -42,6 +44,10 @@ struct FixtureMessage {
 
 // Every message of the fixture, in insertion order.
 const std::vector<FixtureMessage>& FixtureMessages();
+// The key of a fixture message (its row id is its place in FixtureMessages,
+// counted from 1, as they are written in that order); throws for an unknown
+// id.
+MessageKey FixtureKey(int skypeId);
 
 // Creates the database at `path`.
 void CreatePopulatedHistory(const std::wstring& path);
