@@ -29,11 +29,14 @@ std::string ConversationsWhere(const std::string& condition) {
 }
 
 // The members that are contacts of the conversations meeting `condition`
-// (on `part`).
+// (on `part`). The contact is matched as kContactName, written so that
+// main.db's index of account names finds it: the coalesce itself would have
+// SQLite read every contact for each copy.
 std::string MembersWhere(const std::string& condition) {
-    return std::string("insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
-                       "cont.[id] from skypeDb.[Participants] part inner join skypeDb.Contacts cont on ") +
-           kContactName + " = part.[identity] where " + condition + ";";
+    return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] from "
+           "skypeDb.[Participants] part inner join skypeDb.Contacts cont on (cont.[skypename] = part.[identity] or "
+           "(cont.[skypename] is null and cont.[pstnnumber] = part.[identity])) where " +
+           condition + ";";
 }
 
 }  // namespace
