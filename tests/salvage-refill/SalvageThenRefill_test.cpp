@@ -84,6 +84,14 @@ protected:
     }
 
     // The history damaged on the page of `table`, set aside and a fresh one in its place.
+    // The mirror's world, then its history's Users page damaged and set
+    // aside with its note, as the store leaves it.
+    void StartWithUsersPageSetAside(const MirrorWorld::Options& options) {
+        Start(options);
+        if (HasFatalFailure()) return;
+        DamageAndSetAside(L"Users");
+    }
+
     void DamageAndSetAside(const wchar_t* table) {
         ASSERT_TRUE(MoveFileW(History().c_str(), Kept().c_str()));
         testsupport::ScribbleTablePage(Kept(), table);
@@ -136,9 +144,7 @@ TEST_F(SalvageThenRefill, MessagesTheUserDeletedStayDeletedAndAClearedConversati
     for (const auto& shape : shapes) {
         for (const bool recovery : {false, true}) {
             SCOPED_TRACE(std::string(shape.name) + ", " + enginetest::SalvageWayName(recovery));
-            Start(shape.options);
-            if (HasFatalFailure()) return;
-            DamageAndSetAside(L"Users");
+            StartWithUsersPageSetAside(shape.options);
             if (HasFatalFailure()) return;
 
             const SalvageOutcome salvaged = Salvage(recovery);
@@ -189,9 +195,7 @@ TEST_F(SalvageThenRefill, MessagesOnlyTheDamagedFileHoldsComeBackUnderTheirConta
 TEST_F(SalvageThenRefill, TheMirrorCopiesNothingOfAnExcludedConversationBeforeTheExclusionsAreIn) {
     for (const bool recovery : {false, true}) {
         SCOPED_TRACE(enginetest::SalvageWayName(recovery));
-        Start({});
-        if (HasFatalFailure()) return;
-        DamageAndSetAside(L"Users");
+        StartWithUsersPageSetAside({});
         if (HasFatalFailure()) return;
         m_world->AddMessage(24, T - 60, std::string("still to the group"), 2, "carol");
 
@@ -299,9 +303,7 @@ constexpr wchar_t kTakenUpAgain[] = L" was taken up again now.";
 TEST_F(SalvageWithTheStore, ANoteWhoseGuardCouldNotBeRemovedStaysAndIsTakenUpAgain) {
     for (const bool keptGone : {false, true}) {
         SCOPED_TRACE(keptGone ? "the kept file gone" : "the kept file there");
-        Start({});
-        if (HasFatalFailure()) return;
-        DamageAndSetAside(L"Users");
+        StartWithUsersPageSetAside({});
         if (HasFatalFailure()) return;
         if (keptGone) {
             ASSERT_TRUE(DeleteFileW(Kept().c_str()));
@@ -344,9 +346,7 @@ TEST_F(SalvageWithTheStore, AGuardWithoutItsNoteHoldsNothingAndGoesAtTheOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Start({});
-        if (HasFatalFailure()) return;
-        DamageAndSetAside(L"Users");
+        StartWithUsersPageSetAside({});
         if (HasFatalFailure()) return;
         testsupport::ExecuteHistorySql(History(), c.sql);
 
@@ -363,9 +363,7 @@ TEST_F(SalvageWithTheStore, AGuardWithoutItsNoteHoldsNothingAndGoesAtTheOpen) {
 // lacks; a lock held past the wait does the same) counts as held: nothing
 // is copied, and the copy is tried again.
 TEST_F(SalvageThenRefill, AGuardCheckThatFailsCountsAsHeld) {
-    Start({});
-    if (HasFatalFailure()) return;
-    DamageAndSetAside(L"Users");
+    StartWithUsersPageSetAside({});
     if (HasFatalFailure()) return;
     testsupport::ExecuteHistorySql(History(), L"drop table salvage_guards_pending; pragma writable_schema = 1; "
                                               L"insert into sqlite_master values ('table', 'salvage_guards_pending', "
@@ -383,9 +381,7 @@ TEST_F(SalvageThenRefill, AGuardCheckThatFailsCountsAsHeld) {
 // it finishes once the file is free, and the mirror copies. The user is
 // told that it is tried again, then once that it went in.
 TEST_F(SalvageWithTheStore, AnUnfinishedTakeOverIsTakenUpAgainWithoutARestart) {
-    Start({});
-    if (HasFatalFailure()) return;
-    DamageAndSetAside(L"Users");
+    StartWithUsersPageSetAside({});
     if (HasFatalFailure()) return;
     {
         const UniqueHandle held(CreateFileW(Kept().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -427,9 +423,7 @@ TEST_F(SalvageWithTheStore, ASecondDamageWhileASalvageIsPendingTakesOverBothKept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Start({});
-        if (HasFatalFailure()) return;
-        DamageAndSetAside(L"Users");
+        StartWithUsersPageSetAside({});
         if (HasFatalFailure()) return;
         const std::wstring history = History();
         const std::wstring foreign =
