@@ -1,5 +1,6 @@
 #include "MessageLookups.h"
 
+#include "ColumnReaders.h"
 #include "MessageRows.h"
 #include "QueryRunner.h"
 #include "SqlText.h"
@@ -10,6 +11,18 @@ std::wstring WithId(const wchar_t* head, std::int64_t id, const wchar_t* tail) {
     std::wostringstream text = MakeCLocaleStream();
     text << head << id << tail;
     return text.str();
+}
+
+struct MessagePlace {
+    bool found = false;
+    int conversation = 0;
+    MessageKey key;
+};
+
+int RowToMessagePlace(void* context, sqlite3_stmt* statement) {
+    auto& place = *static_cast<MessagePlace*>(context);
+    place = {true, ColumnInt(statement, 0), {ColumnInt64(statement, 1), ColumnInt64(statement, 2)}};
+    return 0;
 }
 
 }  // namespace
@@ -78,4 +91,15 @@ std::int64_t SelectMessageTimestamp(int messageId) {
     std::int64_t time = 0;
     RunQuery(WithId(L"select skype_timestamp from Messages where skype_id = ", messageId, L""), RowToInt64, &time);
     return time;
+}
+
+bool SelectMessagePlace(int messageId, int& conversation, MessageKey& key) {
+    MessagePlace place;
+    RunQuery(WithId(L"select conv_id, skype_timestamp, id from Messages where skype_id = ", messageId,
+                    L" and isdeleted is null"),
+             RowToMessagePlace, &place);
+    if (!place.found) return false;
+    conversation = place.conversation;
+    key = place.key;
+    return true;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "MessageKey.h"
 #include "MessageRecord.h"
 #include "RowCallbacks.h"
 
@@ -26,6 +27,9 @@ std::wstring SelectConversationIdentityByMessage(int messageId);
 
 // -1 when none.
 int SelectConversationIdByMessage(int messageId);
+// The visible message's conversation and place in the history's order, read
+// from its own row (its conversation's row may have been lost).
+bool SelectMessagePlace(int messageId, int& conversation, MessageKey& key);
 int SelectConversationIdByTimestamp(std::int64_t time);
 
 // Deleted messages included; 0 when none.

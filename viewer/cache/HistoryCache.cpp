@@ -426,12 +426,13 @@ bool HistoryCache::ShowCachedMessage(int messageId) {
 }
 
 void HistoryCache::LoadAroundMessage(int pivot) {
-    MessageRecord bookmarked;
-    if (!SelectMessageById(pivot - 1, bookmarked)) return;
-    const Ids ids = {bookmarked.conversationId};
+    int conversation = 0;
+    MessageKey bookmarked;
+    if (!SelectMessagePlace(pivot - 1, conversation, bookmarked)) return;
+    const Ids ids = {conversation};
     MessagePage page;
     // The page up to and including the bookmarked message.
-    SelectMessagePage(ids, MessageKey{bookmarked.timestamp, std::int64_t{bookmarked.rowId} + 1}, true, page);
+    SelectMessagePage(ids, MessageKey{bookmarked.time, bookmarked.rowId + 1}, true, page);
     const int beyond = MessagesBeyondPage(ids, page);
     if (!page.empty())
         MergeIntoAroundList(ids, page, (beyond & kOlderMessagesExist) ? 1 : 0, (beyond & kNewerMessagesExist) ? 1 : 0,

@@ -352,6 +352,15 @@ TEST_F(HistoryCacheTest, SecondBookmarkInAConversationMergesByMessageId) {
     Paint();
 }
 
+// A message whose conversation row was lost (a salvage, an older copy) still
+// shows in its pages: so does its bookmark.
+TEST_F(HistoryCacheTest, ABookmarkShowsItsMessageThoughItsConversationRowIsMissing) {
+    history_.Execute(L"delete from Conversations where skype_id = 10");
+    cache_->LoadAroundMessage(1005 + 1);
+    ASSERT_NE(grid_->rows, nullptr);
+    EXPECT_EQ(IdsOf(*grid_->rows), (Ids{1001, 1002, 1003, 1004, 1005, -32}));
+}
+
 TEST_F(HistoryCacheTest, AroundListsFarApartStartAgainAndMarkersStayAtTheEnds) {
     // 200 more messages of conversation 14 (5001, 5002, 5004 are its own).
     std::wstring sql = L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) values ";
