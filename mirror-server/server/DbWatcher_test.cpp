@@ -453,6 +453,19 @@ std::vector<DWORD> AnnouncedRetries(const testsupport::CapturedDebugOutput& outp
     return pauses;
 }
 
+// Each case adds one message after messages 1 to 3: message `id` is
+// announced on its own, as the (id - 3)th NewMessages. Once it is, the copy
+// that brought it has let go of the history, so the next case's trouble
+// meets no copy under way (one would write through the history it had
+// opened before, and announce two messages at once).
+void ExpectAnnounced(const EventRecorder& recorder, std::int64_t id, const char* what) {
+    ASSERT_TRUE(recorder.WaitFor(skype_events::NewMessages, static_cast<size_t>(id - 3)))
+        << what << ": message " << id << " was not announced";
+    const ReceivedEvent event = recorder.EventsOf(skype_events::NewMessages).at(static_cast<size_t>(id - 4));
+    EXPECT_EQ(IntArg(event, 0), id - 1) << what;
+    EXPECT_EQ(IntArg(event, 1), id) << what;
+}
+
 // Another program holds the history locked past the busy bound while a
 // message arrives: the synchronisation that gave up is tried again on its
 // own after growing pauses, and the message arrives once the lock goes,
@@ -477,11 +490,11 @@ TEST_F(WatcherTest, ASynchronisationThatGaveUpOnABusyHistoryIsTriedAgainOnItsOwn
         }
         ASSERT_TRUE(Eventually([&] { return account.HistoryMessageIds().back() == id; }, std::chrono::seconds(40)))
             << c.lock << ": message " << id << " not mirrored after the lock went";
+        ASSERT_NO_FATAL_FAILURE(ExpectAnnounced(*recorder, id, c.lock));
         const std::vector<DWORD> pauses = AnnouncedRetries(output);
         EXPECT_EQ(std::vector<DWORD>(pauses.begin(), pauses.begin() + 3), (std::vector<DWORD>{500, 1000, 2000}))
             << c.lock;
     }
-    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
 }
 
 // The history cannot be written while a message arrives (a full disk, a
@@ -514,12 +527,12 @@ TEST_F(WatcherTest, ASynchronisationThatCouldNotWriteIsTriedAgainOnItsOwnAndTold
         }
         ASSERT_TRUE(Eventually([&] { return account.HistoryMessageIds().back() == id; }, std::chrono::seconds(40)))
             << c.trouble << ": message " << id << " not mirrored after the trouble ended";
+        ASSERT_NO_FATAL_FAILURE(ExpectAnnounced(*recorder, id, c.trouble));
         const std::vector<DWORD> pauses = AnnouncedRetries(output);
         EXPECT_EQ(std::vector<DWORD>(pauses.begin(), pauses.begin() + 3), (std::vector<DWORD>{500, 1000, 2000}))
             << c.trouble;
         EXPECT_EQ(WaitForSingleObject(told.Get(), 0), WAIT_TIMEOUT) << c.trouble << ": told more than once";
     }
-    EXPECT_TRUE(recorder->WaitFor(skype_events::NewMessages, 2));
 }
 
 TEST(BusyRetryPauseTest, GrowsToABound) {
