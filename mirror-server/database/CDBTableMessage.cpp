@@ -297,7 +297,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         m_writeFailureTold = false;  // a later failure is news again
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
-    ReportNewMessages(history);
+    ReportNewMessages(history, facts);
     if (refill && refilled) AskToReadAgain();
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
@@ -345,18 +345,53 @@ bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
     return allRan;
 }
 
-void CDBTableMessage::ReportNewMessages(DbConnection& history) {
+std::vector<std::pair<long, long>> CDBTableMessage::LateMessageRuns(DbConnection& history, const SyncFacts& facts,
+                                                                    long previousId) {
+    // A refill's messages are read again with the whole history; a history
+    // that lost its newest rows since the last copy (set aside for damage)
+    // gets back rows named before.
+    if (facts.refill || !facts.historyMessageRowMax || !facts.historyMessageIdMax ||
+        *facts.historyMessageIdMax < previousId)
+        return {};
+    // The rows this copy brought (row ids above those before it) up to the
+    // highest id named before: a message that waited for its conversation's
+    // row or for its body. Runs of them with no row held before between.
+    const std::string rowMax = SqlNumber(*facts.historyMessageRowMax);
+    std::vector<std::string> rows;
+    history.Execute("select l.skype_id || ':' || exists (select 1 from [main].[Messages] o where o.skype_id > l.prev "
+                    "and o.skype_id < l.skype_id and o.id <= " + rowMax +
+                        ") from (select skype_id, lag(skype_id) over (order by skype_id) prev from [main].[Messages] "
+                        "where id > " + rowMax + " and skype_id <= " + SqlNumber(previousId) +
+                        ") l order by l.skype_id",
+                    ListCollector, &rows);
+    std::vector<std::pair<long, long>> runs;
+    for (const std::string& row : rows) {
+        const long id = static_cast<long>(LeadingInteger(row));
+        const bool apart = row.size() > 1 && row.back() == '1';
+        if (runs.empty() || apart) {
+            runs.emplace_back(id - 1, id);
+        } else {
+            runs.back().second = id;
+        }
+    }
+    return runs;
+}
+
+void CDBTableMessage::ReportNewMessages(DbConnection& history, const SyncFacts& facts) {
     const long previousId = m_lastCopiedId;
     if (const auto newId = QueryNumber(history, "select max(skype_id) from [main].[Messages]")) {
         m_lastCopiedId = static_cast<long>(*newId);
     }
-    if (previousId == -1 || previousId >= m_lastCopiedId) return;
-    DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(previousId),
-               static_cast<int>(m_lastCopiedId));
-    if (ISpecificEvent* events = m_events) {
-        const long first = previousId;
-        const long last = m_lastCopiedId;
-        Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
+    if (previousId == -1) return;
+    // Each range names ids first + 1 to last, none named before: the ids
+    // above the highest one named, and the rows copied after higher ids.
+    std::vector<std::pair<long, long>> ranges = LateMessageRuns(history, facts, previousId);
+    if (previousId < m_lastCopiedId) ranges.emplace_back(previousId, m_lastCopiedId);
+    for (const auto& [first, last] : ranges) {
+        DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(first),
+                   static_cast<int>(last));
+        if (ISpecificEvent* events = m_events)
+            Deliveries().Post([events, first = first, last = last] { events->CallTrigger(first, last); });
     }
 }
 

@@ -171,6 +171,37 @@ public:
         SetPosition(gridscroll::PositionAfterReach(atStart, before, after, 0, m_range.max));
     }
 
+    // Where the view is, told by the first drawn row's message, so it
+    // survives the owner putting rows anywhere in the list (rows made again
+    // included); `atEnd`: the list's last row is on the last line.
+    struct Place {
+        bool any = false;
+        int messageId = 0;
+        double intoRow = 0;  // the part of the row above the view (0 to 1)
+        bool atEnd = false;
+    };
+    Place TakePlace() const {
+        if (Count() == 0) return {};
+        const std::size_t first = std::min(gridscroll::FirstDrawn(m_pos, m_unit), Count() - 1);
+        const int last = m_range.shown ? std::max(0, m_range.max - m_range.page + 1) : 0;
+        return {true, Access::MessageId(*At(first)), (m_pos - static_cast<double>(first) * m_unit) / m_unit,
+                m_pos >= last};
+    }
+    // After the owner put rows into the list: the same first row at the same
+    // place, or at the list's end the newest rows in view.
+    void KeepPlace(const Place& place) {
+        RecalcLayout();
+        if (!place.any) return;
+        if (place.atEnd) {
+            SetPosition(m_range.max);
+            return;
+        }
+        for (std::size_t i = 0; i < Count(); ++i) {
+            if (Access::MessageId(*At(i)) != place.messageId) continue;
+            SetPosition(static_cast<int>(std::lround((static_cast<double>(i) + place.intoRow) * m_unit)));
+            return;
+        }
+    }
     // Up or Down: at an end the owner is asked for a page first.
     bool MoveCurrent(bool up) {
         if (!m_selection.HasCurrent()) return false;
