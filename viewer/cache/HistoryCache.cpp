@@ -228,9 +228,9 @@ void HistoryCache::MergePage(const Ids& ids, const MessagePage& page, bool older
     RowList& rows = pages_[ids].rows;
     if (older) {
         // The page runs newest first.
-        InsertRows(ids, rows, 0, MessagePage(page.rbegin(), page.rend()));
+        InsertRows(rows, 0, MessagePage(page.rbegin(), page.rend()));
     } else {
-        InsertRows(ids, rows, rows.size(), page);
+        InsertRows(rows, rows.size(), page);
     }
 }
 
@@ -248,7 +248,7 @@ bool HistoryCache::HoldsSecond(const Ids& ids, const PageEntry& entry, std::int6
     return true;
 }
 
-void HistoryCache::InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records) {
+void HistoryCache::InsertRows(RowList& list, std::size_t at, const MessagePage& records) {
     if (records.empty()) return;
     const DG_ROW* previous = nullptr;
     for (std::size_t i = at; i > 0 && !previous; --i)
@@ -429,7 +429,7 @@ void HistoryCache::PlaceInEntry(const Ids& ids, PageEntry& entry, const MessageP
             // brings it in its place; the range stays as it is.
             continue;
         }
-        InsertRows(ids, entry.rows, PlaceOf(entry.rows, key), {record});
+        InsertRows(entry.rows, PlaceOf(entry.rows, key), {record});
     }
     // More than a page waiting: rows never read lie between for good, and
     // paging newer brings them all.
@@ -534,7 +534,7 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
     for (const MessageRecord& record : sorted) {
         const std::size_t at = PlaceOf(list, KeyOf(record));
         if (at > 0 && list[at - 1]->messageId == record.messageId) continue;
-        InsertRows(ids, list, at, {record});
+        InsertRows(list, at, {record});
     }
 
     // A marker follows what the page tells about its side when the page

@@ -181,12 +181,12 @@ private:
     void UpdateRange(const Ids& ids, const MessageRecord& record);
     // Whether the entry holds every message of the second at `time`.
     bool HoldsSecond(const Ids& ids, const PageEntry& entry, std::int64_t time);
-    // Rows made of `records` (oldest first) go into `list` (the list of
-    // `ids`) before `at`. A row starts a run exactly when the message row
-    // before it in the list belongs to another run; the row after them is
-    // set right too. A plain row that comes to start a run is made again, so
-    // a grid that shows the list lets go of it first and gets it back.
-    void InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records);
+    // Rows made of `records` (oldest first) go into `list` before `at`. A
+    // row starts a run exactly when the message row before it in the list
+    // belongs to another run; the row after them is set right too. A plain
+    // row that comes to start a run is made again, and a grid that shows the
+    // list takes the new row in its place (its selection and filter stay).
+    void InsertRows(RowList& list, std::size_t at, const MessagePage& records);
     // A start row (with its header text), a call row or a plain row, as
     // the flags tell.
     std::unique_ptr<DG_ROW> MakeRowOfClass(int kind, int flags, int conversationId);

@@ -180,20 +180,21 @@ public:
         double intoRow = 0;  // the part of the row above the view (0 to 1)
         bool atEnd = false;
     };
-    Place TakePlace() const {
+    Place TakePlace() {
         if (Count() == 0) return {};
         const std::size_t first = std::min(gridscroll::FirstDrawn(m_pos, m_unit), Count() - 1);
-        const int last = m_range.shown ? std::max(0, m_range.max - m_range.page + 1) : 0;
-        return {true, Access::MessageId(*At(first)), (m_pos - static_cast<double>(first) * m_unit) / m_unit,
-                m_pos >= last};
+        const std::vector<DrawnRow> rows = VisibleRows();
+        const bool atEnd = !rows.empty() && rows.back().index + 1 == Count() && rows.back().bottom <= m_height + 1;
+        return {true, Access::MessageId(*At(first)), (m_pos - static_cast<double>(first) * m_unit) / m_unit, atEnd};
     }
     // After the owner put rows into the list: the same first row at the same
-    // place, or at the list's end the newest rows in view.
+    // place, or at the list's end the newest row on the last line.
     void KeepPlace(const Place& place) {
         RecalcLayout();
-        if (!place.any) return;
+        if (!place.any || Count() == 0) return;
         if (place.atEnd) {
-            SetPosition(m_range.max);
+            const std::size_t last = Count() - 1;
+            SetPosition(gridscroll::PositionForLastLine(last, m_unit, UnitsAbove(last)));
             return;
         }
         for (std::size_t i = 0; i < Count(); ++i) {

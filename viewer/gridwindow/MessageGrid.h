@@ -53,7 +53,7 @@ public:
     // Where the view is before new messages join the shown list; hand it
     // to ShowAddedRows afterwards.
     using Place = GridView<DG_ROW, RowList>::Place;
-    Place TakePlace() const { return m_view.TakePlace(); }
+    Place TakePlace() { return m_view.TakePlace(); }
     // The cache put new messages' rows into the shown list: lays them out
     // and draws them with the next paint, the view where it was (`place`),
     // or following the newest row when it showed the list's end; a frozen
