@@ -4,8 +4,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "CDBTable.h"
 #include "FileIdentity.h"
@@ -81,9 +79,6 @@ private:
     // each id once: ranges of ids above the highest one named before and of
     // rows copied after higher ids.
     void ReportNewMessages(DbConnection& history, const SyncFacts& facts);
-    // Ranges (first, last] of the messages this copy brought with ids up to
-    // the highest one named before; none for a refill.
-    std::vector<std::pair<long, long>> LateMessageRuns(DbConnection& history, const SyncFacts& facts, long previousId);
     // A refill ran to its end: the plug-in hears it
     // (history_refill_signal::RaiseReadAgain) and its open window reads the
     // history again. The new-message event names only ids above the highest
