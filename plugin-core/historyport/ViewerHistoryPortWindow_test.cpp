@@ -352,14 +352,19 @@ std::vector<int> Tail(const std::vector<int>& ids) {
 // The mirror's event reaches the open window through the real event sink,
 // port and cache. Each delivery stores its messages (as one copy writes
 // them: in id order, whatever their times) and raises one event for their
-// ids; after each, Alice's list holds every stored message from its first
-// row on, in the order of (time, id), and the view, at the list's end when
-// the window opened, shows the newest.
+// ids (or one copy stores them all and raises an event per range); after
+// each, Alice's list holds every stored message from its first row on, in
+// the order of (time, id), and the view, at the list's end when the window
+// opened, shows the newest.
 TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTheOrderOfItsId) {
     using statementstest::kHour;
     struct Case {
         const char* name;
         std::vector<Delivery> deliveries;
+        // One copy stores every delivery's messages before the first event
+        // (its ranges go out one after another): the list equals the store
+        // once the last has come.
+        bool oneCopy = false;
     };
     const Case cases[] = {
         {"a higher id with an earlier time, then one more", {{{6001, 10, 2 * kHour}, {6002, 10, kHour}},
@@ -370,6 +375,8 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
         {"one of another conversation between", {{{6001, 10, 2 * kHour}, {6002, 14, kHour}, {6003, 10, kHour}},
                                                  {{6004, 10, 3 * kHour}}}},
         {"one inside the loaded range", {{{6001, 10, -30 * kHour}, {6002, 10, kHour}}, {{6003, 10, -31 * kHour}}}},
+        {"one copy's two ranges, the first one's message after the second one's",
+         {{{6001, 10, 2 * kHour}}, {{6002, 10, kHour}, {6003, 10, 3 * kHour}}}, true},
     };
     struct ComScope {
         const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -402,9 +409,7 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
         ASSERT_TRUE(grid) << "the history window did not answer";
         ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
 
-        int delivery = 0;
-        for (const Delivery& messages : c.deliveries) {
-            SCOPED_TRACE("delivery " + std::to_string(++delivery));
+        auto store = [&](const Delivery& messages) {
             for (const NewMessage& m : messages) {
                 const std::int64_t time = m.beforeOldest ? oldest - m.offset : newest + m.offset;
                 history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, "
@@ -413,11 +418,19 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
                                 std::to_wstring(time) + L", " + std::to_wstring(time / statementstest::kDay *
                                                                                   statementstest::kDay) + L", 61)");
             }
+        };
+        if (c.oneCopy)
+            for (const Delivery& messages : c.deliveries) store(messages);
+        std::size_t delivery = 0;
+        for (const Delivery& messages : c.deliveries) {
+            SCOPED_TRACE("delivery " + std::to_string(++delivery));
+            if (!c.oneCopy) store(messages);
             ASSERT_EQ(account->FireOnMtaThread(37, {winlib::Variant(messages.front().id - 1),
                                                     winlib::Variant(messages.back().id)}),
                       S_OK);
             // The event's work was posted to the window before this question.
             ASSERT_TRUE(AskWindow<bool>([](CHistoryWindow&) { return true; })) << "the window did not answer";
+            if (c.oneCopy && delivery < c.deliveries.size()) continue;
             const auto report = grid_report::testing::AskGridReport(*grid);
             ASSERT_TRUE(report);
             ASSERT_FALSE(report->rowIds.empty());
