@@ -437,8 +437,10 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
             const std::vector<int> stored = StoredFrom(history, report->rowIds.front());
             EXPECT_EQ(report->rowIds, stored) << "listed last " << testing::PrintToString(Tail(report->rowIds))
                                               << ", stored last " << testing::PrintToString(Tail(stored));
-            ASSERT_FALSE(report->visibleIds.empty());
-            EXPECT_EQ(report->visibleIds.back(), report->rowIds.back()) << "the view did not follow the newest";
+            // What the user sees: a paint draws the newest row last.
+            const std::vector<int> drawn = DrawnOnceShown(*grid, report->rowIds.back());
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.back(), report->rowIds.back()) << "the view did not follow the newest";
         }
         port.RequestClose();
         EXPECT_EQ(winui::WaitPumping({thread}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
