@@ -55,7 +55,6 @@ public:
     void ReplaceRow(DG_ROW* row, DG_ROW* replacement) override {
         std::replace(held.begin(), held.end(), static_cast<const DG_ROW*>(row),
                      static_cast<const DG_ROW*>(replacement));
-        ++replaced;
     }
     bool IsShowingConversation(int id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
     Ids ShownIds() const override { return ids; }
@@ -73,7 +72,7 @@ public:
     Ids ids;
     std::vector<const DG_ROW*> held;
     std::vector<std::string> faults;
-    int sets = 0, resets = 0, notified = 0, replaced = 0;
+    int sets = 0, resets = 0, notified = 0;
 
 private:
     void Remember() {
