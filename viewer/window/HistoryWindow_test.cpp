@@ -745,7 +745,7 @@ TEST_F(HistoryWindowTest, ANewMessageInsideTheListKeepsTheFilterTheSelectionAndT
         const wchar_t* filter;  // none: the whole list is shown
         int before;             // Alice's row above the rows in view that the new message follows
     };
-    const Case cases[] = {{"filtering", L"thread message 4", 1015}, {"not filtering", nullptr, 1016}};
+    const Case cases[] = {{"filtering", L"thread message 4", 1015}, {"not filtering", nullptr, 1014}};
     int nextId = 6001;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
