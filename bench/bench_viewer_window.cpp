@@ -25,6 +25,7 @@
 #include "HistoryConnection.h"
 #include "HistoryGenerator.h"
 #include "HistoryWindow.h"
+#include "MessageLookups.h"
 #include "MessageLoop.h"
 #include "Seams.h"
 #include "SkypeInfo.h"
@@ -274,6 +275,38 @@ void MeasureNames(SkypeInfo& names, sqlite3* raw, int repeats) {
     bench::PrintRatio("names_load", ms, bare);
 }
 
+// One new message of the shown conversation delivered into the open window
+// as the event sink hands it over (stored first, then read by its id), with
+// a synchronous paint, the view at the list's end; median over the
+// deliveries. Each message is one second after the one before; they are
+// deleted again, so the cached history stays as it was generated.
+void MeasureNewMessage(CHistoryWindow& window, Database& raw, int deliveries) {
+    const std::string newestRow =
+        "(select id from Messages where conv_id = (select conv_id from Messages group by conv_id order by count(*) "
+        "desc limit 1) order by skype_timestamp desc, id desc limit 1)";
+    const std::wstring firstText = QueryText(raw.Handle(), "select max(skype_id) from Messages");
+    const long long first = std::stoll(firstText.empty() ? L"0" : firstText) + 1;
+    MessageGrid& grid = window.Grid();
+    std::vector<double> times;
+    for (int i = 0; i < deliveries; ++i) {
+        raw.Execute("insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type, "
+                    "skype_time) select body, conv_id, sender_id, " +
+                    std::to_string(first + i) +
+                    ", skype_timestamp + 1, skype_date, type, skype_time + 1 from Messages where id = " + newestRow);
+        MessageRecord record;
+        if (!SelectMessageById(static_cast<int>(first + i), record)) throw std::runtime_error("no new message");
+        record.direction = kDirectionOther;
+        const std::size_t before = grid.RowCount();
+        const double start = NowMs();
+        window.AddMessages({record});
+        RedrawWindow(grid.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        times.push_back(NowMs() - start);
+        if (grid.RowCount() != before + 1) throw std::runtime_error("the new message did not reach the grid");
+    }
+    raw.Execute("delete from Messages where skype_id >= " + std::to_string(first));
+    bench::PrintValue("new_message", bench::Median(times), "ms");
+}
+
 int RunChild(const bench::Context& context, const HistoryOptions& options) {
     double generationMs = 0;
     const std::wstring path = CachedHistory(context, options, generationMs);
@@ -301,6 +334,7 @@ int RunChild(const bench::Context& context, const HistoryOptions& options) {
     OpenedWindow opened(names, cache.cache, {busiest});
     if (!Pump([&] { return opened.Painted(); })) throw std::runtime_error("the grid painted no rows");
     bench::PrintValue("working_set_open", WorkingSetMb(), "MB");
+    MeasureNewMessage(opened.Window(), raw, std::max(repeats, 30));
 
     // Page Up with a synchronous paint, through 10,000 messages (or to the
     // conversation's first); pages the store read are timed apart.

@@ -1,6 +1,9 @@
 #include "CDBTableMessage.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "CDBCache2.h"
 #include "DamagedHistoryMark.h"
@@ -105,6 +108,47 @@ std::optional<std::int64_t> NewestKey(DbConnection& mainConnection, const std::s
         if (!newest || *newest != 0) return newest;
     }
     return QueryNumber(mainConnection, NewestQuery(kKeyMilliseconds, latestSecond));
+}
+
+// The messages a copy brought (row ids above those the history held before
+// it) with ids up to the highest one named before: one that waited for its
+// conversation's row or for its body. As "id:apart" items, apart 1 where a
+// row held before lies between it and the one before. Nothing for the first
+// copy, for a refill (its messages are read again with the whole history),
+// and for a history that lost its newest rows since the last copy (a fresh
+// one in place of a damaged file): it gets back messages named before.
+std::string LateMessagesColumn(const SyncFacts& facts, long previousId) {
+    if (previousId == -1 || facts.refill || !facts.historyMessageRowMax || !facts.historyMessageIdMax ||
+        *facts.historyMessageIdMax < previousId)
+        return "null";
+    const std::string rowMax = SqlNumber(*facts.historyMessageRowMax);
+    return "(select group_concat(l.skype_id || ':' || exists (select 1 from [main].[Messages] o where o.skype_id > "
+           "l.prev and o.skype_id < l.skype_id and o.id <= " + rowMax +
+           "), ' ') from (select skype_id, lag(skype_id) over (order by skype_id) prev from [main].[Messages] where "
+           "id > " + rowMax + " and skype_id <= " + SqlNumber(previousId) + ") l)";
+}
+
+// Ranges (first, last] of LateMessagesColumn's messages, oldest first, each
+// naming only messages the copy brought.
+std::vector<std::pair<long, long>> LateMessageRuns(const std::string& column) {
+    std::vector<std::pair<long, long>> late;  // (id, apart)
+    for (std::size_t at = 0; at < column.size();) {
+        std::size_t end = column.find(' ', at);
+        if (end == std::string::npos) end = column.size();
+        const std::string item = column.substr(at, end - at);
+        if (!item.empty()) late.emplace_back(static_cast<long>(LeadingInteger(item)), item.back() == '1' ? 1 : 0);
+        at = end + 1;
+    }
+    std::sort(late.begin(), late.end());
+    std::vector<std::pair<long, long>> runs;
+    for (const auto& [id, apart] : late) {
+        if (runs.empty() || apart) {
+            runs.emplace_back(id - 1, id);
+        } else {
+            runs.back().second = id;
+        }
+    }
+    return runs;
 }
 
 }  // namespace
@@ -297,7 +341,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         m_writeFailureTold = false;  // a later failure is news again
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
-    ReportNewMessages(history);
+    ReportNewMessages(history, facts);
     if (refill && refilled) AskToReadAgain();
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
@@ -345,18 +389,25 @@ bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, cons
     return allRan;
 }
 
-void CDBTableMessage::ReportNewMessages(DbConnection& history) {
+void CDBTableMessage::ReportNewMessages(DbConnection& history, const SyncFacts& facts) {
     const long previousId = m_lastCopiedId;
-    if (const auto newId = QueryNumber(history, "select max(skype_id) from [main].[Messages]")) {
-        m_lastCopiedId = static_cast<long>(*newId);
-    }
-    if (previousId == -1 || previousId >= m_lastCopiedId) return;
-    DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(previousId),
-               static_cast<int>(m_lastCopiedId));
-    if (ISpecificEvent* events = m_events) {
-        const long first = previousId;
-        const long last = m_lastCopiedId;
-        Deliveries().Post([events, first, last] { events->CallTrigger(first, last); });
+    // One statement: under another program's lock each one may wait.
+    DbRows rows;
+    if (history.Execute("select max(skype_id), " + LateMessagesColumn(facts, previousId) + " from [main].[Messages]",
+                        RowsCollector, &rows) == SQLITE_OK &&
+        !rows.empty() && rows.front().size() == 2)
+        m_lastCopiedId = static_cast<long>(LeadingInteger(rows.front()[0]));
+    if (previousId == -1) return;
+    // Each range names ids first + 1 to last, none named before: the rows
+    // copied after higher ids, and the ids above the highest one named.
+    std::vector<std::pair<long, long>> ranges = rows.empty() ? std::vector<std::pair<long, long>>{}
+                                                             : LateMessageRuns(rows.front().back());
+    if (previousId < m_lastCopiedId) ranges.emplace_back(previousId, m_lastCopiedId);
+    for (const auto& [first, last] : ranges) {
+        DebugTrace("CALL TRIGGER FOR NEW MESSAGES id from %d to %d\n", static_cast<int>(first),
+                   static_cast<int>(last));
+        if (ISpecificEvent* events = m_events)
+            Deliveries().Post([events, first = first, last = last] { events->CallTrigger(first, last); });
     }
 }
 

@@ -75,7 +75,10 @@ private:
     // Runs the plan's statements; false when one of them failed.
     bool CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                   const std::vector<std::string>& excluded);
-    void ReportNewMessages(DbConnection& history);
+    // Raises the new-message event for every message this copy brought,
+    // each id once: ranges of ids above the highest one named before and of
+    // rows copied after higher ids.
+    void ReportNewMessages(DbConnection& history, const SyncFacts& facts);
     // A refill ran to its end: the plug-in hears it
     // (history_refill_signal::RaiseReadAgain) and its open window reads the
     // history again. The new-message event names only ids above the highest

@@ -294,7 +294,7 @@ TEST(HistoryMirror, Scenarios) {
               run.world.AddMessage(13, T);
           },
           [](Mirror& run) { run.world.Main().SetColumn("Messages", 12, "body_xml", std::string("sent")); }},
-         {true, true}, {11, 12, 13}, {}},
+         {true, true}, {11, 12, 13}, {{11, 12}}},
         {"same second, key in milliseconds: a message on the second's first millisecond", kMs,
          {[](Mirror& run) {
               run.world.AddMessage(11, T - kDay);
@@ -302,7 +302,7 @@ TEST(HistoryMirror, Scenarios) {
               run.world.AddMessage(13, T, std::string("later in the second"), 1, "bob", T * 1000 + 500);
           },
           [](Mirror& run) { run.world.Main().SetColumn("Messages", 12, "body_xml", std::string("sent")); }},
-         {true, true}, {11, 12, 13}, {}},
+         {true, true}, {11, 12, 13}, {{11, 12}}},
         {"late messages with older times, key in milliseconds", kMs,
          {ThreeMessages,
           [](Mirror& run) {
@@ -569,6 +569,31 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
         EXPECT_EQ(History(run, L"select group_concat(name, ',') from (select name from Users where skype_id = 4)"),
                   L"+15550100");
     }
+}
+
+// A message copied after messages with higher ids (it waited for its
+// conversation's row) is announced once, by a range of its own that names no
+// id announced before; a message held before between two such messages
+// parts their ranges.
+TEST(HistoryMirror, AMessageCopiedAfterHigherIdsIsAnnouncedOnce) {
+    const auto toDave = [](int id, std::int64_t time) {
+        return [id, time](Mirror& run) { run.world.AddMessage(id, time, std::string("to the group"), 3, "dave"); };
+    };
+    const auto toBob = [](int id, std::int64_t time) {
+        return [id, time](Mirror& run) { run.world.AddMessage(id, time, std::string("to bob"), 1, "bob"); };
+    };
+    const Step rowComes = Steps({AddDavesGroup, AddDavesGroupMembers});
+    const Scenario scenarios[] = {
+        {"one waiting message, then a new one", kMs,
+         {ThreeMessages, Steps({AddDave, toDave(13, T + 60), toBob(14, T + 120)}), rowComes, toBob(15, T + 180)},
+         {true, true, true, true}, {11, 12, 13, 14, 15}, {{12, 14}, {12, 13}, {14, 15}}},
+        {"two waiting messages with one copied between, and a new one beside them", kMs,
+         {ThreeMessages,
+          Steps({AddDave, toDave(13, T + 60), toBob(14, T + 120), toDave(15, T + 180), toBob(16, T + 240)}),
+          Steps({rowComes, toBob(17, T + 300)})},
+         {true, true, true}, {11, 12, 13, 14, 15, 16, 17}, {{12, 16}, {12, 13}, {14, 15}, {16, 17}}},
+    };
+    for (const Scenario& scenario : scenarios) RunScenario(scenario);
 }
 
 namespace {

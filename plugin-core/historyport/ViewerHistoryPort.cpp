@@ -86,8 +86,7 @@ void ViewerHistoryPort::AddMessages(const std::vector<MessageRecord>& records) {
     // out once for them; without a window the cached pages take them, for
     // the next window.
     if (m_window.AddMessages(records)) return;
-    if (HistoryCache* cache = Cache())
-        for (const MessageRecord& record : records) cache->AddMessage(record);
+    if (HistoryCache* cache = Cache()) cache->AddMessages(records);
 }
 
 void ViewerHistoryPort::ReloadData(Reload what) {

@@ -13,7 +13,10 @@
 #include <optional>
 #include <thread>
 
+#include "DBEvents.h"
 #include "DialogDismisser.h"
+#include "EventSourceSkype.h"
+#include "EventsHandler.h"
 #include "FakeMessenger.h"
 #include "GridReportTesting.h"
 #include "HistoryCache.h"
@@ -313,3 +316,134 @@ TEST_F(ViewerHistoryPortWindowTest, TheWindowsOptionsStoreThePermissionsChangedI
 }
 
 }  // namespace
+
+namespace {
+
+// One new message of a delivery: its id, its conversation (10 Alice's, 14
+// Carol's) and its time as seconds after Alice's newest message, or before
+// her oldest with `beforeOldest`.
+struct NewMessage {
+    int id;
+    int conversation;
+    std::int64_t offset;
+    bool beforeOldest = false;
+};
+using Delivery = std::vector<NewMessage>;
+
+// Alice's visible messages from the grid's first row on, by (time, row id):
+// the loaded range the list must equal.
+std::vector<int> StoredFrom(statementstest::OpenedHistory& history, int firstShown) {
+    std::vector<int> ids;
+    for (const auto& row : history.Rows(
+             L"select m.skype_id from Messages m, Messages f where f.skype_id = " + std::to_wstring(firstShown) +
+             L" and m.conv_id = 10 and m.isdeleted is null and (m.skype_timestamp > f.skype_timestamp or "
+             L"(m.skype_timestamp = f.skype_timestamp and m.id >= f.id)) order by m.skype_timestamp, m.id"))
+        ids.push_back(std::stoi(row[0]));
+    return ids;
+}
+
+// The last rows of a list, where a delivery's messages go.
+std::vector<int> Tail(const std::vector<int>& ids) {
+    return std::vector<int>(ids.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(ids.size(), 6)), ids.end());
+}
+
+}  // namespace
+
+// The mirror's event reaches the open window through the real event sink,
+// port and cache. Each delivery stores its messages (as one copy writes
+// them: in id order, whatever their times) and raises one event for their
+// ids (or one copy stores them all and raises an event per range); after
+// each, Alice's list holds every stored message from its first row on, in
+// the order of (time, id), and the view, at the list's end when the window
+// opened, shows the newest.
+TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTheOrderOfItsId) {
+    using statementstest::kHour;
+    struct Case {
+        const char* name;
+        std::vector<Delivery> deliveries;
+        // One copy stores every delivery's messages before the first event
+        // (its ranges go out one after another): the list equals the store
+        // once the last has come.
+        bool oneCopy = false;
+    };
+    const Case cases[] = {
+        {"a higher id with an earlier time, then one more", {{{6001, 10, 2 * kHour}, {6002, 10, kHour}},
+                                                              {{6003, 10, 3 * kHour}}}},
+        {"equal times and a higher id earlier still", {{{6001, 10, kHour}, {6002, 10, kHour}, {6003, 10, 60}},
+                                                       {{6004, 10, kHour}, {6005, 10, 2 * kHour}}}},
+        {"one older than the loaded range", {{{6001, 10, kHour, true}, {6002, 10, kHour}}, {{6003, 10, 2 * kHour}}}},
+        {"one of another conversation between", {{{6001, 10, 2 * kHour}, {6002, 14, kHour}, {6003, 10, kHour}},
+                                                 {{6004, 10, 3 * kHour}}}},
+        {"one inside the loaded range", {{{6001, 10, -30 * kHour}, {6002, 10, kHour}}, {{6003, 10, -31 * kHour}}}},
+        {"one copy's two ranges, the first one's message after the second one's",
+         {{{6001, 10, 2 * kHour}}, {{6002, 10, kHour}, {6003, 10, 3 * kHour}}}, true},
+    };
+    struct ComScope {
+        const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ~ComScope() {
+            if (SUCCEEDED(result)) CoUninitialize();
+        }
+    } comScope;
+    const std::int64_t newest = std::stoll(history.Value(
+        L"select max(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"));
+    const std::int64_t oldest = std::stoll(history.Value(
+        L"select min(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Execute(L"delete from Messages where skype_id > 6000");
+        auto account = plugintest::MakeEventSourceSkype(L"me", history.Path());
+        ViewerHistoryPort port(account.Get(), TheHistoryWindow());
+        EventsHandler::Setup setup;
+        setup.account = winlib::ComPtr<ISkype>(account.Get());
+        setup.userHandle = L"me";
+        setup.port = &port;
+        DBEvents dbEvents;
+        setup.dbEvents = &dbEvents;
+        setup.onAttachment = [](long) {};
+        EventsHandler handler(std::move(setup));
+        ShowHistoryParams params = Params();
+        params.users = {L"alice"};
+        HANDLE thread = port.Start(params);
+        ASSERT_NE(thread, nullptr);
+        const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
+        ASSERT_TRUE(grid) << "the history window did not answer";
+        ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
+
+        auto store = [&](const Delivery& messages) {
+            for (const NewMessage& m : messages) {
+                const std::int64_t time = m.beforeOldest ? oldest - m.offset : newest + m.offset;
+                history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, "
+                                L"skype_date, type) values ('new', " + std::to_wstring(m.conversation) + L", " +
+                                (m.conversation == 10 ? L"2" : L"4") + L", " + std::to_wstring(m.id) + L", " +
+                                std::to_wstring(time) + L", " + std::to_wstring(time / statementstest::kDay *
+                                                                                  statementstest::kDay) + L", 61)");
+            }
+        };
+        if (c.oneCopy)
+            for (const Delivery& messages : c.deliveries) store(messages);
+        std::size_t delivery = 0;
+        for (const Delivery& messages : c.deliveries) {
+            SCOPED_TRACE("delivery " + std::to_string(++delivery));
+            if (!c.oneCopy) store(messages);
+            ASSERT_EQ(account->FireOnMtaThread(37, {winlib::Variant(messages.front().id - 1),
+                                                    winlib::Variant(messages.back().id)}),
+                      S_OK);
+            // The event's work was posted to the window before this question.
+            ASSERT_TRUE(AskWindow<bool>([](CHistoryWindow&) { return true; })) << "the window did not answer";
+            if (c.oneCopy && delivery < c.deliveries.size()) continue;
+            const auto report = grid_report::testing::AskGridReport(*grid);
+            ASSERT_TRUE(report);
+            ASSERT_FALSE(report->rowIds.empty());
+            const std::vector<int> stored = StoredFrom(history, report->rowIds.front());
+            EXPECT_EQ(report->rowIds, stored) << "listed last " << testing::PrintToString(Tail(report->rowIds))
+                                              << ", stored last " << testing::PrintToString(Tail(stored));
+            // What the user sees: a paint draws the newest row last.
+            const std::vector<int> drawn = DrawnOnceShown(*grid, report->rowIds.back());
+            ASSERT_FALSE(drawn.empty());
+            EXPECT_EQ(drawn.back(), report->rowIds.back()) << "the view did not follow the newest";
+        }
+        port.RequestClose();
+        EXPECT_EQ(winui::WaitPumping({thread}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+        CloseHandle(thread);
+    }
+}

@@ -1,6 +1,7 @@
 #include "HistoryCache.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -227,9 +228,9 @@ void HistoryCache::MergePage(const Ids& ids, const MessagePage& page, bool older
     RowList& rows = pages_[ids].rows;
     if (older) {
         // The page runs newest first.
-        InsertRows(ids, rows, 0, MessagePage(page.rbegin(), page.rend()));
+        InsertRows(rows, 0, MessagePage(page.rbegin(), page.rend()));
     } else {
-        InsertRows(ids, rows, rows.size(), page);
+        InsertRows(rows, rows.size(), page);
     }
 }
 
@@ -247,7 +248,7 @@ bool HistoryCache::HoldsSecond(const Ids& ids, const PageEntry& entry, std::int6
     return true;
 }
 
-void HistoryCache::InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records) {
+void HistoryCache::InsertRows(RowList& list, std::size_t at, const MessagePage& records) {
     if (records.empty()) return;
     const DG_ROW* previous = nullptr;
     for (std::size_t i = at; i > 0 && !previous; --i)
@@ -262,18 +263,20 @@ void HistoryCache::InsertRows(const Ids& ids, RowList& list, std::size_t at, con
     }
     std::size_t next = at;
     while (next < list.size() && IsMarker(*list[next])) ++next;
-    bool released = false;
     if (next < list.size()) {
         const bool starts = !SameRun(*previous, *list[next]);
-        if (starts && !dynamic_cast<DG_StartChatRow*>(list[next].get())) released = ReleaseGridHold(list);
-        SetRunStart(list[next], starts);
+        if (starts && !dynamic_cast<DG_StartChatRow*>(list[next].get())) {
+            // The grid's selection and filter stay: it takes the row made
+            // again in place of the old one before the old one goes.
+            std::unique_ptr<DG_ROW> start = MakeStartRowFrom(*list[next]);
+            if (shownRows_ == &list && window_.grid) window_.grid->ReplaceRow(list[next].get(), start.get());
+            list[next] = std::move(start);
+        } else {
+            SetRunStart(list[next], starts);
+        }
     }
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(made.begin()),
                 std::make_move_iterator(made.end()));
-    if (released && window_.grid) {
-        window_.grid->SetRows(&list, ids);
-        shownRows_ = &list;
-    }
 }
 
 void HistoryCache::PushRowsToGrid(RowList* rows, const Ids& ids) {
@@ -340,8 +343,13 @@ void HistoryCache::OnSelectTime(std::int64_t time) { OnSelectConversations({Sele
 
 // --- new messages -------------------------------------------------------------
 
-void HistoryCache::AddMessage(const MessageRecord& record) {
-    OnOwnerThread([this, record] { DoAddMessage(record); }, [this, &record] { missed_.insert(record.conversationId); });
+void HistoryCache::AddMessage(const MessageRecord& record) { AddMessages({record}); }
+
+void HistoryCache::AddMessages(const MessagePage& records) {
+    OnOwnerThread([this, records] { DoAddMessages(records); },
+                  [this, &records] {
+                      for (const MessageRecord& record : records) missed_.insert(record.conversationId);
+                  });
 }
 
 void HistoryCache::MissedMessages(const std::vector<int>& conversationIds) {
@@ -354,22 +362,66 @@ void HistoryCache::MissedReload() {
     missedReload_ = true;
 }
 
-void HistoryCache::DoAddMessage(const MessageRecord& record) {
-    const int conversation = record.conversationId;
-    const Ids single = {conversation};
-    bool found = false;
-    const MessageKey key = KeyOf(record);
+void HistoryCache::DoAddMessages(const MessagePage& records) {
+    // Taken in the order of their keys, not of their ids: a copy may store
+    // a later message with a lower id, and each joins only after every
+    // stored message before it.
+    MessagePage sorted = records;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const MessageRecord& a, const MessageRecord& b) { return KeyOf(a) < KeyOf(b); });
+    std::set<int> conversations;
+    for (const MessageRecord& record : sorted) conversations.insert(record.conversationId);
     for (auto& [ids, entry] : pages_) {
-        if (!Contains(ids, conversation)) continue;
-        if (ids == single) found = true;
+        if (!Intersects(ids, std::vector<int>(conversations.begin(), conversations.end()))) continue;
+        MessagePage candidates;
+        std::merge(entry.waiting.begin(), entry.waiting.end(), sorted.begin(), sorted.end(),
+                   std::back_inserter(candidates),
+                   [](const MessageRecord& a, const MessageRecord& b) { return KeyOf(a) < KeyOf(b); });
+        std::erase_if(candidates, [&](const MessageRecord& record) { return !Contains(ids, record.conversationId); });
+        PlaceInEntry(ids, entry, candidates);
+    }
+    for (int conversation : conversations) {
+        const Ids single = {conversation};
+        if (!pages_.count(single) && shownIds_ == single) LoadLatestAround(single);
+    }
+
+    bool shown = false;
+    for (const MessageRecord& record : sorted) {
+        const int conversation = record.conversationId;
+        if (!window_.grid || !window_.grid->IsShowingConversation(conversation)) continue;
+        shown = true;
+        if (window_.calendar) {
+            const Ids ids = window_.grid->ShownIds();
+            ICalendarTree& calendar = *window_.calendar;
+            const std::int64_t t = record.timestamp;
+            ICalendarTree::Item year = calendar.AddDate(t, conversation, ids, nullptr, 0);
+            ICalendarTree::Item month = calendar.AddDate(t, conversation, ids, year, 1);
+            ICalendarTree::Item day = calendar.AddDate(t, conversation, ids, month, 2);
+            if (ids.size() > 1) calendar.AddDate(t, conversation, ids, day, 3);
+        }
+        if (window_.progress) window_.progress->Step();
+    }
+    if (shown) window_.grid->NotifyRowsChanged();
+}
+
+void HistoryCache::PlaceInEntry(const Ids& ids, PageEntry& entry, const MessagePage& candidates) {
+    MessagePage waiting;
+    std::set<int> taken;
+    for (const MessageRecord& record : candidates) {
         // A reload since the message was stored may have brought it already.
+        if (!taken.insert(record.messageId).second) continue;
         const bool held = std::any_of(entry.rows.begin(), entry.rows.end(),
                                       [&](const auto& row) { return row->messageId == record.messageId; });
         if (held) continue;
+        const MessageKey key = KeyOf(record);
         if (key > entry.newest) {
             // Right after the newest row, unless the store holds messages
-            // between that were never read: paging newer brings it then.
-            if (HasMessagesBetween(ids, entry.newest, key)) continue;
+            // between that were never read: the message waits for them (a
+            // later delivery of the same copy), or paging newer brings it.
+            if (!waiting.empty() || HasMessagesBetween(ids, entry.newest, key)) {
+                waiting.push_back(record);
+                continue;
+            }
             if (entry.rows.empty()) entry.oldest = key;
             entry.newest = key;
         } else if (key < entry.oldest) {
@@ -377,23 +429,12 @@ void HistoryCache::DoAddMessage(const MessageRecord& record) {
             // brings it in its place; the range stays as it is.
             continue;
         }
-        InsertRows(ids, entry.rows, PlaceOf(entry.rows, key), {record});
+        InsertRows(entry.rows, PlaceOf(entry.rows, key), {record});
     }
-    if (!found && shownIds_ == single) LoadLatestAround(single);
-
-    if (window_.grid && window_.grid->IsShowingConversation(conversation)) {
-        if (window_.calendar) {
-            const Ids shown = window_.grid->ShownIds();
-            ICalendarTree& calendar = *window_.calendar;
-            const std::int64_t t = record.timestamp;
-            ICalendarTree::Item year = calendar.AddDate(t, conversation, shown, nullptr, 0);
-            ICalendarTree::Item month = calendar.AddDate(t, conversation, shown, year, 1);
-            ICalendarTree::Item day = calendar.AddDate(t, conversation, shown, month, 2);
-            if (shown.size() > 1) calendar.AddDate(t, conversation, shown, day, 3);
-        }
-        if (window_.progress) window_.progress->Step();
-        window_.grid->NotifyRowsChanged();
-    }
+    // More than a page waiting: rows never read lie between for good, and
+    // paging newer brings them all.
+    if (waiting.size() > static_cast<std::size_t>(kMessagePageSize)) waiting.clear();
+    entry.waiting = std::move(waiting);
 }
 
 void HistoryCache::AddConversation(int conversationId) {
@@ -493,7 +534,7 @@ void HistoryCache::MergeIntoAroundList(const Ids& ids, const MessagePage& page, 
     for (const MessageRecord& record : sorted) {
         const std::size_t at = PlaceOf(list, KeyOf(record));
         if (at > 0 && list[at - 1]->messageId == record.messageId) continue;
-        InsertRows(ids, list, at, {record});
+        InsertRows(list, at, {record});
     }
 
     // A marker follows what the page tells about its side when the page
@@ -695,7 +736,10 @@ void HistoryCache::DoForgetMessages(const std::vector<int>& messageIds) {
         MarkRunsAgain(list);  // a day may have lost its first row
         years_.erase(key);  // a year may have lost its last message
     };
-    for (auto& [key, entry] : pages_) forget(key, entry.rows);
+    for (auto& [key, entry] : pages_) {
+        forget(key, entry.rows);
+        std::erase_if(entry.waiting, [&](const MessageRecord& record) { return gone.count(record.messageId) > 0; });
+    }
     for (auto& [key, list] : around_) forget(key, list);
     // The grid shows what is left of its list again.
     if (shownChanged && window_.grid) {

@@ -47,6 +47,10 @@ public:
         RowList rows;
         MessageKey newest{0, 0};
         MessageKey oldest{4294967295, 0};  // 2^32 - 1: nothing merged yet
+        // New messages after the newest row that could not join yet: the
+        // store held messages between that no delivery had brought (oldest
+        // first). They join with the delivery that brings those.
+        MessagePage waiting;
     };
     using Ids = std::vector<int>;
     // (conversation id, newest message time)
@@ -85,8 +89,10 @@ public:
     void OnSelectItem(int messageId) override;
     void OnSelectConversations(const std::vector<int>& ids, std::int64_t time) override;
 
-    // A newly mirrored message, direction already set. Posted to a window
-    // that is closing, it counts as missed (below).
+    // Newly mirrored messages, direction already set, in any order: each
+    // joins the lists in its place by message key. Posted to a window that
+    // is closing, they count as missed (below).
+    void AddMessages(const MessagePage& records);
     void AddMessage(const MessageRecord& record);
     // Messages of these conversations were stored but never reached the
     // cache (a closing window dropped them): the next window to attach reads
@@ -155,7 +161,10 @@ private:
     template <class Work, class Refused>
     void OnOwnerThread(Work work, Refused refused);
     void DoShowConversations(const ConversationTimes& pairs);
-    void DoAddMessage(const MessageRecord& record);
+    void DoAddMessages(const MessagePage& records);
+    // The candidates (the entry's conversations only, oldest first) join
+    // the entry's rows where they belong, or wait (PageEntry::waiting).
+    void PlaceInEntry(const Ids& ids, PageEntry& entry, const MessagePage& candidates);
     void DoAddConversation(int conversationId);
     void DoClearCache();
     void FillMemberTexts();
@@ -172,12 +181,12 @@ private:
     void UpdateRange(const Ids& ids, const MessageRecord& record);
     // Whether the entry holds every message of the second at `time`.
     bool HoldsSecond(const Ids& ids, const PageEntry& entry, std::int64_t time);
-    // Rows made of `records` (oldest first) go into `list` (the list of
-    // `ids`) before `at`. A row starts a run exactly when the message row
-    // before it in the list belongs to another run; the row after them is
-    // set right too. A plain row that comes to start a run is made again, so
-    // a grid that shows the list lets go of it first and gets it back.
-    void InsertRows(const Ids& ids, RowList& list, std::size_t at, const MessagePage& records);
+    // Rows made of `records` (oldest first) go into `list` before `at`. A
+    // row starts a run exactly when the message row before it in the list
+    // belongs to another run; the row after them is set right too. A plain
+    // row that comes to start a run is made again, and a grid that shows the
+    // list takes the new row in its place (its selection and filter stay).
+    void InsertRows(RowList& list, std::size_t at, const MessagePage& records);
     // A start row (with its header text), a call row or a plain row, as
     // the flags tell.
     std::unique_ptr<DG_ROW> MakeRowOfClass(int kind, int flags, int conversationId);

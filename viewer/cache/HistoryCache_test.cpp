@@ -52,6 +52,10 @@ public:
         held.clear();
         ++resets;
     }
+    void ReplaceRow(DG_ROW* row, DG_ROW* replacement) override {
+        std::replace(held.begin(), held.end(), static_cast<const DG_ROW*>(row),
+                     static_cast<const DG_ROW*>(replacement));
+    }
     bool IsShowingConversation(int id) const override { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
     Ids ShownIds() const override { return ids; }
     void NotifyRowsChanged() override {

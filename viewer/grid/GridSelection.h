@@ -223,6 +223,20 @@ public:
         ForgetInSaved(row);
     }
 
+    // The owner puts `replacement` in the place of `row` (the same message
+    // made again): it takes over the row's part in the selection, its mark
+    // and its part in the saved view, before the owner frees `row`.
+    void ReplaceRow(Row* row, Row* replacement) {
+        if (!row || !replacement || row == replacement) return;
+        Access::SetSelected(*replacement, Access::Selected(*row));
+        auto swap = [&](Row*& held) {
+            if (held == row) held = replacement;
+        };
+        for (Row*& member : m_ctrlSet) swap(member);
+        for (Row*& member : m_saved.ctrlSet) swap(member);
+        for (Row** held : {&m_current, &m_anchor, &m_rangeEnd, &m_saved.current, &m_saved.anchor, &m_saved.rangeEnd})
+            swap(*held);
+    }
     // Deleted messages leave the selection and the saved view; the caller
     // then lets the rows' owners drop them.
     void ForgetMessages(const std::vector<int>& ids) {

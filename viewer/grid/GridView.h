@@ -171,6 +171,38 @@ public:
         SetPosition(gridscroll::PositionAfterReach(atStart, before, after, 0, m_range.max));
     }
 
+    // Where the view is, told by the first drawn row's message, so it
+    // survives the owner putting rows anywhere in the list (rows made again
+    // included); `atEnd`: the list's last row is on the last line.
+    struct Place {
+        bool any = false;
+        int messageId = 0;
+        double intoRow = 0;  // the part of the row above the view (0 to 1)
+        bool atEnd = false;
+    };
+    Place TakePlace() {
+        if (Count() == 0) return {};
+        const std::size_t first = std::min(gridscroll::FirstDrawn(m_pos, m_unit), Count() - 1);
+        const std::vector<DrawnRow> rows = VisibleRows();
+        const bool atEnd = !rows.empty() && rows.back().index + 1 == Count() && rows.back().bottom <= m_height + 1;
+        return {true, Access::MessageId(*At(first)), (m_pos - static_cast<double>(first) * m_unit) / m_unit, atEnd};
+    }
+    // After the owner put rows into the list: the same first row at the same
+    // place, or at the list's end the newest row on the last line.
+    void KeepPlace(const Place& place) {
+        RecalcLayout();
+        if (!place.any || Count() == 0) return;
+        if (place.atEnd) {
+            const std::size_t last = Count() - 1;
+            SetPosition(gridscroll::PositionForLastLine(last, m_unit, UnitsAbove(last)));
+            return;
+        }
+        for (std::size_t i = 0; i < Count(); ++i) {
+            if (Access::MessageId(*At(i)) != place.messageId) continue;
+            SetPosition(static_cast<int>(std::lround((static_cast<double>(i) + place.intoRow) * m_unit)));
+            return;
+        }
+    }
     // Up or Down: at an end the owner is asked for a page first.
     bool MoveCurrent(bool up) {
         if (!m_selection.HasCurrent()) return false;

@@ -256,7 +256,7 @@ void MessageGrid::SetFrozen(bool frozen) {
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
 
-void MessageGrid::ShowAddedRows() {
+void MessageGrid::ShowAddedRows(const Place& place) {
     // The filter's results stay as they are; the list it hides lays out
     // when the filter ends.
     if (m_filtering) return;
@@ -264,9 +264,11 @@ void MessageGrid::ShowAddedRows() {
         m_rowsAddedWhileFrozen = true;
         return;
     }
-    // The scroll range takes the new rows in; the view stays where it is
-    // while a row is current (else the newest row becomes current). The
-    // message was not the user's doing: keys held now select nothing.
+    // The scroll range takes the new rows in and the view keeps its rows
+    // (at the end it follows the newest); the current row stays (without
+    // one the newest row becomes current). The message was not the user's
+    // doing: keys held now select nothing.
+    m_view.KeepPlace(place);
     ResetView(false);
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
 }
@@ -385,6 +387,10 @@ void MessageGrid::ResetRows() {
     m_shownIds.clear();
     RecalcLayout();
     if (m_window) InvalidateRect(m_window, nullptr, FALSE);
+}
+
+void MessageGrid::ReplaceRow(DG_ROW* row, DG_ROW* replacement) {
+    m_view.Selection().ReplaceRow(row, replacement);
 }
 
 bool MessageGrid::IsShowingConversation(int conversationId) const {

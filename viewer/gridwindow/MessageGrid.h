@@ -50,14 +50,20 @@ public:
     // While frozen (the owner clears and loads the rows), painting copies
     // nothing to the screen; thawing shows the whole view once.
     void SetFrozen(bool frozen);
-    // The cache appended rows to the shown list (new messages): lays them
-    // out and draws them with the next paint; a frozen grid does so when it
-    // is thawed.
-    void ShowAddedRows();
+    // Where the view is before new messages join the shown list; hand it
+    // to ShowAddedRows afterwards.
+    using Place = GridView<DG_ROW, RowList>::Place;
+    Place TakePlace() { return m_view.TakePlace(); }
+    // The cache put new messages' rows into the shown list: lays them out
+    // and draws them with the next paint, the view where it was (`place`),
+    // or following the newest row when it showed the list's end; a frozen
+    // grid does so when it is thawed.
+    void ShowAddedRows(const Place& place = {});
 
     // IMessageGrid
     void SetRows(RowList* rows, const std::vector<int>& ids) override;
     void ResetRows() override;
+    void ReplaceRow(DG_ROW* row, DG_ROW* replacement) override;
     bool IsShowingConversation(int conversationId) const override;
     std::vector<int> ShownIds() const override { return m_shownIds; }
     void NotifyRowsChanged() override;

@@ -15,6 +15,10 @@ public:
     // Drops the shown list and the shown ids: afterwards the grid holds no
     // pointer to any row of the cache (selection and viewer included).
     virtual void ResetRows() = 0;
+    // The cache puts `replacement` in the place of `row` in the shown list
+    // (the same message made again as the start of a run) and frees `row`
+    // afterwards: the grid's selection and saved view take the new row.
+    virtual void ReplaceRow(DG_ROW* row, DG_ROW* replacement) = 0;
     // Whether the shown conversation ids contain `conversationId`.
     virtual bool IsShowingConversation(int conversationId) const = 0;
     // The conversation ids last given to SetRows (empty after ResetRows).

@@ -386,22 +386,24 @@ void CHistoryWindow::ReloadUsers() {
 
 void CHistoryWindow::AddMessages(const std::vector<MessageRecord>& records) {
     if (!m_cache || records.empty()) return;
-    for (const MessageRecord& record : records) AddMessage(record);
-    m_leftPane->ExpandCalendarFirstPath();
-    m_grid.ShowAddedRows();
-}
-
-void CHistoryWindow::AddMessage(const MessageRecord& record) {
-    std::wstring identity = record.identity;
-    if (identity.empty()) identity = SelectConversationIdentityByMessage(record.messageId);
-    const std::vector<std::wstring> regrouped = m_leftPane->OnNewMessage(identity, record.timestamp);
-    if (regrouped.empty()) {
-        m_cache->AddMessage(record);
-        return;
+    const MessageGrid::Place place = m_grid.TakePlace();
+    MessagePage joining;
+    for (const MessageRecord& record : records) {
+        std::wstring identity = record.identity;
+        if (identity.empty()) identity = SelectConversationIdentityByMessage(record.messageId);
+        const std::vector<std::wstring> regrouped = m_leftPane->OnNewMessage(identity, record.timestamp);
+        if (regrouped.empty()) {
+            joining.push_back(record);
+            continue;
+        }
+        IdPairList times;
+        SelectLastMessageTimes(regrouped, times);
+        m_cache->ShowConversations(times);
     }
-    IdPairList times;
-    SelectLastMessageTimes(regrouped, times);
-    m_cache->ShowConversations(times);
+    // Together: the cache places them by time, whatever order their ids have.
+    if (!joining.empty()) m_cache->AddMessages(joining);
+    m_leftPane->ExpandCalendarFirstPath();
+    m_grid.ShowAddedRows(place);
 }
 
 void CHistoryWindow::ReloadConversations() {

@@ -140,7 +140,6 @@ private:
     void ReloadGrid();
     void LoadMessages();
     void UpdateStatusText();
-    void AddMessage(const MessageRecord& record);
     HWND DialogOwner() const;
     std::unique_ptr<IIniFile> OpenSettings() const;
 

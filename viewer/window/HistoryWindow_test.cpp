@@ -734,3 +734,72 @@ TEST_F(HistoryWindowTest, TheCalendarsExportReachesTheExportService) {
 }
 
 }  // namespace
+
+// A message of another conversation stored between two of Alice's loaded
+// rows, while Alice's and Carol's conversations are shown in one list: the row
+// after it comes to start a run of its own. The user's filter and current
+// row stay, and so do the rows in view while no filter is on.
+TEST_F(HistoryWindowTest, ANewMessageInsideTheListKeepsTheFilterTheSelectionAndTheView) {
+    struct Case {
+        const char* name;
+        const wchar_t* filter;  // none: the whole list is shown
+        int before;             // Alice's row above the rows in view that the new message follows
+    };
+    const Case cases[] = {{"filtering", L"thread message 4", 1015}, {"not filtering", nullptr, 1014}};
+    int nextId = 6001;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open({L"alice"});
+        MessageGrid& grid = m_window->Grid();
+        // Both conversations together, as the users tree shows a group.
+        m_cache.ShowConversations({{10, static_cast<int>(FixtureKey(1059).time)},
+                                   {14, static_cast<int>(FixtureKey(5004).time)}});
+        ASSERT_TRUE(PumpUntil([&] { return grid.CurrentRow() != nullptr; }, 5000));
+        ASSERT_TRUE(grid.IsShowingConversation(10) && grid.IsShowingConversation(14));
+        ASSERT_TRUE(grid.MakeCurrent(grid.FindRowById(1030)));
+        HWND edit = GetDlgItem(m_window->Filter().Handle(), IDC_PANE_EDIT);
+        auto filter = [&](const wchar_t* text) {
+            SetWindowTextW(edit, text);
+            SendMessageW(m_window->Handle(), wm::WM_FILTER_MESSAGES, 0, 0);
+        };
+        if (c.filter) {
+            Command(ID_FILTER_PANE);
+            filter(c.filter);
+            ASSERT_TRUE(m_window->Filtering());
+        }
+        const auto before = AskGridReport(grid.Handle());
+        ASSERT_TRUE(before);
+        ASSERT_FALSE(before->visibleIds.empty());
+
+        // Carol's message an hour after Alice's row.
+        const std::int64_t time = FixtureKey(c.before).time + kHour;
+        const int id = nextId++;
+        m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date) "
+                          L"values ('between', 14, 4, " + std::to_wstring(id) + L", " + std::to_wstring(time) +
+                          L", " + std::to_wstring(time / kDay * kDay) + L")");
+        MessageRecord record;
+        ASSERT_TRUE(SelectMessageById(id, record));
+        record.direction = kDirectionOther;
+        m_window->AddMessages({record});
+
+        const auto after = AskGridReport(grid.Handle());
+        ASSERT_TRUE(after);
+        EXPECT_EQ(after->filtering, c.filter != nullptr);
+        EXPECT_EQ(after->currentId, before->currentId);
+        EXPECT_EQ(after->selectedIds, before->selectedIds);
+        EXPECT_EQ(after->visibleIds.front(), before->visibleIds.front()) << "the view moved";
+        if (c.filter) {
+            EXPECT_EQ(after->rowIds, before->rowIds) << "the filter's results changed";
+            filter(L"");
+            ASSERT_FALSE(m_window->Filtering());
+        }
+        ASSERT_NE(grid.CurrentRow(), nullptr);
+        EXPECT_EQ(grid.CurrentRow()->messageId, 1030);
+        const auto whole = AskGridReport(grid.Handle());
+        ASSERT_TRUE(whole);
+        const auto placed = std::find(whole->rowIds.begin(), whole->rowIds.end(), id);
+        ASSERT_NE(placed, whole->rowIds.end()) << "the new message is not listed";
+        ASSERT_NE(placed, whole->rowIds.begin());
+        EXPECT_EQ(*(placed - 1), c.before);
+    }
+}

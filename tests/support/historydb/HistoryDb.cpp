@@ -168,6 +168,9 @@ std::vector<std::wstring> DescribeSchema(const std::wstring& path) {
 
 HistoryDbLock::HistoryDbLock(const std::wstring& path, Kind kind) {
     DbHandle db = Open(path);
+    // As another program would: a transaction the mirror has under way is
+    // waited for, not taken as a failure.
+    sqlite3_busy_timeout(db.get(), 10000);
     const char* begin = kind == Kind::Exclusive ? "begin exclusive" : "begin immediate";
     if (sqlite3_exec(db.get(), begin, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db.get(), "cannot lock");
     m_db = db.release();
