@@ -159,8 +159,11 @@ std::string MissingConversations() {
 
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
     // Not "distinct": SQLite would then read every message's conversation
-    // from its index instead of the new rows by their ids.
-    const std::string touched = "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + ")";
+    // from its index instead of the new rows by their ids. Only messages
+    // still shown: a conversation the user cleared after the copy wrote its
+    // messages (its row deleted, they marked deleted) stays cleared.
+    const std::string touched =
+        "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + " and isdeleted is null)";
     // The rows first, then the members of those the history now holds (a
     // conversation main.db lacks gets neither).
     return "begin; " +

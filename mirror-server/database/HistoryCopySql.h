@@ -62,9 +62,11 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
 std::string MissingConversations();
 
 // In one transaction, for the conversations of the history messages whose
-// row id is above messageRowId (those a copy just brought, all visible):
-// the row of each the history lacks, the user having cleared it or not, and
-// the members main.db lists that the history lacks.
+// row id is above messageRowId (those a copy just brought) that are still
+// shown: the row of each the history lacks, and the members main.db lists
+// that the history lacks. One the user cleared before the copy comes back
+// with the message; one cleared after the copy wrote its messages (they are
+// marked deleted) stays out.
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId);
 
 // The members of main.db's participant rows with lowest < id <= highest
