@@ -305,44 +305,47 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
 bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                                const std::vector<std::string>& excluded) {
-    bool allRan = true;
-    const auto run = [&](const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr) {
-        const bool ran =
-            history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement, callback, data) == SQLITE_OK;
-        allRan = ran && allRan;
-        return ran;
-    };
-    // Statements that follow one another share one attachment of main.db:
-    // under Wine each attachment costs about as much as a small copy.
-    run(history_sql::AuthorisationRefresh() + (plan.phoneContactNames ? " " + history_sql::PhoneContactNames() : ""));
-    if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
-    if (plan.missingContacts) run(history_sql::MissingContacts());
+    // One transaction under one attachment of main.db: under Wine each
+    // attachment costs about as much as a small copy, and each statement
+    // outside a transaction takes and drops the files' locks and writes its
+    // own journal. A statement that fails rolls the whole copy back (a busy
+    // one has it run again from the start), so nothing is written twice,
+    // and a conversation the user clears meanwhile is cleared before the
+    // copy or after it. The statements that find nothing to do cost a few
+    // index reads.
+    std::string script = "begin; " + history_sql::AuthorisationRefresh();
+    if (plan.phoneContactNames) script += " " + history_sql::PhoneContactNames();
+    if (plan.contacts) script += " " + history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest);
+    if (plan.missingContacts) script += " " + history_sql::MissingContacts();
     if (plan.messages) {
-        std::string statements =
-            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
+        script += " " + history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
         if (plan.conversationsOfMessagesAbove)
-            statements += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
-        // Looked for after the copy: a message written meanwhile either has
-        // an id above every copied one, or is found here.
+            script += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
+        // Read in the copy's transaction, so from main.db as the copy read
+        // it: a message written since has an id above every copied one.
         if (plan.waitingFromSecond) {
-            statements += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
-                                                                         plan.messages->aboveId,
-                                                                         *plan.waitingFromSecond);
-        }
-        std::string waiting;
-        if (run(statements, ScalarCollector, &waiting) && plan.waitingFromSecond) {
-            // NULL reads as 0: messenger ids are positive.
-            m_waitingMessageId.reset();
-            if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
+            script += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
+                                                                     plan.messages->aboveId, *plan.waitingFromSecond);
         }
     }
-    if (plan.conversations) {
-        run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
+    if (plan.conversations)
+        script += " " + history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest);
+    if (plan.participants)
+        script += " " + history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest);
+    if (plan.missingConversations) script += " " + history_sql::MissingConversations();
+    script += " commit;";
+
+    std::string waiting;
+    if (history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, script, ScalarCollector, &waiting) !=
+        SQLITE_OK)
+        return false;
+    if (plan.messages && plan.waitingFromSecond) {
+        // NULL reads as 0: messenger ids are positive.
+        m_waitingMessageId.reset();
+        if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
     }
-    if (plan.participants && run(history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest)))
-        m_participantsCopied = plan.participants->highest;
-    if (plan.missingConversations) run(history_sql::MissingConversations());
-    return allRan;
+    if (plan.participants) m_participantsCopied = plan.participants->highest;
+    return true;
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history) {

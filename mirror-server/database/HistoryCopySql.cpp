@@ -132,15 +132,13 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
         " and not exists (select 1 from Messages gone where gone.[conv_id] = conv.[id] and gone.[isdeleted] is not "
         "null and not exists (select 1 from Messages shown where shown.[conv_id] = conv.[id] and shown.[isdeleted] "
         "is null))";
-    return "begin; " +
-           ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
+    return ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
                               " and not exists (select id from Conversations histConv where histConv.[skype_id] = "
                               "conv.[id])" + cleared) +
            " " +
            MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
                         " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
-                        "part.[convo_id])") +
-           " commit;";
+                        "part.[convo_id])");
 }
 
 std::string MissingConversations() {
@@ -151,10 +149,9 @@ std::string MissingConversations() {
         "where not exists (select 1 from Conversations histConv where histConv.[skype_id] = ids.conv_id) "
         "and exists (select 1 from Messages shown where shown.[conv_id] = ids.conv_id and shown.[isdeleted] is null))";
     // The members first: once the rows are in, nothing is lacking any more.
-    return "begin; " +
-           MembersWhere("part.[convo_id] in " + lacking +
+    return MembersWhere("part.[convo_id] in " + lacking +
                         " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id])") +
-           " " + ConversationsWhere("conv.[id] in " + lacking) + " commit;";
+           " " + ConversationsWhere("conv.[id] in " + lacking);
 }
 
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
@@ -166,15 +163,13 @@ std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
         "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + " and isdeleted is null)";
     // The rows first, then the members of those the history now holds (a
     // conversation main.db lacks gets neither).
-    return "begin; " +
-           ConversationsWhere("conv.[id] in " + touched +
+    return ConversationsWhere("conv.[id] in " + touched +
                               " and not exists (select 1 from Conversations histConv where histConv.[skype_id] = "
                               "conv.[id])") +
            " " +
            MembersWhere("part.[convo_id] in " + touched +
                         " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
-                        "part.[convo_id])") +
-           " commit;";
+                        "part.[convo_id])");
 }
 
 std::string NewParticipants(std::int64_t lowest, std::int64_t highest) {

@@ -401,17 +401,21 @@ TEST(HistoryMirror, Scenarios) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations where skype_id = 2"), L"1");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 2"), L"4");
          }},
-        {"conversations and members are copied together or not at all", kMs,
+        // The whole copy is one transaction: the second copy is the first to
+        // bring messages into the empty history, and tells them.
+        {"conversations, members and messages are copied together or not at all", kMs,
          {Steps({ThreeMessages,
                  [](Mirror& run) {
                      run.world.HistorySql(L"create trigger refuse_members before insert on ConversationsToUsers "
                                           L"begin select raise(ABORT, 'members refused'); end;");
                  }}),
           [](Mirror& run) {
-              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"0");
+              EXPECT_EQ(History(run, L"select count(*) || ':' || (select count(*) from Messages) || ':' || "
+                                     L"(select count(*) from Users) from Conversations"),
+                        L"0:0:0");
               run.world.HistorySql(L"drop trigger refuse_members");
           }},
-         {true, true}, {11, 12}, {},
+         {true, true}, {11, 12}, {{0, 12}},
          [](Mirror& run) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"2");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers"), L"6");
