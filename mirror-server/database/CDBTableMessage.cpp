@@ -1,6 +1,11 @@
 #include "CDBTableMessage.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "CDBCache2.h"
 #include "DamagedHistoryMark.h"
@@ -36,6 +41,30 @@ std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::str
     std::int64_t value = 0;
     if (!QueryNumber(connection, sql, value)) return std::nullopt;
     return value;
+}
+
+// The highest value of each column of each table as one query: under Wine
+// each statement on its own takes and drops the file's locks again. Each
+// comes back as QueryNumber's would (a NULL as 0); none when the query
+// failed.
+std::vector<std::optional<std::int64_t>> QueryMaxima(
+    DbConnection& connection, std::initializer_list<std::pair<const char*, const char*>> tablesAndColumns) {
+    std::string sql = "select ";
+    for (const auto& [table, column] : tablesAndColumns) {
+        if (sql.size() > 7) sql += ", ";
+        sql += std::string("(select max(") + column + ") from [main].[" + table + "])";
+    }
+    std::vector<std::int64_t> row;
+    const auto collect = [](void* data, int columns, char** values, char**) {
+        auto& numbers = *static_cast<std::vector<std::int64_t>*>(data);
+        numbers.clear();
+        for (int i = 0; i < columns; ++i) numbers.push_back(values[i] ? LeadingInteger(values[i]) : 0);
+        return 0;
+    };
+    std::vector<std::optional<std::int64_t>> maxima(tablesAndColumns.size());
+    if (connection.Execute(sql, collect, &row) == SQLITE_OK && row.size() == maxima.size())
+        std::copy(row.begin(), row.end(), maxima.begin());
+    return maxima;
 }
 
 // The newest history schema this server knows; a higher one was made by a
@@ -233,12 +262,14 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         if (refill && !refilled) m_refill = true;
     });
     facts.refill = refill;
-    facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
-    facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
+    const auto historyMaxima = QueryMaxima(
+        history, {{"Users", "skype_id"}, {"Conversations", "skype_id"}, {"Messages", "skype_id"}, {"Messages", "id"}});
+    facts.usersMax = historyMaxima[0];
+    facts.historyConversationsMax = historyMaxima[1];
+    facts.historyMessageIdMax = historyMaxima[2];
+    facts.historyMessageRowMax = historyMaxima[3];
     std::vector<std::string> excluded;
     history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
-    facts.historyMessageIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
-    facts.historyMessageRowMax = QueryNumber(history, "select max(id) from [main].[Messages]");
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
     if (history.DamageSeen()) {
@@ -263,10 +294,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
                         first))
             facts.firstKeyInNewestSecond = first;
     }
-    facts.contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
-    facts.conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
-    facts.messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
-    facts.participantsMax = QueryNumber(mainConnection, "select max(id) from [main].[Participants]");
+    const auto mainMaxima = QueryMaxima(
+        mainConnection, {{"Contacts", "id"}, {"Conversations", "id"}, {"Messages", "id"}, {"Participants", "id"}});
+    facts.contactsMax = mainMaxima[0];
+    facts.conversationsMax = mainMaxima[1];
+    facts.messageIdMax = mainMaxima[2];
+    facts.participantsMax = mainMaxima[3];
     mainConnection.Close();
     // From its first copy on, this mirror follows the participants written
     // after it (those before come with their conversations).
