@@ -39,6 +39,17 @@ std::string MembersWhere(const std::string& condition) {
            condition + ";";
 }
 
+// The same members for a condition that holds for most of main.db's
+// conversations (a history's first copy): each contact is read once and its
+// participant rows found through main.db's index of identities, where
+// MembersWhere would look up each participant's contact twice.
+std::string AllMembersWhere(const std::string& condition) {
+    return std::string("insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
+                       "cont.[id] from skypeDb.Contacts cont cross join skypeDb.[Participants] part on "
+                       "part.[identity] = ") +
+           kContactName + " where " + condition + ";";
+}
+
 }  // namespace
 
 std::int64_t SecondOf(std::int64_t milliseconds) {
@@ -135,10 +146,11 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
     return ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
                               " and not exists (select id from Conversations histConv where histConv.[skype_id] = "
                               "conv.[id])" + cleared) +
+           // A history without conversations gets every one's members.
            " " +
-           MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
-                        " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
-                        "part.[convo_id])");
+           (historyMax > 0 ? MembersWhere : AllMembersWhere)(
+               "part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
+               " and exists (select 1 from Conversations histConv where histConv.[skype_id] = part.[convo_id])");
 }
 
 std::string MissingConversations() {
