@@ -1,7 +1,9 @@
 #include "CDBTableMessage.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,6 +41,30 @@ std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::str
     std::int64_t value = 0;
     if (!QueryNumber(connection, sql, value)) return std::nullopt;
     return value;
+}
+
+// The highest value of each column of each table as one query: under Wine
+// each statement on its own takes and drops the file's locks again. Each
+// comes back as QueryNumber's would (a NULL as 0); none when the query
+// failed.
+std::vector<std::optional<std::int64_t>> QueryMaxima(
+    DbConnection& connection, std::initializer_list<std::pair<const char*, const char*>> tablesAndColumns) {
+    std::string sql = "select ";
+    for (const auto& [table, column] : tablesAndColumns) {
+        if (sql.size() > 7) sql += ", ";
+        sql += std::string("(select max(") + column + ") from [main].[" + table + "])";
+    }
+    std::vector<std::int64_t> row;
+    const auto collect = [](void* data, int columns, char** values, char**) {
+        auto& numbers = *static_cast<std::vector<std::int64_t>*>(data);
+        numbers.clear();
+        for (int i = 0; i < columns; ++i) numbers.push_back(values[i] ? LeadingInteger(values[i]) : 0);
+        return 0;
+    };
+    std::vector<std::optional<std::int64_t>> maxima(tablesAndColumns.size());
+    if (connection.Execute(sql, collect, &row) == SQLITE_OK && row.size() == maxima.size())
+        std::copy(row.begin(), row.end(), maxima.begin());
+    return maxima;
 }
 
 // The newest history schema this server knows; a higher one was made by a
@@ -277,12 +303,14 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         if (refill && !refilled) m_refill = true;
     });
     facts.refill = refill;
-    facts.usersMax = QueryNumber(history, "select max(skype_id) from [main].[Users]");
-    facts.historyConversationsMax = QueryNumber(history, "select max(skype_id) from [main].[Conversations]");
+    const auto historyMaxima = QueryMaxima(
+        history, {{"Users", "skype_id"}, {"Conversations", "skype_id"}, {"Messages", "skype_id"}, {"Messages", "id"}});
+    facts.usersMax = historyMaxima[0];
+    facts.historyConversationsMax = historyMaxima[1];
+    facts.historyMessageIdMax = historyMaxima[2];
+    facts.historyMessageRowMax = historyMaxima[3];
     std::vector<std::string> excluded;
     history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
-    facts.historyMessageIdMax = QueryNumber(history, "select max(skype_id) from [main].[Messages]");
-    facts.historyMessageRowMax = QueryNumber(history, "select max(id) from [main].[Messages]");
     facts.historyNewestSecond = QueryNumber(
         history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
     if (history.DamageSeen()) {
@@ -307,10 +335,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
                         first))
             facts.firstKeyInNewestSecond = first;
     }
-    facts.contactsMax = QueryNumber(mainConnection, "select max(id) from [main].[Contacts]");
-    facts.conversationsMax = QueryNumber(mainConnection, "select max(id) from [main].[Conversations]");
-    facts.messageIdMax = QueryNumber(mainConnection, "select max(id) from [main].[Messages]");
-    facts.participantsMax = QueryNumber(mainConnection, "select max(id) from [main].[Participants]");
+    const auto mainMaxima = QueryMaxima(
+        mainConnection, {{"Contacts", "id"}, {"Conversations", "id"}, {"Messages", "id"}, {"Participants", "id"}});
+    facts.contactsMax = mainMaxima[0];
+    facts.conversationsMax = mainMaxima[1];
+    facts.messageIdMax = mainMaxima[2];
+    facts.participantsMax = mainMaxima[3];
     mainConnection.Close();
     // From its first copy on, this mirror follows the participants written
     // after it (those before come with their conversations).
@@ -349,44 +379,47 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
 
 bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
                                const std::vector<std::string>& excluded) {
-    bool allRan = true;
-    const auto run = [&](const std::string& statement, sqlite3_callback callback = nullptr, void* data = nullptr) {
-        const bool ran =
-            history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, statement, callback, data) == SQLITE_OK;
-        allRan = ran && allRan;
-        return ran;
-    };
-    // Statements that follow one another share one attachment of main.db:
-    // under Wine each attachment costs about as much as a small copy.
-    run(history_sql::AuthorisationRefresh() + (plan.phoneContactNames ? " " + history_sql::PhoneContactNames() : ""));
-    if (plan.contacts) run(history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
-    if (plan.missingContacts) run(history_sql::MissingContacts());
+    // One transaction under one attachment of main.db: under Wine each
+    // attachment costs about as much as a small copy, and each statement
+    // outside a transaction takes and drops the files' locks and writes its
+    // own journal. A statement that fails rolls the whole copy back (a busy
+    // one has it run again from the start), so nothing is written twice,
+    // and a conversation the user clears meanwhile is cleared before the
+    // copy or after it. The statements that find nothing to do cost a few
+    // index reads.
+    std::string script = "begin; " + history_sql::AuthorisationRefresh();
+    if (plan.phoneContactNames) script += " " + history_sql::PhoneContactNames();
+    if (plan.contacts) script += " " + history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest);
+    if (plan.missingContacts) script += " " + history_sql::MissingContacts();
     if (plan.messages) {
-        std::string statements =
-            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
+        script += " " + history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
         if (plan.conversationsOfMessagesAbove)
-            statements += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
-        // Looked for after the copy: a message written meanwhile either has
-        // an id above every copied one, or is found here.
+            script += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
+        // Read in the copy's transaction, so from main.db as the copy read
+        // it: a message written since has an id above every copied one.
         if (plan.waitingFromSecond) {
-            statements += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
-                                                                         plan.messages->aboveId,
-                                                                         *plan.waitingFromSecond);
-        }
-        std::string waiting;
-        if (run(statements, ScalarCollector, &waiting) && plan.waitingFromSecond) {
-            // NULL reads as 0: messenger ids are positive.
-            m_waitingMessageId.reset();
-            if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
+            script += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
+                                                                     plan.messages->aboveId, *plan.waitingFromSecond);
         }
     }
-    if (plan.conversations) {
-        run(history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
+    if (plan.conversations)
+        script += " " + history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest);
+    if (plan.participants)
+        script += " " + history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest);
+    if (plan.missingConversations) script += " " + history_sql::MissingConversations();
+    script += " commit;";
+
+    std::string waiting;
+    if (history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, script, ScalarCollector, &waiting) !=
+        SQLITE_OK)
+        return false;
+    if (plan.messages && plan.waitingFromSecond) {
+        // NULL reads as 0: messenger ids are positive.
+        m_waitingMessageId.reset();
+        if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
     }
-    if (plan.participants && run(history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest)))
-        m_participantsCopied = plan.participants->highest;
-    if (plan.missingConversations) run(history_sql::MissingConversations());
-    return allRan;
+    if (plan.participants) m_participantsCopied = plan.participants->highest;
+    return true;
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history, const SyncFacts& facts) {

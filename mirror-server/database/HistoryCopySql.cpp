@@ -39,6 +39,17 @@ std::string MembersWhere(const std::string& condition) {
            condition + ";";
 }
 
+// The same members for a condition that holds for most of main.db's
+// conversations (a history's first copy): each contact is read once and its
+// participant rows found through main.db's index of identities, where
+// MembersWhere would look up each participant's contact twice.
+std::string AllMembersWhere(const std::string& condition) {
+    return std::string("insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , "
+                       "cont.[id] from skypeDb.Contacts cont cross join skypeDb.[Participants] part on "
+                       "part.[identity] = ") +
+           kContactName + " where " + condition + ";";
+}
+
 }  // namespace
 
 std::int64_t SecondOf(std::int64_t milliseconds) {
@@ -132,15 +143,14 @@ std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax)
         " and not exists (select 1 from Messages gone where gone.[conv_id] = conv.[id] and gone.[isdeleted] is not "
         "null and not exists (select 1 from Messages shown where shown.[conv_id] = conv.[id] and shown.[isdeleted] "
         "is null))";
-    return "begin; " +
-           ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
+    return ConversationsWhere("conv.[id]" + range + "conv.[id] <= " + SqlNumber(messengerMax) +
                               " and not exists (select id from Conversations histConv where histConv.[skype_id] = "
                               "conv.[id])" + cleared) +
+           // A history without conversations gets every one's members.
            " " +
-           MembersWhere("part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
-                        " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
-                        "part.[convo_id])") +
-           " commit;";
+           (historyMax > 0 ? MembersWhere : AllMembersWhere)(
+               "part.[convo_id]" + range + "part.[convo_id] <= " + SqlNumber(messengerMax) +
+               " and exists (select 1 from Conversations histConv where histConv.[skype_id] = part.[convo_id])");
 }
 
 std::string MissingConversations() {
@@ -151,27 +161,27 @@ std::string MissingConversations() {
         "where not exists (select 1 from Conversations histConv where histConv.[skype_id] = ids.conv_id) "
         "and exists (select 1 from Messages shown where shown.[conv_id] = ids.conv_id and shown.[isdeleted] is null))";
     // The members first: once the rows are in, nothing is lacking any more.
-    return "begin; " +
-           MembersWhere("part.[convo_id] in " + lacking +
+    return MembersWhere("part.[convo_id] in " + lacking +
                         " and exists (select 1 from skypeDb.[Conversations] conv where conv.[id] = part.[convo_id])") +
-           " " + ConversationsWhere("conv.[id] in " + lacking) + " commit;";
+           " " + ConversationsWhere("conv.[id] in " + lacking);
 }
 
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
     // Not "distinct": SQLite would then read every message's conversation
-    // from its index instead of the new rows by their ids.
-    const std::string touched = "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + ")";
+    // from its index instead of the new rows by their ids. Only messages
+    // still shown: a conversation the user cleared after the copy wrote its
+    // messages (its row deleted, they marked deleted) stays cleared.
+    const std::string touched =
+        "(select conv_id from Messages where id > " + SqlNumber(messageRowId) + " and isdeleted is null)";
     // The rows first, then the members of those the history now holds (a
     // conversation main.db lacks gets neither).
-    return "begin; " +
-           ConversationsWhere("conv.[id] in " + touched +
+    return ConversationsWhere("conv.[id] in " + touched +
                               " and not exists (select 1 from Conversations histConv where histConv.[skype_id] = "
                               "conv.[id])") +
            " " +
            MembersWhere("part.[convo_id] in " + touched +
                         " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "
-                        "part.[convo_id])") +
-           " commit;";
+                        "part.[convo_id])");
 }
 
 std::string NewParticipants(std::int64_t lowest, std::int64_t highest) {

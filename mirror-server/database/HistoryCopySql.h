@@ -6,8 +6,9 @@
 
 // The statements with which the mirror copies from main.db into the history
 // database, run on the history connection with main.db attached as
-// kMainDbAlias (DbConnection::ExecuteAttached). Every number is written by
-// SqlNumber and every text by QuoteSqlText.
+// kMainDbAlias (DbConnection::ExecuteAttached); the mirror runs a copy's
+// statements in one transaction of its own, so none of them opens one.
+// Every number is written by SqlNumber and every text by QuoteSqlText.
 namespace history_sql {
 
 inline constexpr char kKeyMilliseconds[] = "timestamp__ms";
@@ -48,23 +49,25 @@ std::string NewMessages(const std::string& keyColumn, std::int64_t bound, std::o
 std::string MessagesWithoutConversation(const std::string& keyColumn, std::int64_t bound,
                                         std::optional<std::int64_t> aboveId, std::int64_t fromSecond);
 
-// Conversations with historyMax < id <= messengerMax and their members, in
-// one transaction; a conversation or member pair already present is kept
+// Conversations with historyMax < id <= messengerMax and their members; a
+// conversation or member pair already present is kept
 // as it is, so a repeated attempt adds nothing twice. One the user cleared
 // (no row, every message of it the history holds deleted) stays out with
 // its members until a message of it is shown again.
 std::string NewConversations(std::int64_t historyMax, std::int64_t messengerMax);
 
-// In one transaction, every conversation the history lacks although it
+// Every conversation the history lacks although it
 // holds a visible (not deleted) message of it, with its members: after a
 // damaged page lost the row, not after the user cleared the conversation
 // (which deletes the row and marks its messages deleted).
 std::string MissingConversations();
 
-// In one transaction, for the conversations of the history messages whose
-// row id is above messageRowId (those a copy just brought, all visible):
-// the row of each the history lacks, the user having cleared it or not, and
-// the members main.db lists that the history lacks.
+// After the copy's messages, for the conversations of the history messages
+// whose row id is above messageRowId (those the copy brought) that are
+// still shown: the row of each the history lacks, and the members main.db
+// lists that the history lacks. One the user cleared before the copy comes
+// back with the message; one cleared after the copy wrote its messages
+// (they are marked deleted) stays out.
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId);
 
 // The members of main.db's participant rows with lowest < id <= highest

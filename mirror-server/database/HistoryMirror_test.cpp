@@ -401,17 +401,21 @@ TEST(HistoryMirror, Scenarios) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations where skype_id = 2"), L"1");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 2"), L"4");
          }},
-        {"conversations and members are copied together or not at all", kMs,
+        // The whole copy is one transaction: the second copy is the first to
+        // bring messages into the empty history, and tells them.
+        {"conversations, members and messages are copied together or not at all", kMs,
          {Steps({ThreeMessages,
                  [](Mirror& run) {
                      run.world.HistorySql(L"create trigger refuse_members before insert on ConversationsToUsers "
                                           L"begin select raise(ABORT, 'members refused'); end;");
                  }}),
           [](Mirror& run) {
-              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"0");
+              EXPECT_EQ(History(run, L"select count(*) || ':' || (select count(*) from Messages) || ':' || "
+                                     L"(select count(*) from Users) from Conversations"),
+                        L"0:0:0");
               run.world.HistorySql(L"drop trigger refuse_members");
           }},
-         {true, true}, {11, 12}, {},
+         {true, true}, {11, 12}, {{0, 12}},
          [](Mirror& run) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"2");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers"), L"6");
@@ -487,6 +491,23 @@ TEST(HistoryMirror, TheWindowReachesEveryCopiedMessage) {
               run.world.AddMessage(15, T + 180, std::string("again"), 1, "bob");
           }},
          std::wstring(kBobDialog) + L"14,15 / " + kGroup + L"11,13"},
+        // The store's clear runs inside the copy's insert of message 13 (a
+        // trigger of the history), so it lands after the copy wrote that
+        // message and before the copy's later statements, every time.
+        {"a conversation cleared right after the copy wrote its message stays cleared until it speaks again",
+         {ThreeMessages,
+          [](Mirror& run) {
+              run.world.HistorySql(L"create trigger clear_when_copied after insert on Messages "
+                                   L"when new.skype_id = 13 begin delete from Conversations where skype_id = 1; "
+                                   L"update Messages set isdeleted = 1 where conv_id = 1; "
+                                   L"delete from ConversationsToUsers where convo_id = 1; end");
+              run.world.AddMessage(13, T + 60, std::string("cleared as it came"), 1, "bob");
+          },
+          [](Mirror& run) {
+              EXPECT_EQ(WindowView(run), std::wstring(kGroup) + L"11") << "the cleared conversation came back";
+              run.world.AddMessage(14, T + 120, std::string("after the clear"), 1, "bob");
+          }},
+         std::wstring(kBobDialog) + L"14 / " + kGroup + L"11"},
         {"members written after their conversation's row",
          {Steps({ThreeMessages, AddDave, AddDavesGroup,
                  [](Mirror& run) { run.world.AddMessage(13, T + 60, std::string("first"), 3, "dave"); }}),
