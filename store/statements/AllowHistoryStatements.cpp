@@ -10,8 +10,9 @@ void SaveUserAllowHistory(const std::wstring& identity, bool allowed, bool inser
                      L");",
                  nullptr, nullptr);
     } else {
-        RunQuery(L"UPDATE UsersAllowHistory SET is_allowed = '" + value + L"' WHERE name = " + QuoteSqlText(identity) +
-                     L";",
+        // A user without a row is allowed by default: the choice adds one.
+        RunQuery(L"INSERT into UsersAllowHistory (name, is_allowed) VALUES(" + QuoteSqlText(identity) + L", '" + value +
+                     L"') ON CONFLICT (name) DO UPDATE SET is_allowed = excluded.is_allowed;",
                  nullptr, nullptr);
     }
 }

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "AllowHistoryFlags.h"
 #include "CDBTableMessage.h"
 #include "DbConnection.h"
 #include "EngineTestSupport.h"
+#include "FakeMessenger.h"
 #include "HistoryDamageWatch.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
@@ -24,6 +26,7 @@
 #include "PendingSalvage.h"
 #include "RecordedPauses.h"
 #include "SalvageThread.h"
+#include "SkypeInfo.h"
 #include "StorePaths.h"
 #include "StoreSeams.h"
 #include "UniqueHandle.h"
@@ -453,6 +456,114 @@ TEST_F(SalvageWithTheStore, ASecondDamageWhileASalvageIsPendingTakesOverBothKept
         UnLoadNardwell();
         std::lock_guard<std::mutex> guard(m_toldLock);
         m_told.clear();
+    }
+}
+
+// The user's choices through a damage, the salvage and the refill, with the
+// history window's name cache reloaded before, during or after the
+// take-over; a reload keeps the names cached from the history set aside
+// (the names are not emptied first on every reload). Before the damage the
+// user kept the dialog with bob out of the history, kept carol's out too
+// and renamed the bookmark of bob's message 21; at the reload, carol's
+// dialog is allowed again. Bob's dialog stays excluded and the mirror copies
+// none of its messages, neither while the take-over runs nor after.
+class UserChoicesThroughSalvage : public SalvageWithTheStore {
+protected:
+    void StartWithChoices() {
+        m_table = std::make_unique<CDBTableMessage>();
+        m_world = std::make_unique<MirrorWorld>(MirrorWorld::Options{});
+        MirrorWorld& world = *m_world;
+        world.AddStandardRows();
+        world.Main().AddConversation({.id = 3, .identity = "carol", .type = 1, .displayname = "Carol"});
+        for (const char* who : {"kv.owner", "carol"})
+            world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
+        world.AddMessage(21, T - 1800);
+        world.AddMessage(30, T - 1200, std::string("to carol"), 3, "kv.owner");
+        m_mainConnection = std::make_unique<DbConnection>(world.MainDbPathUtf8());
+        ASSERT_TRUE(Sync());
+        world.HistorySql(L"insert into UsersAllowHistory (name, is_allowed) values ('bob', 0), ('carol', 0); "
+                         L"insert into Bookmarks (message_id, body) values (21, 'renamed by the user');");
+        // The window's names, from the sound history.
+        OpenStore();
+        m_names = std::make_unique<SkypeInfo>(m_skype.Get());
+        m_names->LoadNames();
+        ASSERT_EQ(m_names->AllowFlag(L"carol"), false);
+        UnLoadNardwell();
+        DamageAndSetAside(L"Users");
+        // Written to bob while the history is set aside.
+        world.AddMessage(40, T - 60, std::string("to bob meanwhile"), 1, "kv.owner");
+    }
+
+    void ReloadAndAllowCarol() {
+        m_names->LoadNames();
+        AllowHistoryFlags(*m_names).SetAllowed(L"carol", true);
+    }
+
+    fakemessenger::Ptr<fakemessenger::FakeSkype> m_skype = fakemessenger::MakeSkype(L"kv.owner");
+    std::unique_ptr<SkypeInfo> m_names;
+};
+
+TEST_F(UserChoicesThroughSalvage, TheFreshHistoryHoldsTheUsersChoicesAndTheMirrorCopiesNothingExcluded) {
+    enum class Moment { Before, During, After };
+    const struct {
+        const char* name;
+        Moment moment;
+    } cases[] = {
+        {"names reloaded before the take-over copies", Moment::Before},
+        {"names reloaded while it copies the messages", Moment::During},
+        {"names reloaded after it", Moment::After},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithChoices();
+        if (HasFatalFailure()) return;
+        const UniqueHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueHandle proceed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // The take-over waits at the moment until the window has reloaded.
+        const auto holdHere = [&] {
+            SetEvent(reached.Get());
+            WaitForSingleObject(proceed.Get(), 60000);
+        };
+        if (c.moment == Moment::Before) seams::SetSalvageRecoveredObserver([&](const std::wstring&) { holdHere(); });
+        if (c.moment == Moment::During)
+            seams::SetSalvageTableCopyObserver([&](const std::wstring& table) {
+                if (table == L"Messages") holdHere();
+            });
+        // A write the take-over's transaction keeps waiting lets it go on
+        // and goes in once the take-over has been told.
+        m_pauses.OnPause([&](std::size_t number) {
+            if (number != 1) return;
+            SetEvent(proceed.Get());
+            for (int round = 0; round < 60 && !WasTold(Kept()); ++round)
+                WaitForSingleObject(m_toldEvent.Get(), 500);
+        });
+
+        OpenStore();
+        if (c.moment != Moment::After) {
+            ASSERT_EQ(WaitForSingleObject(reached.Get(), 60000), WAIT_OBJECT_0) << "the take-over never got there";
+            EXPECT_FALSE(Sync()) << "the mirror copied while the take-over ran";
+            ReloadAndAllowCarol();
+            SetEvent(proceed.Get());
+        }
+        WaitForSalvageThreads();
+        seams::SetSalvageRecoveredObserver({});
+        seams::SetSalvageTableCopyObserver({});
+        m_pauses.OnPause({});
+        if (c.moment == Moment::After) ReloadAndAllowCarol();
+
+        EXPECT_EQ(Value(L"select group_concat(name || ':' || is_allowed, ' ') from "
+                        L"(select * from UsersAllowHistory where name in ('bob', 'carol') order by name)"),
+                  L"bob:0 carol:1");
+        EXPECT_EQ(Value(L"select body from Bookmarks where message_id = 21"), L"renamed by the user");
+        m_world->AddMessage(41, T - 30, std::string("to carol again"), 3, "kv.owner");
+        m_world->AddMessage(42, T - 20, std::string("to bob after"), 1, "kv.owner");
+        EXPECT_TRUE(Refill());
+        EXPECT_EQ(Value(L"select group_concat(skype_id, ' ') from "
+                        L"(select skype_id from Messages where skype_id in (40, 41, 42) order by skype_id)"),
+                  L"41")
+            << "the mirror copied a message of bob's excluded dialog, or none of carol's allowed again";
+        UnLoadNardwell();
+        m_names.reset();
     }
 }
 
