@@ -9,6 +9,7 @@
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
 #include "SalvageConnection.h"
+#include "SalvageGuards.h"
 #include "SalvageRowByRow.h"
 #include "SalvageRowChecks.h"
 #include "SalvageTableRecord.h"
@@ -112,9 +113,11 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
 // themselves: SalvageConnection::EndStatementsOnStop).
 class TableCopy {
 public:
+    // `keptOrder`: the kept file's place among the fresh history's notes
+    // (kSalvagedChoices).
     TableCopy(const SalvageConnection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
-              bool inTransaction)
-        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction),
+              bool inTransaction, std::int64_t keptOrder)
+        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction), m_keptOrder(keptOrder),
           m_record(db, table.name, stopped) {}
 
     TableCopied Run() {
@@ -187,6 +190,10 @@ private:
         if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
         m_check = RowCheck(m_table, m_columns);
         m_marked = MarkedDeleted(m_table, m_columns);
+        if (m_table.sameRow == SameRow::Choice && m_db.Run(kSalvagedChoicesTable) != SQLITE_OK) {
+            if (m_record.EndedByStop() || m_record.Refused()) return false;
+            return m_record.Unfinished(L"the table of the user's choices taken over could not be made");
+        }
         if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn)) {
             if (m_db.Run("create table if not exists " + std::string(kSalvagedAuthors) +
                          " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK)
@@ -239,8 +246,39 @@ private:
             names += (names.empty() ? "" : ", ") + Bracketed(column.name);
             values += (values.empty() ? "" : ", ") + valueOf(column);
         }
-        return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + " from " + rows + " where " + check + where;
+        const char* verb = m_table.sameRow == SameRow::UniqueKey ? "insert or ignore"
+                           : m_table.sameRow == SameRow::Choice  ? "insert or replace"
+                                                                 : "insert";
+        return std::string(verb) + " into " + Target() + " (" + names + ") select " + values + " from " + rows +
+               " where " + check + where;
+    }
+
+    // A user's choices (SameRow::Choice, kSalvagedChoices): first the keys
+    // this take-over writes are chosen (new ones, and those an older kept
+    // file wrote that nobody changed since, or is still to write), then
+    // their rows are written, then marked written. Run again, a chosen key
+    // is written again only while not marked written.
+    std::vector<std::string> ChoiceStatements(const std::string& rows) const {
+        const std::string key = Bracketed(m_table.choiceKey);
+        const std::string value = Bracketed(m_table.choiceValue);
+        const std::string order = std::to_string(m_keptOrder);
+        const std::string table = "'" + m_table.name + "'";
+        const std::string ofKey = "c.table_name = " + table + " and c.row_key = s." + key;
+        const std::string choices = std::string(kSalvagedChoices);
+        const std::string fresh = " (select 1 from " + Target() + " t where t." + key + " = s." + key + ")";
+        return {
+            "insert or replace into " + choices +
+                " (table_name, row_key, value, kept_order, done) select " + table + ", s." + key + ", s." + value +
+                ", " + order + ", 0 from " + rows + " where " + Readable() + " and (not exists" + fresh +
+                " and not exists (select 1 from " + choices + " c where " + ofKey + ") or exists (select 1 from " +
+                choices + " c where " + ofKey + " and c.kept_order < " + order + " and (c.done = 0 or exists (select 1 from " +
+                Target() + " t where t." + key + " = c.row_key and t." + value + " is c.value))))",
+            Insert(rows, " and exists (select 1 from " + choices + " c where " + ofKey + " and c.kept_order = " +
+                             order + " and c.done = 0)"),
+            "update " + choices + " set done = 1, value = (select t." + value + " from " + Target() + " t where t." +
+                key + " = row_key) where table_name = " + table + " and kept_order = " + order +
+                " and done = 0 and row_key in (select s." + key + " from " + rows + " where " + Readable() + ")",
+        };
     }
 
     // The statements that take the salvaged rows `rows` over (a FROM clause
@@ -250,6 +288,7 @@ private:
         const std::string same = " and not exists (select 1 from " + Target() + " t where t.[skype_id] = s.[skype_id])";
         switch (m_table.sameRow) {
             case SameRow::UniqueKey: return {Insert(rows, "")};
+            case SameRow::Choice: return ChoiceStatements(rows);
             case SameRow::SkypeId: {
                 std::vector<std::string> statements;
                 if (!Marked().empty()) {
@@ -318,11 +357,30 @@ private:
     const SalvagedTable& m_table;
     const std::function<bool()>& m_stopped;
     const bool m_inTransaction;
+    const std::int64_t m_keptOrder;
     std::vector<SalvagedColumn> m_columns;
     std::string m_check;   // Readable()
     std::string m_marked;  // Marked()
     TableCopyRecord m_record;
 };
+
+// The place of the note of `kept` among the fresh history's notes, oldest
+// first: the later a history was set aside, the later its note (a fresh
+// history notes the kept files it carries before its own). 0 without one.
+std::int64_t KeptOrder(const SalvageConnection& db, const std::wstring& kept) {
+    std::vector<std::string> found;
+    const std::wstring notes = std::wstring(L"main.[") + salvage_guards::kNotesTableW + L"]";
+    if (db.Run(L"select count(*) from main.sqlite_master where type = 'table' and name = '" +
+                   std::wstring(salvage_guards::kNotesTableW) + L"'",
+               &found) != SQLITE_OK ||
+        found.empty() || found[0] == "0")
+        return 0;
+    found.clear();
+    if (db.Run(L"select rowid from " + notes + L" where kept_file = " + QuoteSqlText(kept), &found) != SQLITE_OK ||
+        found.empty())
+        return 0;
+    return ToInt64(found[0]);
+}
 
 // A salvage that could not be made now: its note stays, and the next open
 // takes it up again.
@@ -457,11 +515,12 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         return notBegun;
     }
     const LARGE_INTEGER copyStarted = PerformanceNow();
+    const std::int64_t keptOrder = KeptOrder(db, kept);
     std::int64_t messages = 0;
     bool guardsIn = false;
     for (const SalvagedTable& table : SalvagedTables()) {
         seams::ObserveSalvageTableCopy(Utf8ToUtf16(table.name));
-        const TableCopied copied = TableCopy(db, table, stopped, oneTransaction).Run();
+        const TableCopied copied = TableCopy(db, table, stopped, oneTransaction, keptOrder).Run();
         // A stop rolls back the one transaction; committed batches of the
         // table-by-table way stay, and the next salvage skips them.
         if (copied.stopped || stopped()) return stoppedHere(oneTransaction);
