@@ -384,10 +384,21 @@ std::int64_t KeptOrder(const SalvageConnection& db, const std::wstring& kept) {
 
 // A salvage that could not be made now: its note stays, and the next open
 // takes it up again.
-SalvageOutcome Unfinished() {
+SalvageOutcome Unfinished(std::wstring why = {}) {
     SalvageOutcome outcome;
     outcome.unfinished = true;
+    outcome.unfinishedWhy = std::move(why);
     return outcome;
+}
+
+// For the user: what a failed statement or open says held the take-over.
+std::wstring HeldBy(int extendedCode, const std::wstring& file) {
+    switch (extendedCode & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return L"another program kept " + file + L" busy";
+        case SQLITE_CANTOPEN: return file + L" could not be opened; another program may hold it";
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -433,7 +444,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     SalvageConnection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
-        return Unfinished();
+        return Unfinished(L"the new history could not be opened");
     }
     db.EndStatementsOnStop(stopped, kSalvageLockWaitMs);
     db.Run(kTakeOverCache);
@@ -489,7 +500,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         if (stopped()) return stoppedHere(false);
         // A kept file that could not be opened now (not damage) is tried
         // again at the next open.
-        if (!IsReadFailure(attachFailure)) return Unfinished();
+        if (!IsReadFailure(attachFailure)) return Unfinished(HeldBy(attachFailure, L"the kept file"));
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
@@ -512,6 +523,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         SalvageOutcome notBegun;
         notBegun.writeRefused = WriteFailureOf(db.ExtendedCode());
         notBegun.unfinished = !notBegun.writeRefused;
+        if (notBegun.unfinished) notBegun.unfinishedWhy = HeldBy(db.ExtendedCode(), L"the new history");
         return notBegun;
     }
     const LARGE_INTEGER copyStarted = PerformanceNow();
@@ -528,6 +540,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         outcome.damagedRows += copied.damaged;
         outcome.writeRefused = copied.writeRefused;
         outcome.unfinished = copied.unfinished;
+        if (copied.unfinished) outcome.unfinishedWhy = HeldBy(db.ExtendedCode(), L"the new history");
         // The later tables would be refused too, or go in without the rows
         // that name them.
         if (outcome.writeRefused || outcome.unfinished) break;

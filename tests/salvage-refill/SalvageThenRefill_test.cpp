@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -270,11 +271,13 @@ protected:
         return false;
     }
     // The mirror copies as its watcher does while a salvage's guard holds
-    // it (again after each pause), until the store tells `words`; false
-    // when it has not after the bound.
+    // it (again after each pause, 30 s of the store's clock later), until
+    // the store tells `words`; false when it has not after the bound.
     bool SyncUntilTold(const std::wstring& words) {
         for (int round = 0; round < 60; ++round) {
             if (WasTold(words)) return true;
+            m_now += 30;
+            m_world->SetNow(m_now);
             EXPECT_FALSE(Sync()) << "copied while the guard held";
             WaitForSingleObject(m_toldEvent.Get(), 500);
         }
@@ -290,6 +293,7 @@ protected:
         return false;
     }
 
+    std::int64_t m_now = MirrorWorld::kNow;
     std::mutex m_toldLock;
     std::vector<std::wstring> m_told;
     UniqueHandle m_toldEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
@@ -565,6 +569,48 @@ TEST_F(UserChoicesThroughSalvage, TheFreshHistoryHoldsTheUsersChoicesAndTheMirro
         UnLoadNardwell();
         m_names.reset();
     }
+}
+
+// A take-over that fails for a lasting reason (the kept file held by another
+// program) while the mirror, held, asks for it again on each copy (every
+// 30 s here, for an hour of the store's clock): its recovery is redone on a
+// growing delay, a few times, not on every copy; the user is told once, and
+// what holds it. Once the file is free, the next try goes in and is told.
+TEST_F(SalvageWithTheStore, ATakeOverThatKeepsFailingIsTriedAgainOnAGrowingDelay) {
+    StartWithUsersPageSetAside({});
+    if (HasFatalFailure()) return;
+    // The mirror's word is served here, step by step, by the store's handler.
+    m_watch.reset();
+    std::atomic<int> recoveries{0};
+    seams::SetSalvageRecoveredObserver([&](const std::wstring&) { ++recoveries; });
+    const auto copyAfter30s = [this] {
+        m_now += 30;
+        m_world->SetNow(m_now);
+        const bool copied = Sync();
+        TakeUpPendingSalvagesAgain();
+        WaitForSalvageThreads();
+        return copied;
+    };
+    {
+        const UniqueHandle held(CreateFileW(Kept().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        OpenStore();
+        WaitForSalvageThreads();
+        for (int step = 0; step < 120; ++step) EXPECT_FALSE(copyAfter30s()) << "copied while held";
+        EXPECT_GE(recoveries.load(), 3) << "not tried again";
+        EXPECT_LE(recoveries.load(), 8) << "a lasting failure redone on the mirror's every copy";
+        const auto told = Told();
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        EXPECT_NE(told[0].find(L"the kept file could not be opened; another program may hold it"), std::wstring::npos)
+            << testing::PrintToString(told[0]);
+    }
+    for (int step = 0; step < 60 && !WasTold(Kept() + kTakenUpAgain); ++step) copyAfter30s();
+    seams::SetSalvageRecoveredObserver({});
+    EXPECT_TRUE(WasTold(Kept() + kTakenUpAgain)) << "not taken over once the file was free";
+    EXPECT_TRUE(Refill());
+    ExpectTheUsersHistory();
+    EXPECT_EQ(Told().size(), 2u) << testing::PrintToString(Told());
 }
 
 }  // namespace
