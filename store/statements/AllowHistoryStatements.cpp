@@ -10,9 +10,14 @@ void SaveUserAllowHistory(const std::wstring& identity, bool allowed, bool inser
                      L");",
                  nullptr, nullptr);
     } else {
+        RunQuery(L"UPDATE UsersAllowHistory SET is_allowed = '" + value + L"' WHERE name = " + QuoteSqlText(identity) +
+                     L";",
+                 nullptr, nullptr);
         // A user without a row is allowed by default: the choice adds one.
-        RunQuery(L"INSERT into UsersAllowHistory (name, is_allowed) VALUES(" + QuoteSqlText(identity) + L", '" + value +
-                     L"') ON CONFLICT (name) DO UPDATE SET is_allowed = excluded.is_allowed;",
+        // Not an upsert, which needs the unique index an old history may lack.
+        RunQuery(L"INSERT into UsersAllowHistory (name, is_allowed) SELECT " + QuoteSqlText(identity) + L", " + value +
+                     L" WHERE NOT EXISTS (SELECT 1 FROM UsersAllowHistory WHERE name = " + QuoteSqlText(identity) +
+                     L");",
                  nullptr, nullptr);
     }
 }
