@@ -263,18 +263,19 @@ private:
         const std::string value = Bracketed(m_table.choiceValue);
         const std::string order = std::to_string(m_keptOrder);
         const std::string table = "'" + m_table.name + "'";
-        const std::string ofKey = "c.table_name = " + table + " and c.row_key = s." + key;
         const std::string choices = std::string(kSalvagedChoices);
-        const std::string fresh = " (select 1 from " + Target() + " t where t." + key + " = s." + key + ")";
+        const std::string choiceOfKey = " (select 1 from " + choices + " c where c.table_name = " + table +
+                                        " and c.row_key = s." + key;
+        const std::string inFresh = " (select 1 from " + Target() + " t where t." + key + " = s." + key + ")";
+        const std::string unchanged =
+            " exists (select 1 from " + Target() + " t where t." + key + " = c.row_key and t." + value + " is c.value)";
+        const std::string chosen = " and (not exists" + inFresh + " and not exists" + choiceOfKey +
+                                   ") or exists" + choiceOfKey + " and c.kept_order < " + order +
+                                   " and (c.done = 0 or" + unchanged + ")))";
         return {
-            "insert or replace into " + choices +
-                " (table_name, row_key, value, kept_order, done) select " + table + ", s." + key + ", s." + value +
-                ", " + order + ", 0 from " + rows + " where " + Readable() + " and (not exists" + fresh +
-                " and not exists (select 1 from " + choices + " c where " + ofKey + ") or exists (select 1 from " +
-                choices + " c where " + ofKey + " and c.kept_order < " + order + " and (c.done = 0 or exists (select 1 from " +
-                Target() + " t where t." + key + " = c.row_key and t." + value + " is c.value))))",
-            Insert(rows, " and exists (select 1 from " + choices + " c where " + ofKey + " and c.kept_order = " +
-                             order + " and c.done = 0)"),
+            "insert or replace into " + choices + " (table_name, row_key, value, kept_order, done) select " + table +
+                ", s." + key + ", s." + value + ", " + order + ", 0 from " + rows + " where " + Readable() + chosen,
+            Insert(rows, " and exists" + choiceOfKey + " and c.kept_order = " + order + " and c.done = 0)"),
             "update " + choices + " set done = 1, value = (select t." + value + " from " + Target() + " t where t." +
                 key + " = row_key) where table_name = " + table + " and kept_order = " + order +
                 " and done = 0 and row_key in (select s." + key + " from " + rows + " where " + Readable() + ")",

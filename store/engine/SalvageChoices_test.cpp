@@ -44,8 +44,9 @@ protected:
         // The fresh history notes both, oldest first, as a second damage
         // leaves them; the user has allowed carol there already.
         testsupport::CreateHistoryDb(Fresh(), 18);
-        testsupport::ExecuteHistorySql(Fresh(), PendingSalvageNotes(Kept(1)) + PendingSalvageNotes(Kept(2)) +
-                                                    L"insert into UsersAllowHistory (name, is_allowed) values ('carol', 1);");
+        testsupport::ExecuteHistorySql(
+            Fresh(), PendingSalvageNotes(Kept(1)) + PendingSalvageNotes(Kept(2)) +
+                         L"insert into UsersAllowHistory (name, is_allowed) values ('carol', 1);");
     }
 
     SalvageOutcome Salvage(int number) {
@@ -106,7 +107,8 @@ TEST_P(SalvageChoices, TheNewerKeptFilesValuesWinWhicheverIsTakenOverFirst) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, SalvageChoices, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return enginetest::SalvageWayName(info.param); });
+INSTANTIATE_TEST_SUITE_P(BothWays, SalvageChoices, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return enginetest::SalvageWayName(info.param);
+});
 
 }  // namespace
