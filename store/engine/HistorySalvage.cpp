@@ -125,12 +125,33 @@ public:
             m_record.Done().stopped = m_stopped();
             return m_record.Done();
         }
+        // A user's choices go in with one commit where each statement would
+        // otherwise commit by itself (their three statements, three waits
+        // for the disk); undone where one fails, before anything else runs.
+        bool together = false;
+        if (m_table.sameRow == SameRow::Choice && !m_inTransaction) {
+            if (m_db.Run("begin immediate") != SQLITE_OK) {
+                if (!m_record.EndedByStop() && !m_record.Refused()) m_record.Unfinished(L"its transaction did not begin");
+                return m_record.Done();
+            }
+            together = true;
+        }
+        const auto undoTogether = [&] {
+            if (together) m_db.Run("rollback");
+            together = false;
+        };
         // All at once where every row reads; row by row when one does not.
         for (const std::string& statement : Statements(KeptRows())) {
-            if (m_record.StopAsked()) return m_record.Done();
+            if (m_record.StopAsked()) {
+                undoTogether();
+                return m_record.Done();
+            }
             if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (m_record.EndedByStop() || m_record.Refused()) return m_record.Done();
-            if (!IsReadFailure(m_db.ExtendedCode())) {
+            const bool endedOrRefused = m_record.EndedByStop() || m_record.Refused();
+            const int failure = m_db.ExtendedCode();
+            undoTogether();
+            if (endedOrRefused) return m_record.Done();
+            if (!IsReadFailure(failure)) {
                 m_record.Unfinished(L"a statement failed");
                 return m_record.Done();
             }
@@ -143,6 +164,12 @@ public:
                 },
                 m_inTransaction};
             CopyRowByRow(m_db, rowByRow, m_record);
+            return m_record.Done();
+        }
+        if (together && m_db.Run("commit") != SQLITE_OK) {
+            const bool endedOrRefused = m_record.EndedByStop() || m_record.Refused();
+            undoTogether();
+            if (!endedOrRefused) m_record.Unfinished(L"its commit failed");
             return m_record.Done();
         }
         if (m_record.StopAsked()) return m_record.Done();
