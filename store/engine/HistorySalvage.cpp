@@ -9,6 +9,7 @@
 #include "HistoryConnection.h"
 #include "OnScopeExit.h"
 #include "SalvageConnection.h"
+#include "SalvageGuards.h"
 #include "SalvageRowByRow.h"
 #include "SalvageRowChecks.h"
 #include "SalvageTableRecord.h"
@@ -112,9 +113,11 @@ bool Recover(const SqliteFunctions& sqlite, const std::wstring& kept, const std:
 // themselves: SalvageConnection::EndStatementsOnStop).
 class TableCopy {
 public:
+    // `keptOrder`: the kept file's place among the fresh history's notes
+    // (kSalvagedChoices).
     TableCopy(const SalvageConnection& db, const SalvagedTable& table, const std::function<bool()>& stopped,
-              bool inTransaction)
-        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction),
+              bool inTransaction, std::int64_t keptOrder)
+        : m_db(db), m_table(table), m_stopped(stopped), m_inTransaction(inTransaction), m_keptOrder(keptOrder),
           m_record(db, table.name, stopped) {}
 
     TableCopied Run() {
@@ -122,12 +125,33 @@ public:
             m_record.Done().stopped = m_stopped();
             return m_record.Done();
         }
+        // A user's choices go in with one commit where each statement would
+        // otherwise commit by itself (their three statements, three waits
+        // for the disk); undone where one fails, before anything else runs.
+        bool together = false;
+        if (m_table.sameRow == SameRow::Choice && !m_inTransaction) {
+            if (m_db.Run("begin immediate") != SQLITE_OK) {
+                if (!m_record.EndedByStop() && !m_record.Refused()) m_record.Unfinished(L"its transaction did not begin");
+                return m_record.Done();
+            }
+            together = true;
+        }
+        const auto undoTogether = [&] {
+            if (together) m_db.Run("rollback");
+            together = false;
+        };
         // All at once where every row reads; row by row when one does not.
         for (const std::string& statement : Statements(KeptRows())) {
-            if (m_record.StopAsked()) return m_record.Done();
+            if (m_record.StopAsked()) {
+                undoTogether();
+                return m_record.Done();
+            }
             if (m_db.Run(statement) == SQLITE_OK) continue;
-            if (m_record.EndedByStop() || m_record.Refused()) return m_record.Done();
-            if (!IsReadFailure(m_db.ExtendedCode())) {
+            const bool endedOrRefused = m_record.EndedByStop() || m_record.Refused();
+            const int failure = m_db.ExtendedCode();
+            undoTogether();
+            if (endedOrRefused) return m_record.Done();
+            if (!IsReadFailure(failure)) {
                 m_record.Unfinished(L"a statement failed");
                 return m_record.Done();
             }
@@ -140,6 +164,12 @@ public:
                 },
                 m_inTransaction};
             CopyRowByRow(m_db, rowByRow, m_record);
+            return m_record.Done();
+        }
+        if (together && m_db.Run("commit") != SQLITE_OK) {
+            const bool endedOrRefused = m_record.EndedByStop() || m_record.Refused();
+            undoTogether();
+            if (!endedOrRefused) m_record.Unfinished(L"its commit failed");
             return m_record.Done();
         }
         if (m_record.StopAsked()) return m_record.Done();
@@ -187,6 +217,10 @@ private:
         if (m_table.sameRow == SameRow::Identity && !(Has("skype_id") && Has("name"))) return false;
         m_check = RowCheck(m_table, m_columns);
         m_marked = MarkedDeleted(m_table, m_columns);
+        if (m_table.sameRow == SameRow::Choice && m_db.Run(kSalvagedChoicesTable) != SQLITE_OK) {
+            if (m_record.EndedByStop() || m_record.Refused()) return false;
+            return m_record.Unfinished(L"the table of the user's choices taken over could not be made");
+        }
         if (m_table.sameRow == SameRow::Identity || Has(m_table.userColumn)) {
             if (m_db.Run("create table if not exists " + std::string(kSalvagedAuthors) +
                          " (kept_id integer primary key, fresh_id integer)") == SQLITE_OK)
@@ -239,8 +273,40 @@ private:
             names += (names.empty() ? "" : ", ") + Bracketed(column.name);
             values += (values.empty() ? "" : ", ") + valueOf(column);
         }
-        return std::string(m_table.sameRow == SameRow::UniqueKey ? "insert or ignore" : "insert") + " into " +
-               Target() + " (" + names + ") select " + values + " from " + rows + " where " + check + where;
+        const char* verb = m_table.sameRow == SameRow::UniqueKey ? "insert or ignore"
+                           : m_table.sameRow == SameRow::Choice  ? "insert or replace"
+                                                                 : "insert";
+        return std::string(verb) + " into " + Target() + " (" + names + ") select " + values + " from " + rows +
+               " where " + check + where;
+    }
+
+    // A user's choices (SameRow::Choice, kSalvagedChoices): first the keys
+    // this take-over writes are chosen (new ones, and those an older kept
+    // file wrote that nobody changed since, or is still to write), then
+    // their rows are written, then marked written. Run again, a chosen key
+    // is written again only while not marked written.
+    std::vector<std::string> ChoiceStatements(const std::string& rows) const {
+        const std::string key = Bracketed(m_table.choiceKey);
+        const std::string value = Bracketed(m_table.choiceValue);
+        const std::string order = std::to_string(m_keptOrder);
+        const std::string table = "'" + m_table.name + "'";
+        const std::string choices = std::string(kSalvagedChoices);
+        const std::string choiceOfKey = " (select 1 from " + choices + " c where c.table_name = " + table +
+                                        " and c.row_key = s." + key;
+        const std::string inFresh = " (select 1 from " + Target() + " t where t." + key + " = s." + key + ")";
+        const std::string unchanged =
+            " exists (select 1 from " + Target() + " t where t." + key + " = c.row_key and t." + value + " is c.value)";
+        const std::string chosen = " and (not exists" + inFresh + " and not exists" + choiceOfKey +
+                                   ") or exists" + choiceOfKey + " and c.kept_order < " + order +
+                                   " and (c.done = 0 or" + unchanged + ")))";
+        return {
+            "insert or replace into " + choices + " (table_name, row_key, value, kept_order, done) select " + table +
+                ", s." + key + ", s." + value + ", " + order + ", 0 from " + rows + " where " + Readable() + chosen,
+            Insert(rows, " and exists" + choiceOfKey + " and c.kept_order = " + order + " and c.done = 0)"),
+            "update " + choices + " set done = 1, value = (select t." + value + " from " + Target() + " t where t." +
+                key + " = row_key) where table_name = " + table + " and kept_order = " + order +
+                " and done = 0 and row_key in (select s." + key + " from " + rows + " where " + Readable() + ")",
+        };
     }
 
     // The statements that take the salvaged rows `rows` over (a FROM clause
@@ -250,6 +316,7 @@ private:
         const std::string same = " and not exists (select 1 from " + Target() + " t where t.[skype_id] = s.[skype_id])";
         switch (m_table.sameRow) {
             case SameRow::UniqueKey: return {Insert(rows, "")};
+            case SameRow::Choice: return ChoiceStatements(rows);
             case SameRow::SkypeId: {
                 std::vector<std::string> statements;
                 if (!Marked().empty()) {
@@ -318,18 +385,48 @@ private:
     const SalvagedTable& m_table;
     const std::function<bool()>& m_stopped;
     const bool m_inTransaction;
+    const std::int64_t m_keptOrder;
     std::vector<SalvagedColumn> m_columns;
     std::string m_check;   // Readable()
     std::string m_marked;  // Marked()
     TableCopyRecord m_record;
 };
 
+// The place of the note of `kept` among the fresh history's notes, oldest
+// first: the later a history was set aside, the later its note (a fresh
+// history notes the kept files it carries before its own). 0 without one.
+std::int64_t KeptOrder(const SalvageConnection& db, const std::wstring& kept) {
+    std::vector<std::string> found;
+    const std::wstring notes = std::wstring(L"main.[") + salvage_guards::kNotesTableW + L"]";
+    if (db.Run(L"select count(*) from main.sqlite_master where type = 'table' and name = '" +
+                   std::wstring(salvage_guards::kNotesTableW) + L"'",
+               &found) != SQLITE_OK ||
+        found.empty() || found[0] == "0")
+        return 0;
+    found.clear();
+    if (db.Run(L"select rowid from " + notes + L" where kept_file = " + QuoteSqlText(kept), &found) != SQLITE_OK ||
+        found.empty())
+        return 0;
+    return ToInt64(found[0]);
+}
+
 // A salvage that could not be made now: its note stays, and the next open
 // takes it up again.
-SalvageOutcome Unfinished() {
+SalvageOutcome Unfinished(std::wstring why = {}) {
     SalvageOutcome outcome;
     outcome.unfinished = true;
+    outcome.unfinishedWhy = std::move(why);
     return outcome;
+}
+
+// For the user: what a failed statement or open says held the take-over.
+std::wstring HeldBy(int extendedCode, const std::wstring& file) {
+    switch (extendedCode & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED: return L"another program kept " + file + L" busy";
+        case SQLITE_CANTOPEN: return file + L" could not be opened; another program may hold it";
+        default: return {};
+    }
 }
 
 }  // namespace
@@ -375,7 +472,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
     SalvageConnection db(sqlite, Utf16ToUtf8(fresh), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
     if (!db) {
         PluginTraceW(L"Nothing was salvaged: the fresh history \"%ls\" did not open", fresh.c_str());
-        return Unfinished();
+        return Unfinished(L"the new history could not be opened");
     }
     db.EndStatementsOnStop(stopped, kSalvageLockWaitMs);
     db.Run(kTakeOverCache);
@@ -431,7 +528,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         if (stopped()) return stoppedHere(false);
         // A kept file that could not be opened now (not damage) is tried
         // again at the next open.
-        if (!IsReadFailure(attachFailure)) return Unfinished();
+        if (!IsReadFailure(attachFailure)) return Unfinished(HeldBy(attachFailure, L"the kept file"));
         // The kept file is no database SQLite can read: nothing in it could
         // be read, which is an answer.
         PluginTraceW(L"Nothing was salvaged: \"%ls\" is no database SQLite can read", kept.c_str());
@@ -454,14 +551,16 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         SalvageOutcome notBegun;
         notBegun.writeRefused = WriteFailureOf(db.ExtendedCode());
         notBegun.unfinished = !notBegun.writeRefused;
+        if (notBegun.unfinished) notBegun.unfinishedWhy = HeldBy(db.ExtendedCode(), L"the new history");
         return notBegun;
     }
     const LARGE_INTEGER copyStarted = PerformanceNow();
+    const std::int64_t keptOrder = KeptOrder(db, kept);
     std::int64_t messages = 0;
     bool guardsIn = false;
     for (const SalvagedTable& table : SalvagedTables()) {
         seams::ObserveSalvageTableCopy(Utf8ToUtf16(table.name));
-        const TableCopied copied = TableCopy(db, table, stopped, oneTransaction).Run();
+        const TableCopied copied = TableCopy(db, table, stopped, oneTransaction, keptOrder).Run();
         // A stop rolls back the one transaction; committed batches of the
         // table-by-table way stay, and the next salvage skips them.
         if (copied.stopped || stopped()) return stoppedHere(oneTransaction);
@@ -469,6 +568,7 @@ SalvageOutcome SalvageDamagedHistory(const SqliteFunctions& sqlite, const std::w
         outcome.damagedRows += copied.damaged;
         outcome.writeRefused = copied.writeRefused;
         outcome.unfinished = copied.unfinished;
+        if (copied.unfinished) outcome.unfinishedWhy = HeldBy(db.ExtendedCode(), L"the new history");
         // The later tables would be refused too, or go in without the rows
         // that name them.
         if (outcome.writeRefused || outcome.unfinished) break;

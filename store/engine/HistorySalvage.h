@@ -32,6 +32,9 @@ struct SalvageOutcome {
     // that did not open): what it copied stays, the note that the salvage
     // is to come stays too, and the next open takes it up again.
     bool unfinished = false;
+    // For the user, what held it (the kept file or the fresh history held
+    // by another program, ...); empty where nothing says.
+    std::wstring unfinishedWhy;
     // The kept file's exclusions and deletion marks are in the fresh history
     // (committed) and SalvageSteps::withTheGuards ran: the mirror may copy
     // into it without bringing back what the user excluded or deleted.

@@ -26,6 +26,7 @@
 #include "SchemaUpgrade.h"
 #include "Seams.h"
 #include "SystemErrorText.h"
+#include "TakeUpSchedule.h"
 #include "Trace.h"
 
 namespace {
@@ -242,6 +243,15 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
 
 }  // namespace
 
+namespace {
+
+// What kept a take-over from going in, in brackets; empty where unknown.
+std::wstring Because(const SalvageOutcome& salvaged) {
+    return salvaged.unfinishedWhy.empty() ? L"" : L" (" + salvaged.unfinishedWhy + L")";
+}
+
+}  // namespace
+
 std::wstring TakenOverText(const SalvageOutcome& salvaged) {
     const std::int64_t messages = salvaged.messages;
     // Left unfinished before its exclusions and deletion marks are in, the
@@ -256,7 +266,8 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
         text = L"What could still be read in it could not be written into the new history: " +
                history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
     } else if (salvaged.unfinished && messages == 0) {
-        text = L"What could still be read in it could not be taken over into the new history now: " + later;
+        text = L"What could still be read in it could not be taken over into the new history now" + Because(salvaged) +
+               L": " + later;
     } else if (!salvaged.ran) {
         return L"What could still be read in it could not be taken over into the new history.";
     } else {
@@ -267,7 +278,7 @@ std::wstring TakenOverText(const SalvageOutcome& salvaged) {
             text += L" The rest could not be written into it: " +
                     history_damage_signal::ReasonText(*salvaged.writeRefused) + L".";
         else if (salvaged.unfinished)
-            text += L" The rest could not be taken over now: " + later;
+            text += L" The rest could not be taken over now" + Because(salvaged) + L": " + later;
     }
     // The fresh history's own note keeps the mirror out until then.
     if (!salvaged.guardsIn && (salvaged.unfinished || salvaged.writeRefused)) {
@@ -313,11 +324,17 @@ void StartBegunSalvage(const std::wstring& path, const std::wstring& folder, con
         // One taken up from its note runs only while the note is there: the
         // run that read it may have finished it since.
         if ((how == TakenUp::AtOpen || how == TakenUp::Again) && !IsSalvagePending(kept)) {
+            TheTakeUpSchedule().Ended(kept);
             hold->Release();
             return;
         }
         const SalvageOutcome salvaged =
             SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), SalvageGuardsRelease(kept), stopped});
+        // A failure waits longer before each next try; a stop is no failure.
+        if (salvaged.ran && !salvaged.unfinished && !salvaged.writeRefused)
+            TheTakeUpSchedule().Ended(kept);
+        else if (!stopped())
+            TheTakeUpSchedule().Failed(kept);
         // Until the exclusions and deletion marks are in, the fresh history's
         // own note keeps the mirror out (SalvageGuards.h), also after a stop.
         hold->Release();
@@ -423,6 +440,12 @@ void TakeUpNotedSalvages(TakenUp how) {
             UnderWay().End(kept);
             // Asked again while the note cannot be dropped, told only once.
             if (DropPendingSalvage(kept) || how != TakenUp::Again) TellKeptFileGone(path, kept);
+            continue;
+        }
+        // The mirror asks on every copy it is held from; a take-over that
+        // keeps failing is redone only as often as its schedule says.
+        if (how == TakenUp::Again && !TheTakeUpSchedule().Due(kept)) {
+            UnderWay().End(kept);
             continue;
         }
         PluginTraceW(how == TakenUp::AtOpen ? L"Finishing the salvage cut short from \"%ls\""

@@ -22,11 +22,13 @@ std::vector<SalvagedTable> MakeTables() {
         // marks are in, copies nothing the user excluded.
         // A conversation's identity, allowed (1) or not (0).
         {"UsersAllowHistory",
-         SameRow::UniqueKey,
+         SameRow::Choice,
          {"name", "is_allowed"},
          {{"is_allowed", "s.[is_allowed] in (0, 1)"}},
          "",
-         ""},
+         "",
+         "name",
+         "is_allowed"},
         // The mirror writes contacts under main.db's ids, positive, and
         // authors who are no contact under negative ids with a name.
         {"Users",
@@ -72,7 +74,7 @@ std::vector<SalvagedTable> MakeTables() {
          "sender_id",
          "isdeleted"},
         // A bookmark is a message's id with the text the user gave it.
-        {"Bookmarks", SameRow::UniqueKey, {"message_id", "body"}, {}, "", ""},
+        {"Bookmarks", SameRow::Choice, {"message_id", "body"}, {}, "", "", "message_id", "body"},
     };
 }
 

@@ -21,6 +21,10 @@ enum class SameRow {
     // A contact by its messenger id; an author who is no contact (a negative
     // id, numbered per file) by name, as the mirror finds them.
     Identity,
+    // A choice of the user's (a permission, a bookmark's text) under a
+    // unique key: a value the user set in the fresh history stays; one a
+    // take-over brought gives way to a newer kept file's (kSalvagedChoices).
+    Choice,
 };
 
 // A condition on a salvaged row `s` beyond the types of its values, checked
@@ -45,7 +49,23 @@ struct SalvagedTable {
     // The deletion mark, which wins over an unmarked copy the fresh history
     // holds; empty: none.
     std::string deletionMark;
+    // For SameRow::Choice: the unique key and the value the user chose.
+    std::string choiceKey = {};
+    std::string choiceValue = {};
 };
+
+// What each take-over wrote of the user's choices into the fresh history,
+// by table and key: the value, and the order of its kept file's note among
+// the fresh history's notes (PendingSalvage.h: oldest first; 0 without a
+// note). A row a take-over wrote whose value is still the one it wrote gives
+// way to a newer kept file's; a row without an entry (the user's, in the
+// fresh history), or whose value the user changed since, stays, and a key
+// the user deleted since is not written again. `done` is 0 from the
+// moment a take-over chooses the key until the row is written.
+inline constexpr char kSalvagedChoices[] = "main.salvaged_choices";
+inline constexpr char kSalvagedChoicesTable[] =
+    "create table if not exists main.salvaged_choices (table_name text, row_key, value, kept_order integer, "
+    "done integer, primary key (table_name, row_key))";
 
 // The kept file's ids of authors who are no contact, each with the fresh
 // history's id of the author of that name; filled while the Users table is

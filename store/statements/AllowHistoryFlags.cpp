@@ -27,6 +27,7 @@ bool AllowHistoryFlags::IsAllowed(const std::wstring& identity) const {
 }
 
 void AllowHistoryFlags::SetAllowed(const std::wstring& identity, bool allowed) {
-    m_info.ReplaceAllowFlag(identity, allowed);
+    // Only a cached identity is saved, as only a cached flag changes.
+    if (!m_info.ReplaceAllowFlag(identity, allowed)) return;
     m_info.SaveAllowHistory(AllowMap{{identity, allowed}}, false);
 }

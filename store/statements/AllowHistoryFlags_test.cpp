@@ -85,7 +85,7 @@ TEST_F(AllowHistoryFlagsTest, QueriesAndChanges) {
     EXPECT_TRUE(m_flags.IsAllowed(L"bob"));
     EXPECT_TRUE(m_flags.IsAllowed(L"stranger"));
     EXPECT_EQ(m_history.Rows(L"select name, is_allowed from UsersAllowHistory order by name"),
-              (testsupport::HistoryRows{{L"alice", L"0"}, {L"bob", L"1"}, {L"carol", L"1"}, {L"me", L"1"}}));
+              (testsupport::HistoryRows{{L"alice", L"0"}, {L"bob", L"1"}}));
 
     AllowMap changes{{L"earlier", true}};
     m_flags.CollectChanges({{L"alice", true}, {L"bob", true}, {L"carol", true}, {L"stranger", false}}, changes);

@@ -13,6 +13,12 @@ void SaveUserAllowHistory(const std::wstring& identity, bool allowed, bool inser
         RunQuery(L"UPDATE UsersAllowHistory SET is_allowed = '" + value + L"' WHERE name = " + QuoteSqlText(identity) +
                      L";",
                  nullptr, nullptr);
+        // A user without a row is allowed by default: the choice adds one.
+        // Not an upsert, which needs the unique index an old history may lack.
+        RunQuery(L"INSERT into UsersAllowHistory (name, is_allowed) SELECT " + QuoteSqlText(identity) + L", " + value +
+                     L" WHERE NOT EXISTS (SELECT 1 FROM UsersAllowHistory WHERE name = " + QuoteSqlText(identity) +
+                     L");",
+                 nullptr, nullptr);
     }
 }
 

@@ -7,7 +7,8 @@
 // conversation identity).
 
 // Insert form adds the identity (changing nothing when it is there); update
-// form changes its flag (nothing when it is not there).
+// form sets its flag, adding the identity when it is not there (an identity
+// without a row is allowed: the program writes no rows of its own).
 void SaveUserAllowHistory(const std::wstring& identity, bool allowed, bool insert);
 
 // The identities whose history is not kept; appended to `out`.

@@ -54,7 +54,6 @@ void SkypeInfo::LoadNames() {
     AllowMap storedFlags;
     RunQuery(L"select name, is_allowed from UsersAllowHistory", RowToAllowMap, &storedFlags);
 
-    AllowMap newNames;
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_ownName = ownName;
@@ -66,11 +65,12 @@ void SkypeInfo::LoadNames() {
         m_conversations = std::move(conversations);
         m_users = std::move(users);
         m_allowFlags = std::move(storedFlags);
-        // Every user gets a permission, on by default.
-        for (const auto& entry : m_displayNames)
-            if (m_allowFlags.emplace(entry.first, true).second) newNames.emplace(entry.first, true);
+        // Every user gets a permission, on by default, in the cache only: a
+        // row written for it would read as the user's choice, and beat the
+        // one a salvage brings from a damaged history (the names cached may
+        // even be that history's). No row means allowed everywhere.
+        for (const auto& entry : m_displayNames) m_allowFlags.emplace(entry.first, true);
     }
-    if (!newNames.empty()) SaveAllowHistory(newNames, true);
     LoadUserGroups();
 }
 

@@ -39,7 +39,7 @@ protected:
     Ptr<FakeSkype> m_skype;
 };
 
-TEST_F(SkypeInfoTest, LoadNamesFillsTheCacheAndGivesEveryUserAPermission) {
+TEST_F(SkypeInfoTest, LoadNamesFillsTheCacheAndGivesEveryUserAPermissionInTheCacheOnly) {
     SkypeInfo info(m_skype.Get());
     info.LoadNames();
 
@@ -58,8 +58,9 @@ TEST_F(SkypeInfoTest, LoadNamesFillsTheCacheAndGivesEveryUserAPermission) {
     EXPECT_EQ(info.DisplayNames(),
               (NameMap{{L"alice", L"Alice"}, {L"bob", L"Bob O'Brien"}, {L"carol", L""}, {L"me", L"Me Myself"}}));
     EXPECT_EQ(info.AllowFlags(), (AllowMap{{L"alice", true}, {L"bob", false}, {L"carol", true}, {L"me", true}}));
+    // A row would read as the user's own choice.
     EXPECT_EQ(m_history.Rows(L"select name, is_allowed from UsersAllowHistory order by name"),
-              (testsupport::HistoryRows{{L"alice", L"1"}, {L"bob", L"0"}, {L"carol", L"1"}, {L"me", L"1"}}));
+              (testsupport::HistoryRows{{L"alice", L"1"}, {L"bob", L"0"}}));
 }
 
 TEST_F(SkypeInfoTest, ADisplayNameStaysCachedUntilTheMapIsEmptied) {

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "AllowHistoryFlags.h"
 #include "CDBTableMessage.h"
 #include "DbConnection.h"
 #include "EngineTestSupport.h"
+#include "FakeMessenger.h"
 #include "HistoryDamageWatch.h"
 #include "HistoryDb.h"
 #include "HistoryNotices.h"
@@ -24,6 +27,7 @@
 #include "PendingSalvage.h"
 #include "RecordedPauses.h"
 #include "SalvageThread.h"
+#include "SkypeInfo.h"
 #include "StorePaths.h"
 #include "StoreSeams.h"
 #include "UniqueHandle.h"
@@ -267,11 +271,13 @@ protected:
         return false;
     }
     // The mirror copies as its watcher does while a salvage's guard holds
-    // it (again after each pause), until the store tells `words`; false
-    // when it has not after the bound.
+    // it (again after each pause, 30 s of the store's clock later), until
+    // the store tells `words`; false when it has not after the bound.
     bool SyncUntilTold(const std::wstring& words) {
         for (int round = 0; round < 60; ++round) {
             if (WasTold(words)) return true;
+            m_now += 30;
+            m_world->SetNow(m_now);
             EXPECT_FALSE(Sync()) << "copied while the guard held";
             WaitForSingleObject(m_toldEvent.Get(), 500);
         }
@@ -287,6 +293,7 @@ protected:
         return false;
     }
 
+    std::int64_t m_now = MirrorWorld::kNow;
     std::mutex m_toldLock;
     std::vector<std::wstring> m_told;
     UniqueHandle m_toldEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
@@ -454,6 +461,156 @@ TEST_F(SalvageWithTheStore, ASecondDamageWhileASalvageIsPendingTakesOverBothKept
         std::lock_guard<std::mutex> guard(m_toldLock);
         m_told.clear();
     }
+}
+
+// The user's choices through a damage, the salvage and the refill, with the
+// history window's name cache reloaded before, during or after the
+// take-over; a reload keeps the names cached from the history set aside
+// (the names are not emptied first on every reload). Before the damage the
+// user kept the dialog with bob out of the history, kept carol's out too
+// and renamed the bookmark of bob's message 21; at the reload, carol's
+// dialog is allowed again. Bob's dialog stays excluded and the mirror copies
+// none of its messages, neither while the take-over runs nor after.
+class UserChoicesThroughSalvage : public SalvageWithTheStore {
+protected:
+    void StartWithChoices() {
+        m_table = std::make_unique<CDBTableMessage>();
+        m_world = std::make_unique<MirrorWorld>(MirrorWorld::Options{});
+        MirrorWorld& world = *m_world;
+        world.AddStandardRows();
+        world.Main().AddConversation({.id = 3, .identity = "carol", .type = 1, .displayname = "Carol"});
+        for (const char* who : {"kv.owner", "carol"})
+            world.Main().AddParticipant({.convoId = 3, .identity = std::string(who)});
+        world.AddMessage(21, T - 1800);
+        world.AddMessage(30, T - 1200, std::string("to carol"), 3, "kv.owner");
+        m_mainConnection = std::make_unique<DbConnection>(world.MainDbPathUtf8());
+        ASSERT_TRUE(Sync());
+        world.HistorySql(L"insert into UsersAllowHistory (name, is_allowed) values ('bob', 0), ('carol', 0); "
+                         L"insert into Bookmarks (message_id, body) values (21, 'renamed by the user');");
+        // The window's names, from the sound history.
+        OpenStore();
+        m_names = std::make_unique<SkypeInfo>(m_skype.Get());
+        m_names->LoadNames();
+        ASSERT_EQ(m_names->AllowFlag(L"carol"), false);
+        UnLoadNardwell();
+        DamageAndSetAside(L"Users");
+        // Written to bob while the history is set aside.
+        world.AddMessage(40, T - 60, std::string("to bob meanwhile"), 1, "kv.owner");
+    }
+
+    void ReloadAndAllowCarol() {
+        m_names->LoadNames();
+        AllowHistoryFlags(*m_names).SetAllowed(L"carol", true);
+    }
+
+    fakemessenger::Ptr<fakemessenger::FakeSkype> m_skype = fakemessenger::MakeSkype(L"kv.owner");
+    std::unique_ptr<SkypeInfo> m_names;
+};
+
+TEST_F(UserChoicesThroughSalvage, TheFreshHistoryHoldsTheUsersChoicesAndTheMirrorCopiesNothingExcluded) {
+    enum class Moment { Before, During, After };
+    const struct {
+        const char* name;
+        Moment moment;
+    } cases[] = {
+        {"names reloaded before the take-over copies", Moment::Before},
+        {"names reloaded while it copies the messages", Moment::During},
+        {"names reloaded after it", Moment::After},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWithChoices();
+        if (HasFatalFailure()) return;
+        const UniqueHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        const UniqueHandle proceed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // The take-over waits at the moment until the window has reloaded.
+        const auto holdHere = [&] {
+            SetEvent(reached.Get());
+            WaitForSingleObject(proceed.Get(), 60000);
+        };
+        if (c.moment == Moment::Before) seams::SetSalvageRecoveredObserver([&](const std::wstring&) { holdHere(); });
+        if (c.moment == Moment::During)
+            seams::SetSalvageTableCopyObserver([&](const std::wstring& table) {
+                if (table == L"Messages") holdHere();
+            });
+        // A write the take-over's transaction keeps waiting lets it go on
+        // and goes in once the take-over has been told.
+        m_pauses.OnPause([&](std::size_t number) {
+            if (number != 1) return;
+            SetEvent(proceed.Get());
+            for (int round = 0; round < 60 && !WasTold(Kept()); ++round)
+                WaitForSingleObject(m_toldEvent.Get(), 500);
+        });
+
+        OpenStore();
+        if (c.moment != Moment::After) {
+            ASSERT_EQ(WaitForSingleObject(reached.Get(), 60000), WAIT_OBJECT_0) << "the take-over never got there";
+            EXPECT_FALSE(Sync()) << "the mirror copied while the take-over ran";
+            ReloadAndAllowCarol();
+            SetEvent(proceed.Get());
+        }
+        WaitForSalvageThreads();
+        seams::SetSalvageRecoveredObserver({});
+        seams::SetSalvageTableCopyObserver({});
+        m_pauses.OnPause({});
+        if (c.moment == Moment::After) ReloadAndAllowCarol();
+
+        EXPECT_EQ(Value(L"select group_concat(name || ':' || is_allowed, ' ') from "
+                        L"(select * from UsersAllowHistory where name in ('bob', 'carol') order by name)"),
+                  L"bob:0 carol:1");
+        EXPECT_EQ(Value(L"select body from Bookmarks where message_id = 21"), L"renamed by the user");
+        m_world->AddMessage(41, T - 30, std::string("to carol again"), 3, "kv.owner");
+        m_world->AddMessage(42, T - 20, std::string("to bob after"), 1, "kv.owner");
+        EXPECT_TRUE(Refill());
+        EXPECT_EQ(Value(L"select group_concat(skype_id, ' ') from "
+                        L"(select skype_id from Messages where skype_id in (40, 41, 42) order by skype_id)"),
+                  L"41")
+            << "the mirror copied a message of bob's excluded dialog, or none of carol's allowed again";
+        UnLoadNardwell();
+        m_names.reset();
+    }
+}
+
+// A take-over that fails for a lasting reason (the kept file held by another
+// program) while the mirror, held, asks for it again on each copy (every
+// 30 s here, for an hour of the store's clock): its recovery is redone on a
+// growing delay, a few times, not on every copy; the user is told once, and
+// what holds it. Once the file is free, the next try goes in and is told.
+TEST_F(SalvageWithTheStore, ATakeOverThatKeepsFailingIsTriedAgainOnAGrowingDelay) {
+    StartWithUsersPageSetAside({});
+    if (HasFatalFailure()) return;
+    // The mirror's word is served here, step by step, by the store's handler.
+    m_watch.reset();
+    std::atomic<int> recoveries{0};
+    seams::SetSalvageRecoveredObserver([&](const std::wstring&) { ++recoveries; });
+    const auto copyAfter30s = [this] {
+        m_now += 30;
+        m_world->SetNow(m_now);
+        const bool copied = Sync();
+        TakeUpPendingSalvagesAgain();
+        WaitForSalvageThreads();
+        return copied;
+    };
+    {
+        const UniqueHandle held(CreateFileW(Kept().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(held);
+        OpenStore();
+        WaitForSalvageThreads();
+        for (int step = 0; step < 120; ++step) EXPECT_FALSE(copyAfter30s()) << "copied while held";
+        EXPECT_GE(recoveries.load(), 3) << "not tried again";
+        EXPECT_LE(recoveries.load(), 8) << "a lasting failure redone on the mirror's every copy";
+        const auto told = Told();
+        ASSERT_EQ(told.size(), 1u) << testing::PrintToString(told);
+        EXPECT_NE(told[0].find(L"the kept file could not be opened; another program may hold it"), std::wstring::npos)
+            << testing::PrintToString(told[0]);
+    }
+    for (int step = 0; step < 60 && !WasTold(Kept() + kTakenUpAgain); ++step) copyAfter30s();
+    seams::SetSalvageRecoveredObserver({});
+    EXPECT_TRUE(WasTold(Kept() + kTakenUpAgain)) << "not taken over once the file was free";
+    EXPECT_TRUE(Refill());
+    ExpectTheUsersHistory();
+    EXPECT_EQ(Told().size(), 2u) << testing::PrintToString(Told());
 }
 
 }  // namespace

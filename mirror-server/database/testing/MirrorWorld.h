@@ -62,6 +62,9 @@ public:
     std::wstring HistoryValue(const std::wstring& sql) const;
     void HistorySql(const std::wstring& sql) const;
 
+    // The time every clock reader sees (kNow until set).
+    void SetNow(std::int64_t unixTime) { m_clock.Set(unixTime); }
+
 private:
     testsupport::TempDir m_dir;
     testsupport::FixedClock m_clock{kNow};

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+// When a take-over that failed (HistorySetAside.h) is tried again: the
+// mirror asks on each copy it is held from (every new message, at least
+// every 30 s), but a failure that lasts (a read-only folder, a full disk,
+// the kept file held by another program) would then have the whole
+// recovery of the kept file redone each time. After each failure of a kept
+// file's take-over the next try waits longer, from kFirstDelay doubling up
+// to kLongestDelay, by the store's clock (seams::CurrentUnixTime).
+class TakeUpSchedule {
+public:
+    static constexpr std::int64_t kFirstDelay = 60;
+    static constexpr std::int64_t kLongestDelay = 20 * 60;
+
+    // Whether a take-over of `kept` may be tried now.
+    bool Due(const std::wstring& kept) const;
+    // A take-over of `kept` failed now.
+    void Failed(const std::wstring& kept);
+    // A take-over of `kept` went in (or has nothing more to do).
+    void Ended(const std::wstring& kept);
+
+private:
+    struct Failures {
+        int count = 0;
+        std::int64_t notBefore = 0;
+    };
+    mutable std::mutex m_lock;
+    std::map<std::wstring, Failures> m_failed;
+};
+
+// The store's one schedule.
+TakeUpSchedule& TheTakeUpSchedule();
