@@ -148,10 +148,12 @@ std::string LateMessagesColumn(const SyncFacts& facts, long previousId) {
         *facts.historyMessageIdMax < previousId)
         return "null";
     const std::string rowMax = SqlNumber(*facts.historyMessageRowMax);
+    // The new rows are read by their row ids: on skype_id (its index) the
+    // look would walk every message held before, on each copy.
     return "(select group_concat(l.skype_id || ':' || exists (select 1 from [main].[Messages] o where o.skype_id > "
            "l.prev and o.skype_id < l.skype_id and o.id <= " + rowMax +
-           "), ' ') from (select skype_id, lag(skype_id) over (order by skype_id) prev from [main].[Messages] where "
-           "id > " + rowMax + " and skype_id <= " + SqlNumber(previousId) + ") l)";
+           "), ' ') from (select skype_id, lag(skype_id) over (order by +skype_id) prev from [main].[Messages] where "
+           "id > " + rowMax + " and +skype_id <= " + SqlNumber(previousId) + ") l)";
 }
 
 // Ranges (first, last] of LateMessagesColumn's messages, oldest first, each
