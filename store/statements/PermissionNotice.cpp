@@ -23,7 +23,7 @@ std::wstring FailureReason(int code) {
 
 }  // namespace
 
-void TellPermissionNotWritten(int code, const std::wstring& shownName, bool stillKept) {
+void TellPermissionNotWritten(int code, const std::wstring& outcome) {
     if (IsDamageCode(code)) return;
     std::wstring path;
     bool queryOnly = false;
@@ -33,13 +33,15 @@ void TellPermissionNotWritten(int code, const std::wstring& shownName, bool stil
         path = db.databasePath.empty() ? GetDbPath() : db.databasePath;
         queryOnly = db.queryOnly;
     }
-    PluginTraceW(L"History permission of \"%ls\" not written to \"%ls\" (code %d): rolled back", shownName.c_str(),
-                 path.c_str(), code);
+    PluginTraceW(L"History permission not written to \"%ls\" (code %d): rolled back", path.c_str(), code);
     const std::wstring why =
         queryOnly ? L" is open read-only because a newer Kelvarin made it: no choice can be saved while it is open "
                     L"read-only."
                   : L" cannot be written: " + FailureReason(code) + L".";
-    const std::wstring still = stillKept ? L"Kelvarin still keeps the history of " + shownName + L"."
-                                         : L"Kelvarin still does not keep the history of " + shownName + L".";
-    TellUserAboutHistory({L"The history database " + path + why + L"\n\n" + still});
+    TellUserAboutHistory({L"The history database " + path + why + L"\n\n" + outcome});
+}
+
+std::wstring PermissionUnchanged(const std::wstring& shownName, bool stillKept) {
+    return stillKept ? L"Kelvarin still keeps the history of " + shownName + L"."
+                     : L"Kelvarin still does not keep the history of " + shownName + L".";
 }

@@ -479,7 +479,7 @@ LRESULT UserListTreeView::OnCommand(winui::Message& message) {
             // The tick and the images show what is stored.
             m_updateUi.SetCheck(kAllowHistory, IsAllowed(name));
             RefreshUser(name);
-            if (code != 0) TellPermissionNotWritten(code, shown, IsAllowed(name));
+            if (code != 0) TellPermissionNotWritten(code, PermissionUnchanged(shown, IsAllowed(name)));
         }
         return 0;
     }
