@@ -8,6 +8,7 @@
 #include "CBrowseFolderButton.h"
 #include "ColorAttributes.h"
 #include "DialogDismisser.h"
+#include "FailingWrites.h"
 #include "FakeMessenger.h"
 #include "HistoryDb.h"
 #include "IniFile.h"
@@ -271,6 +272,40 @@ TEST_F(OptionsDialogTest, TheOptionsCommandStoresAndAnswersChangedPermissionsAnd
         EXPECT_EQ(stored, button == IDOK ? L"0" : L"1") << button;
         EXPECT_EQ(styles.At(0).textColour, button == IDOK ? picked : before) << button;
     }
+}
+
+// On a history that cannot be written the changed permissions are told, put
+// back as stored, and not answered as changed (the window would redraw or
+// store them).
+TEST_F(OptionsDialogTest, PermissionsThatCannotBeStoredAreToldAndPutBack) {
+    UnLoadNardwell();
+    testsupport::FailingWrites failing("tovralin.db", testsupport::FailingWrites::Trouble::DiskFull);
+    ASSERT_TRUE(PluginHistoryStore().Open(oldFolder + L"tovralin.db"));
+    const AllowMap stored = info.AllowFlags();
+    const std::size_t before = boxes.Calls().size();
+    DialogDismisser dismisser([&](HWND dialog) {
+        HWND users = PageWith(dialog, IDC_USER_LIST);
+        if (!users) return DialogDismisser::Step::Wait();
+        HWND list = GetDlgItem(users, IDC_USER_LIST);
+        for (int row = 0; row < ListView_GetItemCount(list); ++row) ListView_SetCheckState(list, row, FALSE);
+        return DialogDismisser::Step::Command(IDOK);
+    });
+    const OptionsOutcome outcome = ShowOptionsDialog(window.Handle(), styles, info);
+    UnLoadNardwell();
+    EXPECT_EQ(outcome.result, 1);
+    EXPECT_TRUE(outcome.changed.empty());
+    EXPECT_EQ(info.AllowFlags(), stored);
+    EXPECT_EQ(testsupport::QueryHistoryValue(oldFolder + L"tovralin.db",
+                                             L"select group_concat(name || '=' || is_allowed, ' ') from "
+                                             L"(select * from UsersAllowHistory order by name)"),
+              L"anna.k=1 anna.m=0 me=1");
+    const auto calls = boxes.Calls();
+    ASSERT_EQ(calls.size(), before + 1) << "the user was not told";
+    EXPECT_EQ(calls.back().caption, L"Kelvarin");
+    EXPECT_NE(calls.back().text.find(L"cannot be written: there is no space left on the disk.\n\nNone of the history "
+                                     L"permissions you changed was saved."),
+              std::wstring::npos)
+        << calls.back().text;
 }
 
 }  // namespace

@@ -14,5 +14,6 @@ struct OptionsOutcome {
 // The history window's Options command: runs the Options dialog over the
 // active window on a copy of the window's style table, and on OK stores the
 // history permissions the user changed and reloads the window's styles from
-// the settings file.
+// the settings file. Permissions that cannot be stored are told, put back
+// as stored in the names, and not answered as changed.
 OptionsOutcome ShowOptionsDialog(HWND owner, ColorAttributes& styles, SkypeInfo& info);

@@ -26,8 +26,8 @@ bool AllowHistoryFlags::IsAllowed(const std::wstring& identity) const {
     return m_info.AllowFlag(identity).value_or(true);
 }
 
-void AllowHistoryFlags::SetAllowed(const std::wstring& identity, bool allowed) {
-    // Only a cached identity is saved, as only a cached flag changes.
-    if (!m_info.ReplaceAllowFlag(identity, allowed)) return;
-    m_info.SaveAllowHistory(AllowMap{{identity, allowed}}, false);
+int AllowHistoryFlags::SetAllowed(const std::wstring& identity, bool allowed) {
+    const int code = m_info.SaveAllowHistory(AllowMap{{identity, allowed}}, false);
+    if (code == 0) m_info.SetAllowFlag(identity, allowed);
+    return code;
 }

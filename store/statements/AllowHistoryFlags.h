@@ -28,8 +28,11 @@ public:
     // The cached flag; true for an identity without one.
     bool IsAllowed(const std::wstring& identity) const;
 
-    // Changes the cached flag (when the identity has one) and saves it at once.
-    void SetAllowed(const std::wstring& identity, bool allowed);
+    // The user's choice for a conversation: saved at once, then cached,
+    // whether or not the identity had a flag (a stranger who wrote, a
+    // contact whose row the history lacks). Returns 0 when saved; else the
+    // code of the write that failed, and the cached flag stays as stored.
+    int SetAllowed(const std::wstring& identity, bool allowed);
 
 private:
     SkypeInfo& m_info;

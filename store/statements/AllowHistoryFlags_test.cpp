@@ -79,17 +79,26 @@ TEST_F(AllowHistoryFlagsTest, QueriesAndChanges) {
     EXPECT_FALSE(m_flags.IsAllowed(L"bob"));
     EXPECT_TRUE(m_flags.IsAllowed(L"never seen"));
 
-    m_flags.SetAllowed(L"bob", true);
-    m_flags.SetAllowed(L"alice", false);
-    m_flags.SetAllowed(L"stranger", false);  // no cached flag: none is added, no row changes
+    EXPECT_EQ(m_flags.SetAllowed(L"bob", true), 0);
+    EXPECT_EQ(m_flags.SetAllowed(L"alice", false), 0);
+    // No cached flag (someone who wrote without being a contact, mallory who
+    // is no longer authorised): the choice is saved and cached all the same.
+    EXPECT_EQ(m_flags.SetAllowed(L"stranger", false), 0);
+    EXPECT_EQ(m_flags.SetAllowed(L"mallory", false), 0);
     EXPECT_TRUE(m_flags.IsAllowed(L"bob"));
-    EXPECT_TRUE(m_flags.IsAllowed(L"stranger"));
+    EXPECT_FALSE(m_flags.IsAllowed(L"stranger"));
+    EXPECT_FALSE(m_flags.IsAllowed(L"mallory"));
     EXPECT_EQ(m_history.Rows(L"select name, is_allowed from UsersAllowHistory order by name"),
-              (testsupport::HistoryRows{{L"alice", L"0"}, {L"bob", L"1"}}));
+              (testsupport::HistoryRows{{L"alice", L"0"}, {L"bob", L"1"}, {L"mallory", L"0"}, {L"stranger", L"0"}}));
 
     AllowMap changes{{L"earlier", true}};
     m_flags.CollectChanges({{L"alice", true}, {L"bob", true}, {L"carol", true}, {L"stranger", false}}, changes);
-    EXPECT_EQ(changes, (AllowMap{{L"earlier", true}, {L"alice", false}}));
+    EXPECT_EQ(changes, (AllowMap{{L"earlier", true}, {L"alice", false}, {L"mallory", false}}));
+
+    // Read again, the names keep what the user chose.
+    m_info.LoadNames();
+    EXPECT_FALSE(m_flags.IsAllowed(L"stranger"));
+    EXPECT_FALSE(m_flags.IsAllowed(L"mallory"));
 }
 
 TEST_F(AllowHistoryFlagsTest, AnIdentityTheReferenceLacksIsComparedWithTheFlagItStartedWith) {

@@ -6,10 +6,12 @@
 #include "ComErrors.h"
 #include "ConversationStatements.h"
 #include "DateText.h"
+#include "HistoryNotices.h"
 #include "HistoryTransaction.h"
 #include "MessengerUsers.h"
 #include "NumberText.h"
 #include "QueryRunner.h"
+#include "StatementChain.h"
 #include "Trace.h"
 #include "UserStatements.h"
 
@@ -124,10 +126,20 @@ bool SkypeInfo::IsAllConversations(std::vector<std::wstring>& identities) const 
 
 std::wstring SkypeInfo::GetCurrentUserName() const { return GetUserHandle(CurrentUser().Get()); }
 
-void SkypeInfo::SaveAllowHistory(const AllowMap& flags, bool insert) {
+int SkypeInfo::SaveAllowHistory(const AllowMap& flags, bool insert) {
     const AllowMap toSave = flags.empty() ? AllowFlags() : flags;
+    // A statement that meets damage has the file set aside at once, inside
+    // the transaction; what that tells waits until the store's lock is left.
+    HeldHistoryNotices told;
     HistoryTransaction transaction;
-    for (const auto& [identity, allowed] : toSave) SaveUserAllowHistory(identity, allowed, insert);
+    StatementChain chain;
+    for (const auto& [identity, allowed] : toSave)
+        if (!chain.Take(SaveUserAllowHistory(identity, allowed, insert))) break;
+    if (chain.Code() != 0) {
+        transaction.Rollback();
+        return chain.Code();
+    }
+    return transaction.Commit();
 }
 
 void SkypeInfo::LoadRecentConversations(RecentIdentityMap& out) {
@@ -228,6 +240,11 @@ std::optional<bool> SkypeInfo::AllowFlag(const std::wstring& identity) const {
     auto found = m_allowFlags.find(identity);
     if (found == m_allowFlags.end()) return std::nullopt;
     return found->second;
+}
+
+void SkypeInfo::SetAllowFlag(const std::wstring& identity, bool allowed) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_allowFlags[identity] = allowed;
 }
 
 bool SkypeInfo::ReplaceAllowFlag(const std::wstring& identity, bool allowed) {

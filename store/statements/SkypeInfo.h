@@ -57,8 +57,10 @@ public:
     // the recent label or group name, ":", the identity.
     void MakeGroupKeys(const std::vector<std::wstring>& identities, std::vector<std::wstring>& keys);
     // Saves the flags (the cached ones when `flags` is empty) in one
-    // transaction, in insert or update form.
-    void SaveAllowHistory(const AllowMap& flags, bool insert);
+    // transaction, in insert or update form, all or none of them. Returns 0
+    // when written, else the code of the statement (or the commit) that
+    // failed; damage met on the way is told as damage.
+    int SaveAllowHistory(const AllowMap& flags, bool insert);
     // Cached conversations with a non-deleted message, by days since their
     // newest one; also refreshes the active identities.
     void LoadRecentConversations(RecentIdentityMap& out);
@@ -94,6 +96,8 @@ public:
     // Replaces the cached permission when the identity has one; false when
     // it has none (nothing changes then).
     bool ReplaceAllowFlag(const std::wstring& identity, bool allowed);
+    // Caches the permission of the identity, whether it had one or not.
+    void SetAllowFlag(const std::wstring& identity, bool allowed);
 
 private:
     winlib::ComPtr<IUser> CurrentUser() const;

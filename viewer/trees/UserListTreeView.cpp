@@ -10,6 +10,7 @@
 #include "DaysAgoLabel.h"
 #include "MenuPlacement.h"
 #include "MessageLookups.h"
+#include "PermissionNotice.h"
 #include "PopupMenu.h"
 #include "Resources.h"
 #include "SkypeInfo.h"
@@ -470,9 +471,15 @@ LRESULT UserListTreeView::OnCommand(winui::Message& message) {
         m_updateUi.SetCheck(kAllowHistory, allowed);
         const UserItem* data = ItemData(FirstSelectedItem());
         if (data && data->kind == kUserContact && m_flags) {
-            const std::wstring name = data->name;  // the refresh may not move it, but keep a copy
-            m_flags->SetAllowed(name, allowed);
+            // Copies: the refresh may not move the item, and the box runs a
+            // message loop.
+            const std::wstring name = data->name;
+            const std::wstring shown = data->text.empty() ? data->name : data->text;
+            const int code = m_flags->SetAllowed(name, allowed);
+            // The tick and the images show what is stored.
+            m_updateUi.SetCheck(kAllowHistory, IsAllowed(name));
             RefreshUser(name);
+            if (code != 0) TellPermissionNotWritten(code, PermissionUnchanged(shown, IsAllowed(name)));
         }
         return 0;
     }

@@ -10,12 +10,14 @@
 #include "AllowHistoryFlags.h"
 #include "FakeMessenger.h"
 #include "PopulatedHistory.h"
+#include "SeamFakes.h"
 #include "SkypeInfo.h"
 #include "StoreTestSupport.h"
 #include "TreeItemPath.h"
 #include "TreeItems.h"
 #include "TreeWindowTesting.h"
 #include "UiTesting.h"
+#include "UnwritableHistory.h"
 #include "WindowMessages.h"
 
 using namespace wm;
@@ -234,6 +236,62 @@ TEST_F(UsersTreeTest, ABookmarkOlderThanItsConversationSelectsTheConversation) {
     ASSERT_NE(alice, nullptr) << treetest::DescribeTree(Tree());
     m_tree.OnSelectItem(1005);
     EXPECT_EQ(m_tree.SelectedItems(), std::vector<HTREEITEM>{alice});
+}
+
+// A choice the history cannot take is told, and the menu's tick and the
+// item's image go on showing what is stored, whichever way it was.
+TEST_F(UsersTreeTest, AChoiceThatCannotBeSavedIsToldAndTheTickShowsWhatIsStored) {
+    m_tree.Fill();
+    const struct {
+        const wchar_t* name;
+        std::vector<std::wstring> path;
+        const wchar_t* stored;  // its row's is_allowed, "" for no row (kept)
+        const wchar_t* still;
+    } contacts[] = {
+        {L"alice", {L"All Contacts", L"Alice"}, L"1", L"Kelvarin still keeps the history of Alice."},
+        {L"bob", {L"Friends", L"Bob O'Brien"}, L"0", L"Kelvarin still does not keep the history of Bob O'Brien."},
+        {L"carol", {L"All Contacts", L"carol"}, L"", L"Kelvarin still keeps the history of carol."},
+    };
+    for (const UnwritableCase& c : kUnwritableCases) {
+        for (const auto& contact : contacts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::string(contact.name, contact.name + wcslen(contact.name)));
+            testsupport::FakeMessageBoxes boxes;
+            UnwritableHistory unwritable(m_history, c.how);
+            const std::size_t before = boxes.Calls().size();
+            const bool kept = std::wstring(contact.stored) != L"0";
+            HTREEITEM item = Find(contact.path);
+            ASSERT_TRUE(item);
+            TreeView_EnsureVisible(Tree(), item);
+            {
+                winui::testing::PopupMenuPicker picker(UserListTreeView::kAllowHistory);
+                treetest::RightClickItem(Tree(), item);
+                // The menu posted its command before it returned: handle it now.
+                MSG msg;
+                while (PeekMessageW(&msg, Tree(), 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+                ASSERT_EQ(picker.Shown().size(), 1u);
+                EXPECT_EQ(picker.Shown()[0][0].checked, kept);
+            }
+            const auto calls = boxes.Calls();
+            ASSERT_EQ(calls.size(), before + 1) << "the user was not told";
+            EXPECT_EQ(calls.back().caption, L"Kelvarin");
+            const std::wstring why =
+                c.how == Unwritable::NewerVersion ? L"is open read-only because a newer Kelvarin made it" : c.reason;
+            EXPECT_NE(calls.back().text.find(L"The history database " + m_history.Path() + L" "), std::wstring::npos)
+                << calls.back().text;
+            EXPECT_NE(calls.back().text.find(why), std::wstring::npos) << calls.back().text;
+            EXPECT_NE(calls.back().text.find(contact.still), std::wstring::npos) << calls.back().text;
+
+            EXPECT_EQ(m_history.Value(L"select ifnull(group_concat(is_allowed), '') from UsersAllowHistory where "
+                                      L"name = '" + std::wstring(contact.name) + L"'"),
+                      contact.stored);
+            EXPECT_EQ(m_flags.IsAllowed(contact.name), kept);
+            EXPECT_EQ(Image(Find(contact.path)), kept ? 1 : 2);
+            winui::testing::PopupMenuPicker look(0u);
+            treetest::RightClickItem(Tree(), Find(contact.path));
+            ASSERT_EQ(look.Shown().size(), 1u);
+            EXPECT_EQ(look.Shown()[0][0].checked, kept) << "the tick shows a choice that was not stored";
+        }
+    }
 }
 
 }  // namespace
