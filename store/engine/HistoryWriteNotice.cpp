@@ -19,34 +19,28 @@ void TellHistoryNotWritable(history_damage_signal::WriteFailure failure) {
                           false, false, true});
 }
 
-namespace {
-
-// Read after "cannot be written: ".
-std::wstring DeletionFailureReason(int code) {
+std::wstring WriteFailureReason(int code) {
     if (const auto failure = WriteFailureOf(code)) return history_damage_signal::ReasonText(*failure);
     const int primary = code & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return history_damage_signal::kInUseReason;
     return L"it answered with error " + std::to_wstring(code);
 }
 
-}  // namespace
+OpenHistoryFile CurrentHistoryFile() {
+    DbLock lock;
+    const HistoryConnection& db = TheHistoryConnection();
+    return {db.databasePath.empty() ? GetDbPath() : db.databasePath, db.queryOnly};
+}
 
 void TellDeletionNotWritten(int code) {
-    std::wstring path;
-    bool queryOnly = false;
-    {
-        DbLock lock;
-        const HistoryConnection& db = TheHistoryConnection();
-        path = db.databasePath.empty() ? GetDbPath() : db.databasePath;
-        queryOnly = db.queryOnly;
-    }
+    const auto [path, queryOnly] = CurrentHistoryFile();
     PluginTraceW(L"Delete in history database \"%ls\" not written (code %d): rolled back, nothing deleted",
                  path.c_str(), code);
     const std::wstring text =
         queryOnly ? L"The history database " + path +
                         L" is open read-only because a newer Kelvarin made it: nothing can be deleted while it is "
                         L"open read-only."
-                  : L"The history database " + path + L" cannot be written: " + DeletionFailureReason(code) +
+                  : L"The history database " + path + L" cannot be written: " + WriteFailureReason(code) +
                         L".\n\nNothing was deleted.";
     TellUserAboutHistory({text});
 }

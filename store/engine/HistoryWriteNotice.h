@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "HistoryDamageSignal.h"
 
 // The server's mirror could not write into the history database: tells the
@@ -14,3 +16,16 @@ void TellHistoryNotWritable(history_damage_signal::WriteFailure failure);
 // Kelvarin made it says so instead. Call it holding none of the store's
 // locks.
 void TellDeletionNotWritten(int code);
+
+// Why a statement with SQLite result `code` wrote nothing, read after
+// "cannot be written: ".
+std::wstring WriteFailureReason(int code);
+
+// The open history's path (the stored one while none is open) and whether
+// it is open read-only because a newer Kelvarin made it. Takes the store's
+// lock for a moment.
+struct OpenHistoryFile {
+    std::wstring path;
+    bool queryOnly = false;
+};
+OpenHistoryFile CurrentHistoryFile();
