@@ -25,7 +25,7 @@ NewRowsMark::Taken NewRowsMark::Take(MessagePage rows, std::int64_t highest, std
         // by one. The reading comes after this statement, so it holds every
         // row up to `highest`.
         if (!m_mark) m_floor = highest;
-        m_mark = highest;
+        m_mark = std::max(m_mark.value_or(highest), highest);
         taken.readAgain = true;
         return taken;
     }
@@ -38,7 +38,8 @@ NewRowsMark::Taken NewRowsMark::Take(MessagePage rows, std::int64_t highest, std
         m_floor = highest;
     }
     m_mark = std::max(m_mark.value_or(highest), highest);
-    std::sort(rows.begin(), rows.end(), [](const MessageRecord& a, const MessageRecord& b) { return a.rowId < b.rowId; });
+    std::sort(rows.begin(), rows.end(),
+              [](const MessageRecord& a, const MessageRecord& b) { return a.rowId < b.rowId; });
     taken.records = std::move(rows);
     return taken;
 }
