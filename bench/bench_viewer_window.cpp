@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -276,10 +277,12 @@ void MeasureNames(SkypeInfo& names, sqlite3* raw, int repeats) {
 }
 
 // One new message of the shown conversation delivered into the open window
-// as the event sink hands it over (stored first, then read by its id), with
-// a synchronous paint, the view at the list's end; median over the
-// deliveries. Each message is one second after the one before; they are
-// deleted again, so the cached history stays as it was generated.
+// as the event sink hands it over (stored first, then read as the sink reads
+// an event's messages: by the ids it names and the rows stored since the
+// last event), with a synchronous paint, the view at the list's end; median
+// over the deliveries, the read apart. Each message is one second after the
+// one before; they are deleted again, so the cached history stays as it was
+// generated.
 void MeasureNewMessage(CHistoryWindow& window, Database& raw, int deliveries) {
     const std::string newestRow =
         "(select id from Messages where conv_id = (select conv_id from Messages group by conv_id order by count(*) "
@@ -287,14 +290,22 @@ void MeasureNewMessage(CHistoryWindow& window, Database& raw, int deliveries) {
     const std::wstring firstText = QueryText(raw.Handle(), "select max(skype_id) from Messages");
     const long long first = std::stoll(firstText.empty() ? L"0" : firstText) + 1;
     MessageGrid& grid = window.Grid();
-    std::vector<double> times;
+    std::vector<double> times, reads;
     for (int i = 0; i < deliveries; ++i) {
+        const std::optional<std::int64_t> mark = SelectHighestMessageRowId();
         raw.Execute("insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type, "
                     "skype_time) select body, conv_id, sender_id, " +
                     std::to_string(first + i) +
                     ", skype_timestamp + 1, skype_date, type, skype_time + 1 from Messages where id = " + newestRow);
-        MessageRecord record;
-        if (!SelectMessageById(static_cast<int>(first + i), record)) throw std::runtime_error("no new message");
+        NewMessageRows found;
+        const double readStart = NowMs();
+        // At most this many, as the event sink asks.
+        const int limit = 1001;
+        if (!SelectNewMessageRows(mark, static_cast<int>(first + i - 1), static_cast<int>(first + i), limit, found) ||
+            found.records.size() != 1)
+            throw std::runtime_error("no new message");
+        reads.push_back(NowMs() - readStart);
+        MessageRecord record = found.records.front();
         record.direction = kDirectionOther;
         const std::size_t before = grid.RowCount();
         const double start = NowMs();
@@ -305,6 +316,7 @@ void MeasureNewMessage(CHistoryWindow& window, Database& raw, int deliveries) {
     }
     raw.Execute("delete from Messages where skype_id >= " + std::to_string(first));
     bench::PrintValue("new_message", bench::Median(times), "ms");
+    bench::PrintValue("new_message_read", bench::Median(reads), "ms");
 }
 
 int RunChild(const bench::Context& context, const HistoryOptions& options) {

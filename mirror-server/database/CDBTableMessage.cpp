@@ -18,6 +18,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
+#include "NewMessagesLookSeam.h"
 #include "OnScopeExit.h"
 #include "SalvageGuards.h"
 #include "Seams.h"
@@ -428,7 +429,8 @@ void CDBTableMessage::ReportNewMessages(DbConnection& history, const SyncFacts& 
     const long previousId = m_lastCopiedId;
     // One statement: under another program's lock each one may wait.
     DbRows rows;
-    if (history.Execute("select max(skype_id), " + LateMessagesColumn(facts, previousId) + " from [main].[Messages]",
+    if (!new_messages_look::Fails() &&
+        history.Execute("select max(skype_id), " + LateMessagesColumn(facts, previousId) + " from [main].[Messages]",
                         RowsCollector, &rows) == SQLITE_OK &&
         !rows.empty() && rows.front().size() == 2)
         m_lastCopiedId = static_cast<long>(LeadingInteger(rows.front()[0]));

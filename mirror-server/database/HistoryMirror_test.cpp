@@ -18,6 +18,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
+#include "NewMessagesLookSeam.h"
 #include "RecordedPauses.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
@@ -613,6 +614,11 @@ TEST(HistoryMirror, AMessageCopiedAfterHigherIdsIsAnnouncedOnce) {
           Steps({AddDave, toDave(13, T + 60), toBob(14, T + 120), toDave(15, T + 180), toBob(16, T + 240)}),
           Steps({rowComes, toBob(17, T + 300)})},
          {true, true, true}, {11, 12, 13, 14, 15, 16, 17}, {{12, 16}, {12, 13}, {14, 15}, {16, 17}}},
+        // The plug-in takes the message with the next event (by its row id).
+        {"the look at what the copy brought failing once: the late message is never named", kMs,
+         {ThreeMessages, Steps({AddDave, toDave(13, T + 60), toBob(14, T + 120)}),
+          Steps({rowComes, [](Mirror&) { new_messages_look::FailOnce(); }}), toBob(15, T + 180)},
+         {true, true, true, true}, {11, 12, 13, 14, 15}, {{12, 14}, {14, 15}}},
     };
     for (const Scenario& scenario : scenarios) RunScenario(scenario);
 }

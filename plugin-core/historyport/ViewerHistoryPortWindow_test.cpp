@@ -321,14 +321,90 @@ namespace {
 
 // One new message of a delivery: its id, its conversation (10 Alice's, 14
 // Carol's) and its time as seconds after Alice's newest message, or before
-// her oldest with `beforeOldest`.
+// her oldest with `beforeOldest`; `deleted` stores it deleted.
 struct NewMessage {
     int id;
     int conversation;
     std::int64_t offset;
     bool beforeOldest = false;
+    bool deleted = false;
 };
 using Delivery = std::vector<NewMessage>;
+
+// Alice's newest and oldest visible message times.
+struct AliceTimes {
+    std::int64_t newest;
+    std::int64_t oldest;
+};
+
+AliceTimes AliceTimesOf(statementstest::OpenedHistory& history) {
+    return {std::stoll(history.Value(
+                L"select max(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null")),
+            std::stoll(history.Value(
+                L"select min(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"))};
+}
+
+// Stores the messages as one copy writes them: in the order given, whatever
+// their times.
+void StoreNewMessages(statementstest::OpenedHistory& history, const Delivery& messages, const AliceTimes& alice) {
+    for (const NewMessage& m : messages) {
+        const std::int64_t time = m.beforeOldest ? alice.oldest - m.offset : alice.newest + m.offset;
+        history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, "
+                        L"type, isdeleted) values ('new', " + std::to_wstring(m.conversation) + L", " +
+                        (m.conversation == 10 ? L"2" : L"4") + L", " + std::to_wstring(m.id) + L", " +
+                        std::to_wstring(time) + L", " +
+                        std::to_wstring(time / statementstest::kDay * statementstest::kDay) + L", 61, " +
+                        (m.deleted ? L"1" : L"null") + L")");
+    }
+}
+
+// The test thread in the multithreaded apartment, as the server's watcher.
+struct ComScope {
+    const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    ~ComScope() {
+        if (SUCCEEDED(result)) CoUninitialize();
+    }
+};
+
+EventsHandler::Setup SinkSetup(fakemessenger::Ptr<plugintest::EventSourceSkype>& account, ViewerHistoryPort& port,
+                               DBEvents& dbEvents) {
+    EventsHandler::Setup setup;
+    setup.account = winlib::ComPtr<ISkype>(account.Get());
+    setup.userHandle = L"me";
+    setup.port = &port;
+    setup.dbEvents = &dbEvents;
+    setup.onAttachment = [](long) {};
+    return setup;
+}
+
+// The history window on Alice's conversation, opened through the port with
+// the real event sink on the account, as the plug-in opens it; closed when
+// this goes.
+struct AliceWindow {
+    explicit AliceWindow(ShowHistoryParams params)
+        : account(plugintest::MakeEventSourceSkype(L"me", params.dbPath)),
+          port(account.Get(), TheHistoryWindow()),
+          handler(SinkSetup(account, port, dbEvents)) {
+        params.users = {L"alice"};
+        thread = port.Start(params);
+    }
+    ~AliceWindow() {
+        if (!thread) return;
+        port.RequestClose();
+        EXPECT_EQ(winui::WaitPumping({thread}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
+        CloseHandle(thread);
+    }
+    // The mirror's event for the messages first < id <= last.
+    HRESULT Announce(long first, long last) {
+        return account->FireOnMtaThread(37, {winlib::Variant(first), winlib::Variant(last)});
+    }
+
+    fakemessenger::Ptr<plugintest::EventSourceSkype> account;
+    ViewerHistoryPort port;
+    DBEvents dbEvents;
+    EventsHandler handler;
+    HANDLE thread = nullptr;
+};
 
 // Alice's visible messages from the grid's first row on, by (time, row id):
 // the loaded range the list must equal.
@@ -345,6 +421,24 @@ std::vector<int> StoredFrom(statementstest::OpenedHistory& history, int firstSho
 // The last rows of a list, where a delivery's messages go.
 std::vector<int> Tail(const std::vector<int>& ids) {
     return std::vector<int>(ids.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(ids.size(), 6)), ids.end());
+}
+
+// Once the window has run the event's work (posted to it before this
+// question): Alice's list holds every stored message from its first row on,
+// in the order of (time, id), and the view, at the list's end when the
+// window opened, shows the newest.
+void ExpectAliceListHoldsTheStore(statementstest::OpenedHistory& history, HWND grid) {
+    ASSERT_TRUE(AskWindow<bool>([](CHistoryWindow&) { return true; })) << "the window did not answer";
+    const auto report = grid_report::testing::AskGridReport(grid);
+    ASSERT_TRUE(report);
+    ASSERT_FALSE(report->rowIds.empty());
+    const std::vector<int> stored = StoredFrom(history, report->rowIds.front());
+    EXPECT_EQ(report->rowIds, stored) << "listed last " << testing::PrintToString(Tail(report->rowIds))
+                                      << ", stored last " << testing::PrintToString(Tail(stored));
+    // What the user sees: a paint draws the newest row last.
+    const std::vector<int> drawn = DrawnOnceShown(grid, report->rowIds.back());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back(), report->rowIds.back()) << "the view did not follow the newest";
 }
 
 }  // namespace
@@ -378,72 +472,85 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
         {"one copy's two ranges, the first one's message after the second one's",
          {{{6001, 10, 2 * kHour}}, {{6002, 10, kHour}, {6003, 10, 3 * kHour}}}, true},
     };
-    struct ComScope {
-        const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ~ComScope() {
-            if (SUCCEEDED(result)) CoUninitialize();
-        }
-    } comScope;
-    const std::int64_t newest = std::stoll(history.Value(
-        L"select max(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"));
-    const std::int64_t oldest = std::stoll(history.Value(
-        L"select min(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"));
+    const ComScope comScope;
+    const AliceTimes alice = AliceTimesOf(history);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         history.Execute(L"delete from Messages where skype_id > 6000");
-        auto account = plugintest::MakeEventSourceSkype(L"me", history.Path());
-        ViewerHistoryPort port(account.Get(), TheHistoryWindow());
-        EventsHandler::Setup setup;
-        setup.account = winlib::ComPtr<ISkype>(account.Get());
-        setup.userHandle = L"me";
-        setup.port = &port;
-        DBEvents dbEvents;
-        setup.dbEvents = &dbEvents;
-        setup.onAttachment = [](long) {};
-        EventsHandler handler(std::move(setup));
-        ShowHistoryParams params = Params();
-        params.users = {L"alice"};
-        HANDLE thread = port.Start(params);
-        ASSERT_NE(thread, nullptr);
+        AliceWindow window(Params());
+        ASSERT_NE(window.thread, nullptr);
         const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
         ASSERT_TRUE(grid) << "the history window did not answer";
         ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
 
-        auto store = [&](const Delivery& messages) {
-            for (const NewMessage& m : messages) {
-                const std::int64_t time = m.beforeOldest ? oldest - m.offset : newest + m.offset;
-                history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, "
-                                L"skype_date, type) values ('new', " + std::to_wstring(m.conversation) + L", " +
-                                (m.conversation == 10 ? L"2" : L"4") + L", " + std::to_wstring(m.id) + L", " +
-                                std::to_wstring(time) + L", " + std::to_wstring(time / statementstest::kDay *
-                                                                                  statementstest::kDay) + L", 61)");
-            }
-        };
         if (c.oneCopy)
-            for (const Delivery& messages : c.deliveries) store(messages);
+            for (const Delivery& messages : c.deliveries) StoreNewMessages(history, messages, alice);
         std::size_t delivery = 0;
         for (const Delivery& messages : c.deliveries) {
             SCOPED_TRACE("delivery " + std::to_string(++delivery));
-            if (!c.oneCopy) store(messages);
-            ASSERT_EQ(account->FireOnMtaThread(37, {winlib::Variant(messages.front().id - 1),
-                                                    winlib::Variant(messages.back().id)}),
-                      S_OK);
-            // The event's work was posted to the window before this question.
-            ASSERT_TRUE(AskWindow<bool>([](CHistoryWindow&) { return true; })) << "the window did not answer";
+            if (!c.oneCopy) StoreNewMessages(history, messages, alice);
+            ASSERT_EQ(window.Announce(messages.front().id - 1, messages.back().id), S_OK);
             if (c.oneCopy && delivery < c.deliveries.size()) continue;
-            const auto report = grid_report::testing::AskGridReport(*grid);
-            ASSERT_TRUE(report);
-            ASSERT_FALSE(report->rowIds.empty());
-            const std::vector<int> stored = StoredFrom(history, report->rowIds.front());
-            EXPECT_EQ(report->rowIds, stored) << "listed last " << testing::PrintToString(Tail(report->rowIds))
-                                              << ", stored last " << testing::PrintToString(Tail(stored));
-            // What the user sees: a paint draws the newest row last.
-            const std::vector<int> drawn = DrawnOnceShown(*grid, report->rowIds.back());
-            ASSERT_FALSE(drawn.empty());
-            EXPECT_EQ(drawn.back(), report->rowIds.back()) << "the view did not follow the newest";
+            ExpectAliceListHoldsTheStore(history, *grid);
         }
-        port.RequestClose();
-        EXPECT_EQ(winui::WaitPumping({thread}, 30000), WAIT_OBJECT_0) << "the window's thread did not end";
-        CloseHandle(thread);
+    }
+}
+
+// A copy whose event was lost (the mirror's look at what it brought failed,
+// so its message copied after higher ids is named by no event, and its new
+// ids only by the next copy's) is made good by the next event, through the
+// real event sink, port and window: the lost messages take their places in
+// Alice's list, and the messages after them are shown at once, not held back
+// behind a stored row the window was never given.
+TEST_F(ViewerHistoryPortWindowTest, AMessageWhoseEventWasLostComesWithTheNextEventInItsPlace) {
+    using statementstest::kHour;
+    struct Copy {
+        Delivery messages;
+        // The ids the mirror's event names, first < id <= last; none: lost.
+        std::optional<std::pair<long, long>> event;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Copy> copies;
+    };
+    const auto lost = std::nullopt;
+    const Case cases[] = {
+        {"a late message after the newest row, then two new ones",
+         {{{{6002, 10, kHour}}, std::pair{6000L, 6002L}},
+          {{{6001, 10, 2 * kHour}}, lost},
+          {{{6003, 10, 3 * kHour}}, std::pair{6002L, 6003L}},
+          {{{6004, 10, 4 * kHour}}, std::pair{6003L, 6004L}}}},
+        {"a late message inside the loaded range",
+         {{{{6002, 10, kHour}}, std::pair{6000L, 6002L}},
+          {{{6001, 10, -30 * kHour}}, lost},
+          {{{6003, 10, 2 * kHour}}, std::pair{6002L, 6003L}}}},
+        {"the lost copy's new message named again by the next copy's event",
+         {{{{6003, 10, kHour}}, std::pair{6000L, 6003L}},
+          {{{6001, 10, 2 * kHour}, {6004, 10, 3 * kHour}}, lost},
+          {{{6005, 10, 4 * kHour}}, std::pair{6003L, 6005L}},
+          {{{6006, 10, 5 * kHour}}, std::pair{6005L, 6006L}}}},
+        {"a deleted row and a message of another conversation in the lost copy",
+         {{{{6003, 10, kHour}}, std::pair{6000L, 6003L}},
+          {{{6001, 10, 2 * kHour, false, true}, {6002, 14, 2 * kHour}}, lost},
+          {{{6004, 10, 3 * kHour}}, std::pair{6003L, 6004L}}}},
+    };
+    const ComScope comScope;
+    const AliceTimes alice = AliceTimesOf(history);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        history.Execute(L"delete from Messages where skype_id > 6000");
+        AliceWindow window(Params());
+        ASSERT_NE(window.thread, nullptr);
+        const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
+        ASSERT_TRUE(grid) << "the history window did not answer";
+        ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
+        std::size_t copy = 0;
+        for (const Copy& step : c.copies) {
+            SCOPED_TRACE("copy " + std::to_string(++copy));
+            StoreNewMessages(history, step.messages, alice);
+            if (!step.event) continue;
+            ASSERT_EQ(window.Announce(step.event->first, step.event->second), S_OK);
+            ExpectAliceListHoldsTheStore(history, *grid);
+        }
     }
 }

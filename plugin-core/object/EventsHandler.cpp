@@ -2,6 +2,8 @@
 
 #include <comdef.h>
 
+#include <set>
+
 #include "BStr.h"
 #include "ConversationDisplayNames.h"
 #include "MessageLookups.h"
@@ -95,7 +97,8 @@ void EventsGate::Leave() {
     if (--m_running == 0) SetEvent(m_idle);
 }
 
-EventsHandler::EventsHandler(Setup setup) : m_setup(std::move(setup)), m_opener(*m_setup.port) {
+EventsHandler::EventsHandler(Setup setup)
+    : m_setup(std::move(setup)), m_newRows(SelectHighestMessageRowId()), m_opener(*m_setup.port) {
     KV_TRACE_POINT("EventsHandler::EventsHandler");
     m_sink = winlib::MakeObject<EventsSink>();
     if (!m_sink || !m_setup.account) return;
@@ -168,7 +171,7 @@ void EventsHandler::MessageStatus(IDispatch* message, long status) {
 
 void EventsHandler::GroupDeleted(IDispatch*, BSTR) {
     KV_TRACE_POINT("EventsHandler::GroupDeleted");
-    ReloadGroups();
+    ReloadConversations();
 }
 
 void EventsHandler::PluginMenuItemClicked(IDispatch*, IDispatch* users, long, BSTR) {
@@ -198,44 +201,52 @@ void EventsHandler::ConversationDisplayName(IDispatch* conversation, BSTR displa
     winlib::BStr handle;
     if (FAILED(typed->get_Handle(handle.Out()))) return;
     UpdateConversationDisplayName(handle.Str(), name);
-    ReloadGroups();
+    ReloadConversations();
 }
 
 void EventsHandler::NewMessages(long firstId, long lastId) {
     KV_TRACE_POINT("EventsHandler::NewMessages");
-    IdList conversations;
-    SelectConversationIdsByMessageRange(firstId, lastId, conversations);
-    if (!conversations.empty()) Port().AddConversations(conversations);
+    // The named messages and every row stored since the last one taken: a
+    // message whose event was lost comes now, in its place.
+    const std::optional<std::int64_t> above = m_newRows.Above();
+    NewMessageRows found;
+    if (!SelectNewMessageRows(above, static_cast<int>(firstId), static_cast<int>(lastId), NewRowsMark::kMostRows + 1,
+                              found))
+        return;  // the mark stays: the next event takes them
+    if (found.records.empty()) return;
+    NewRowsMark::Taken taken = m_newRows.Take(std::move(found.records), found.highest, above);
+    if (taken.readAgain) {
+        PluginTrace("NewMessages: the window reads the history again");
+        ReloadConversations();
+        return;
+    }
+    if (taken.records.empty()) return;
+    std::set<int> conversations;
+    for (const MessageRecord& record : taken.records) conversations.insert(record.conversationId);
+    Port().AddConversations(IdList(conversations.begin(), conversations.end()));
     const std::wstring self = UserHandle();
-    std::vector<MessageRecord> records;
-    for (long id = firstId + 1; id <= lastId; ++id) {
-        MessageRecord record;
-        if (!SelectMessageById(static_cast<int>(id), record)) continue;
+    // Also a message of a conversation whose members are not stored yet:
+    // the open window shows it like any other.
+    for (MessageRecord& record : taken.records)
         record.direction = record.sender == self ? kDirectionOwn : kDirectionOther;
-        // Also a message of a conversation whose members are not stored yet:
-        // the open window shows it like any other.
-        records.push_back(std::move(record));
-    }
-    if (!records.empty()) {
-        PluginTrace("UpdateMessages");
-        Port().AddMessages(records);
-    }
+    PluginTrace("UpdateMessages");
+    Port().AddMessages(taken.records);
 }
 
 void EventsHandler::GroupRenamed(IDispatch*, BSTR) {
     KV_TRACE_POINT("EventsHandler::GroupRenamed");
-    ReloadGroups();
+    ReloadConversations();
 }
 void EventsHandler::GroupCreated(IDispatch*, BSTR) {
     KV_TRACE_POINT("EventsHandler::GroupCreated");
-    ReloadGroups();
+    ReloadConversations();
 }
 void EventsHandler::GroupUsersChanged(IDispatch*, BSTR) {
     KV_TRACE_POINT("EventsHandler::GroupUsersChanged");
-    ReloadGroups();
+    ReloadConversations();
 }
 
-void EventsHandler::ReloadGroups() {
+void EventsHandler::ReloadConversations() {
     Port().ReloadData(HistoryWindowPort::Reload::Conversations);
     if (m_opener.IsRunning()) Port().ReloadData(HistoryWindowPort::Reload::Users);
 }

@@ -13,6 +13,7 @@
 #include "DispEventSink.h"
 #include "HistoryOpener.h"
 #include "HistoryWindowPort.h"
+#include "NewRowsMark.h"
 #include "RelvabindLib.h"
 
 class EventsHandler;
@@ -103,10 +104,13 @@ public:
     static constexpr int kSinkId = 111;
 
 private:
-    void ReloadGroups();
+    // The window's conversations and, while it runs, its users tree are
+    // read from the store again.
+    void ReloadConversations();
 
     Setup m_setup;
     mutable std::mutex m_lock;  // guards m_setup.userHandle
+    NewRowsMark m_newRows;
     HistoryOpener m_opener;
     winlib::ObjectPtr<class EventsSink> m_sink;
     bool m_connected = false;

@@ -105,6 +105,70 @@ TEST_F(EventsHandlerTest, NewMessagesWithoutARangeReadsOnlyConversations) {
     EXPECT_TRUE(CallsNamed("conversations").empty());
 }
 
+// A message of Alice's conversation, as the mirror stores it.
+void StoreMessage(statementstest::OpenedHistory& history, int messageId) {
+    history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type) "
+                    L"values ('new', 10, 2, " + std::to_wstring(messageId) + L", 1700000000, 1699920000, 61)");
+}
+
+// Each event takes the rows stored since the last one taken besides the ids
+// it names: a message whose event was lost comes with the next, and a named
+// message taken so already is not handed over again.
+TEST_F(EventsHandlerTest, RowsStoredSinceTheLastEventComeWithTheNextEachOnce) {
+    Handler();
+    StoreMessage(m_history, 7001);  // its event is lost
+    StoreMessage(m_history, 7002);
+    ASSERT_EQ(Fire(dispid::NewMessages, {Variant(7001), Variant(7002)}), S_OK);
+    StoreMessage(m_history, 7003);
+    StoreMessage(m_history, 7004);
+    // One copy's two ranges: the first event takes both messages.
+    ASSERT_EQ(Fire(dispid::NewMessages, {Variant(7002), Variant(7003)}), S_OK);
+    ASSERT_EQ(Fire(dispid::NewMessages, {Variant(7003), Variant(7004)}), S_OK);
+    const auto messages = CallsNamed("messages");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].messageIds, (std::vector<int>{7001, 7002}));
+    EXPECT_EQ(messages[1].messageIds, (std::vector<int>{7003, 7004}));
+    EXPECT_EQ(CallsNamed("conversations").size(), 2u);
+}
+
+// More rows than are handed over one by one (a first copy, a refill), or
+// row ids that started again below the rows taken (another history file):
+// the window reads the history again, and the next event hands over only
+// what was stored after.
+TEST_F(EventsHandlerTest, ManyNewRowsOrRowIdsStartingAgainHaveTheWindowReadTheHistoryAgain) {
+    struct Case {
+        const char* name;
+        std::wstring change;
+    };
+    const Case cases[] = {
+        {"more rows than are handed over one by one",
+         L"with recursive n(i) as (select 1 union all select i + 1 from n where i < 1001) insert into Messages "
+         L"(body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type) select 'many', 10, 2, 8000 + i, "
+         L"1700000000, 1699920000, 61 from n"},
+        {"row ids that start again",
+         L"delete from Messages; update sqlite_sequence set seq = 0 where name = 'Messages'"},
+    };
+    int messageId = 9000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_handler.reset();
+        Handler();
+        const std::size_t reloads = CallsNamed("reload conversations").size();
+        const std::size_t deliveries = CallsNamed("messages").size();
+        m_history.Execute(c.change);
+        StoreMessage(m_history, ++messageId);
+        ASSERT_EQ(Fire(dispid::NewMessages, {Variant(messageId - 1), Variant(messageId)}), S_OK);
+        EXPECT_EQ(CallsNamed("reload conversations").size(), reloads + 1);
+        EXPECT_EQ(CallsNamed("messages").size(), deliveries);
+        StoreMessage(m_history, ++messageId);
+        ASSERT_EQ(Fire(dispid::NewMessages, {Variant(messageId - 1), Variant(messageId)}), S_OK);
+        const auto messages = CallsNamed("messages");
+        ASSERT_EQ(messages.size(), deliveries + 1);
+        EXPECT_EQ(messages.back().messageIds, (std::vector<int>{messageId}));
+        EXPECT_EQ(CallsNamed("reload conversations").size(), reloads + 1);
+    }
+}
+
 TEST_F(EventsHandlerTest, ADisplayNameIsStoredExactly) {
     const std::wstring name = L"O'Brien's \"x\"";
     auto conversation = fakemessenger::MakeConversation(L"bob", name);

@@ -19,6 +19,13 @@ struct MessagePlace {
     MessageKey key;
 };
 
+int RowToNewMessageRow(void* context, sqlite3_stmt* statement) {
+    auto& rows = *static_cast<NewMessageRows*>(context);
+    RowToMessage(&rows.records, statement);
+    rows.highest = ColumnInt64(statement, 9);
+    return 0;
+}
+
 int RowToMessagePlace(void* context, sqlite3_stmt* statement) {
     auto& place = *static_cast<MessagePlace*>(context);
     place = {true, ColumnInt(statement, 0), {ColumnInt64(statement, 1), ColumnInt64(statement, 2)}};
@@ -38,6 +45,34 @@ bool SelectMessageById(int messageId, MessageRecord& out) {
     if (found.empty()) return false;
     out = found.front();
     return true;
+}
+
+bool SelectNewMessageRows(const std::optional<std::int64_t>& aboveRowId, int first, int last, int limit,
+                          NewMessageRows& out) {
+    std::wostringstream query = MakeCLocaleStream();
+    // The highest row id is read once per statement; the rows are found by
+    // the row id's and the skype_id's indexes, the two sides of the "or".
+    query << L"select mess.body, u.[name], mess.[skype_timestamp], mess.[conv_id], mess.[skype_id], mess.[type], "
+             L"conv.[identity], mess.[skype_date], mess.[id], (select max(id) from Messages) from Messages mess "
+             L"inner join [Users] u on u.[skype_id] = mess.[sender_id] inner join [Conversations] conv on "
+             L"conv.[skype_id] = mess.[conv_id] where (";
+    if (aboveRowId) query << L"mess.[id] > " << *aboveRowId << L" or ";
+    query << L"(mess.[skype_id] > " << first << L" and mess.[skype_id] <= " << last
+          << L")) and mess.isdeleted is null limit " << limit;
+    return RunQueryReportingFailure(query.str(), RowToNewMessageRow, &out) == 0;
+}
+
+std::optional<std::int64_t> SelectHighestMessageRowId() {
+    std::optional<std::int64_t> highest;
+    RunQueryReportingFailure(
+        L"select max(id) from Messages",
+        [](void* context, sqlite3_stmt* statement) {
+            if (ColumnTextView(statement, 0))  // NULL: no message
+                *static_cast<std::optional<std::int64_t>*>(context) = ColumnInt64(statement, 0);
+            return 0;
+        },
+        &highest);
+    return highest;
 }
 
 void SelectMessageMemberNames(int messageId, TextList& out) {

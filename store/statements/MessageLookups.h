@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "MessageKey.h"
@@ -14,6 +15,22 @@
 // among the messages of its second); false and `out` unchanged when there
 // is none.
 bool SelectMessageById(int messageId, MessageRecord& out);
+
+// What a new-message event hands the viewer: the visible messages stored
+// in rows above `aboveRowId` (Messages.id; none: no such rows) and those with
+// first < skype_id <= last, as SelectMessageById reads them, in no order and
+// at most `limit` of them. `highest` is the history's highest row id,
+// deleted rows included, as the same statement saw it (left alone when no
+// message came). False when the statement failed.
+struct NewMessageRows {
+    MessagePage records;
+    std::int64_t highest = 0;
+};
+bool SelectNewMessageRows(const std::optional<std::int64_t>& aboveRowId, int first, int last, int limit,
+                          NewMessageRows& out);
+// The history's highest row id; none when it holds no message or could not
+// be read.
+std::optional<std::int64_t> SelectHighestMessageRowId();
 
 // Names of the members of the message's conversation.
 void SelectMessageMemberNames(int messageId, TextList& out);

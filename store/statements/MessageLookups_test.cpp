@@ -102,6 +102,46 @@ TEST_F(MessageLookupsTest, ConversationsOfAnIdRange) {
     }
 }
 
+// What a new-message event reads: the visible messages stored above a row
+// id and the ones it names, and the highest row id, deleted rows included.
+TEST_F(MessageLookupsTest, NewMessageRowsAboveARowIdAndByTheirIds) {
+    const std::int64_t top = std::stoll(m_history.Value(L"select max(id) from Messages"));
+    EXPECT_EQ(SelectHighestMessageRowId(), std::optional<std::int64_t>(top));
+    m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type, "
+                      L"isdeleted) values ('new', 10, 2, 7001, 1700000000, 1699920000, 61, null), "
+                      L"('gone', 10, 2, 7002, 1700000000, 1699920000, 61, 1)");
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> above;
+        int first, last;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"named ones (1011 deleted) and the rows above", top, 1008, 1011, {1009, 1010, 7001}},
+        {"no row id: only the named ones", std::nullopt, 1008, 1011, {1009, 1010}},
+        {"nothing named", top, 7002, 7002, {7001}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewMessageRows rows;
+        ASSERT_TRUE(SelectNewMessageRows(c.above, c.first, c.last, 10, rows));
+        EXPECT_EQ(rows.highest, top + 2);
+        std::vector<int> ids;
+        for (const MessageRecord& record : rows.records) ids.push_back(record.messageId);
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.expected);
+    }
+    NewMessageRows limited;
+    ASSERT_TRUE(SelectNewMessageRows(top, 1008, 1011, 2, limited));
+    EXPECT_EQ(limited.records.size(), 2u);
+    MessageRecord byId;
+    ASSERT_TRUE(SelectMessageById(7001, byId));
+    NewMessageRows one;
+    ASSERT_TRUE(SelectNewMessageRows(top, 7000, 7001, 10, one));
+    ASSERT_EQ(one.records.size(), 1u);
+    EXPECT_EQ(one.records.front(), byId) << "read as the single-message lookup reads it";
+}
+
 TEST_F(MessageLookupsTest, TimestampIncludesDeletedMessages) {
     EXPECT_EQ(SelectMessageTimestamp(1060), TimeOf(1060));
     EXPECT_EQ(SelectMessageTimestamp(4001), TimeOf(4001));
