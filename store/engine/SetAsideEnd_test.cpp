@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct EndCase {
     seams::SetAsideStep step;  // for EndsAt::SetAsideStep
     Told told;
 };
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 // A history of three messages with their user and conversation, cut to half
 // its length: the three stay readable in the kept file.
