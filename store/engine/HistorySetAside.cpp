@@ -25,6 +25,8 @@
 #include "SalvageThread.h"
 #include "SchemaUpgrade.h"
 #include "Seams.h"
+#include "SetAsideRecord.h"
+#include "StoreSeams.h"
 #include "SystemErrorText.h"
 #include "TakeUpSchedule.h"
 #include "Trace.h"
@@ -71,7 +73,13 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
         bool taken = Exists(kept);
         for (const wchar_t* companion : kCompanions) taken = taken || Exists(kept + companion);
         if (taken) continue;
+        // Written down first: a process ended after the move still finds the
+        // kept file to take over. Without it the file is moved all the same,
+        // as nothing may be written into it where it is.
+        set_aside_record::Write(kept);
+        seams::ObserveSetAsideStep(seams::SetAsideStep::Recorded);
         error = RenameWaiting(path, kept);
+        if (error != ERROR_SUCCESS) set_aside_record::Remove(kept);
         if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) continue;  // appeared meanwhile
         if (error != ERROR_SUCCESS) return {};
         std::vector<const wchar_t*> moved;
@@ -83,6 +91,7 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
                 // that moved go back beside the one that could not.
                 for (const wchar_t* back : moved) MoveBack(kept + back, path + back);
                 MoveBack(kept, path);
+                if (!Exists(kept)) set_aside_record::Remove(kept);
                 return {};
             }
             moved.push_back(companion);
@@ -95,13 +104,22 @@ std::wstring KeepAside(const std::wstring& path, DWORD& error) {
 
 }  // namespace
 
-std::wstring KeptDamagedPath(const std::wstring& path, int number) {
+namespace {
+
+// `path` with `infix` before its extension.
+std::wstring BeforeExtension(const std::wstring& path, const std::wstring& infix) {
     const size_t separator = path.find_last_of(L"\\/");
     const size_t dot = path.find_last_of(L'.');
     const bool hasExtension = dot != std::wstring::npos && (separator == std::wstring::npos || dot > separator);
     const std::wstring stem = hasExtension ? path.substr(0, dot) : path;
     const std::wstring extension = hasExtension ? path.substr(dot) : L"";
-    return stem + L".damaged" + (number > 1 ? L"-" + std::to_wstring(number) : L"") + extension;
+    return stem + infix + extension;
+}
+
+}  // namespace
+
+std::wstring KeptDamagedPath(const std::wstring& path, int number) {
+    return BeforeExtension(path, L".damaged" + (number > 1 ? L"-" + std::to_wstring(number) : std::wstring()));
 }
 
 namespace {
@@ -174,15 +192,64 @@ SalvagesUnderWay& UnderWay() {
     return underWay;
 }
 
-// Whether `noted` names one of the files a damaged history at `path` is
-// kept as: a note read from a damaged file is trusted no further, so no
-// other file (another account's history, anything on another drive) is
-// ever read into this history.
-bool IsKeptFileOf(const std::wstring& path, const std::wstring& noted) {
-    for (int number = 1; number <= kMaxKeptNumber; ++number)
-        if (CompareStringOrdinal(noted.c_str(), -1, KeptDamagedPath(path, number).c_str(), -1, TRUE) == CSTR_EQUAL)
-            return true;
-    return false;
+// Which of the files a damaged history at `path` is kept as `noted` names,
+// spelt as the set-aside writes it; empty for none: a note read from a
+// damaged file is trusted no further, so no other file (another account's
+// history, anything on another drive) is ever read into this history.
+std::wstring KeptFileOf(const std::wstring& path, const std::wstring& noted) {
+    for (int number = 1; number <= kMaxKeptNumber; ++number) {
+        std::wstring kept = KeptDamagedPath(path, number);
+        if (CompareStringOrdinal(noted.c_str(), -1, kept.c_str(), -1, TRUE) == CSTR_EQUAL) return kept;
+    }
+    return {};
+}
+
+bool IsKeptFileOf(const std::wstring& path, const std::wstring& noted) { return !KeptFileOf(path, noted).empty(); }
+
+// The kept files of the history at `path` whose set-aside was written down
+// and whose take-over is not noted or done yet: a process ended between the
+// move and the note left them so (or the fresh history could not be made).
+// A record whose file never moved (the end came before) is removed.
+std::vector<std::wstring> SetAsidesCutShort(const std::wstring& path) {
+    std::vector<std::wstring> kept;
+    for (const std::wstring& found : set_aside_record::Recorded(BeforeExtension(path, L".damaged*"))) {
+        std::wstring recorded = KeptFileOf(path, found);
+        if (recorded.empty()) continue;
+        if (Exists(recorded))
+            kept.push_back(std::move(recorded));
+        else
+            set_aside_record::Remove(recorded);
+    }
+    return kept;
+}
+
+bool Contains(const std::vector<std::wstring>& list, const std::wstring& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Notes in the store's open history, at `path`, each kept file of a
+// set-aside cut short before its note, with the salvages that file itself
+// still noted (as a set-aside carries them); their records go once the
+// notes are in. The caller holds DbLock.
+void NoteSetAsidesCutShort(const std::wstring& path) {
+    const std::vector<std::wstring> recorded = SetAsidesCutShort(path);
+    if (recorded.empty()) return;
+    const std::vector<std::wstring> noted = PendingSalvages();
+    std::vector<std::wstring> toNote;
+    for (const std::wstring& kept : recorded) {
+        if (Contains(noted, kept)) continue;  // the end came after the note
+        for (std::wstring& carried : PendingSalvagesIn(TheHistoryConnection().functions, kept))
+            if (IsKeptFileOf(path, carried) && !Contains(noted, carried) && !Contains(toNote, carried))
+                toNote.push_back(std::move(carried));
+        if (!Contains(toNote, kept)) toNote.push_back(kept);
+    }
+    for (const std::wstring& kept : toNote) PluginTraceW(L"The set-aside as \"%ls\" was cut short", kept.c_str());
+    if (!toNote.empty() && !NotePendingSalvages(toNote)) {
+        // The records stay: the next open tries again.
+        PluginTraceW(L"The history could not note the take-overs of set-asides cut short");
+        return;
+    }
+    for (const std::wstring& kept : recorded) set_aside_record::Remove(kept);
 }
 
 SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, const std::wstring& reason) {
@@ -207,16 +274,23 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
         }
         return done;
     }
+    seams::ObserveSetAsideStep(seams::SetAsideStep::Moved);
     // The new hold keeps the mirror out from here on.
     UnmarkedFiles().LetGo(path);
-    done.opened = OpenFreshHistoryDb(path, folder);
-    done.fresh = done.opened && HistorySchemaMade();
+    OpenHistoryDb(path, folder);
+    done.opened = IsHistoryDbOpen();
+    if (done.opened) {
+        seams::ObserveSetAsideStep(seams::SetAsideStep::FreshOpened);
+        MakeFreshHistorySchema(folder);
+        done.fresh = HistorySchemaMade();
+    }
     if (done.opened && !done.fresh) {
         // A history without its tables is no place for new messages.
         PluginTraceW(L"The fresh history database \"%ls\" could not be made", path.c_str());
         CloseHistoryDb();
     }
     if (!done.fresh) return done;
+    seams::ObserveSetAsideStep(seams::SetAsideStep::FreshMade);
     // Salvages the file set aside was still to finish are taken over into
     // the fresh history too: their notes would go with it.
     for (std::wstring& noted : PendingSalvagesIn(TheHistoryConnection().functions, done.kept)) {
@@ -227,12 +301,24 @@ SetAside SetAsideLocked(const std::wstring& path, const std::wstring& folder, co
         }
         (Exists(noted) ? done.carried : done.carriedGone).push_back(std::move(noted));
     }
+    // So are those of set-asides cut short before their note, which no
+    // history names.
+    std::vector<std::wstring> recorded = SetAsidesCutShort(path);
+    for (const std::wstring& cutShort : recorded)
+        if (cutShort != done.kept && !Contains(done.carried, cutShort)) done.carried.push_back(cutShort);
     // Noted before the salvage starts, so a process that ends meanwhile
     // finishes it at the next open.
     std::vector<std::wstring> noted = done.carried;
     noted.push_back(done.kept);
-    if (!NotePendingSalvages(noted))
+    if (NotePendingSalvages(noted)) {
+        seams::ObserveSetAsideStep(seams::SetAsideStep::Noted);
+        recorded.push_back(done.kept);
+        for (const std::wstring& kept : recorded) set_aside_record::Remove(kept);
+    } else {
+        // The records stay, so a process ended meanwhile still takes them
+        // over at the next open.
         PluginTraceW(L"The fresh history could not note the salvage from \"%ls\"", done.kept.c_str());
+    }
     // Begun here, under the lock the notes were written under: whoever reads
     // them takes none of them up a second time.
     for (auto it = done.carried.begin(); it != done.carried.end();)
@@ -331,9 +417,11 @@ void StartBegunSalvage(const std::wstring& path, const std::wstring& folder, con
         const SalvageOutcome salvaged =
             SalvageWithLibraryOf(folder, kept, path, {PendingSalvageRemoval(kept), SalvageGuardsRelease(kept), stopped});
         // A failure waits longer before each next try; a stop is no failure.
-        if (salvaged.ran && !salvaged.unfinished && !salvaged.writeRefused)
+        if (salvaged.ran && !salvaged.unfinished && !salvaged.writeRefused) {
             TheTakeUpSchedule().Ended(kept);
-        else if (!stopped())
+            // Left where the note could not be written: nothing more to do.
+            set_aside_record::Remove(kept);
+        } else if (!stopped())
             TheTakeUpSchedule().Failed(kept);
         // Until the exclusions and deletion marks are in, the fresh history's
         // own note keeps the mirror out (SalvageGuards.h), also after a stop.
@@ -422,6 +510,7 @@ void TakeUpNotedSalvages(TakenUp how) {
         path = db.databasePath;
         folder = db.libraryFolder;
         open = db.opens;
+        if (how == TakenUp::AtOpen) NoteSetAsidesCutShort(path);
     }
     // A guard whose note is gone holds nothing; it goes at the open.
     if (how == TakenUp::AtOpen) DropGuardsWithoutNotes();
@@ -513,5 +602,9 @@ bool SetAsideOpenHistoryIfDamaged() {
 }
 
 void FinishCutShortSalvages() { TakeUpNotedSalvages(TakenUp::AtOpen); }
+
+bool HasSetAsidesCutShort(const std::wstring& path) {
+    return !set_aside_record::Recorded(BeforeExtension(path, L".damaged*")).empty();
+}
 
 void TakeUpPendingSalvagesAgain() { TakeUpNotedSalvages(TakenUp::Again); }

@@ -11,7 +11,7 @@ std::wstring KeptDamagedPath(const std::wstring& path, int number);
 // The history file at `path` is damaged (`reason` completes "... is
 // damaged: "). Under the store's lock: closes the store, keeps the file
 // untouched under the first free KeptDamagedPath (its journal files with
-// it), opens a fresh history at `path` with the library of `folder` and
+// it; the name written down first, SetAsideRecord.h), opens a fresh history at `path` with the library of `folder` and
 // notes in it the salvage to come (PendingSalvage.h). Then, on a thread of
 // its own (SalvageThread.h), tells the user at once that the file was kept
 // and takes over what can be read in it (HistorySalvage.h), with the mirror
@@ -41,10 +41,17 @@ bool SetAsideDamagedOpenHistory(const std::wstring& path, const std::wstring& fo
 bool SetAsideOpenHistoryIfDamaged();
 
 // Takes over, as above, what the end of the process kept from being taken
-// over: the kept files noted in the store's open history. A noted file that
+// over: the kept files noted in the store's open history, and those of a
+// set-aside the end came to before the fresh history noted them (noted
+// now). A noted file that
 // is gone is told and its note dropped; a guard whose note is gone is
 // dropped (SalvageGuards.h). For the store's open.
 void FinishCutShortSalvages();
+
+// Whether a set-aside of the history at `path` was cut short before the
+// fresh history noted its take-over (SetAsideRecord.h): FinishCutShortSalvages
+// notes and takes it over. For a hold of the mirror from before the open.
+bool HasSetAsidesCutShort(const std::wstring& path);
 
 // The same while the store runs, for the mirror's word that a guard holds
 // it (salvage_guards::RaiseTakeUpAgain): each noted salvage that is not

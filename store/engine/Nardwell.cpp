@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include "ConversationDisplayNames.h"
 #include "DbCriticalSection.h"
@@ -11,6 +12,7 @@
 #include "HistoryFileCheck.h"
 #include "HistoryNotices.h"
 #include "HistoryRefillSignal.h"
+#include "HistorySalvageHold.h"
 #include "HistorySetAside.h"
 #include "SalvageThread.h"
 #include "SchemaUpgrade.h"
@@ -48,6 +50,18 @@ private:
         return mutex;
     }
 };
+
+// Opens the history at dbPath and takes over what the end of the process cut
+// short. A set-aside cut short before the fresh history noted its take-over
+// has the mirror held from the open until it is noted: the mirror would copy
+// what the user excluded or deleted before the damage.
+bool OpenAndFinishCutShort(const std::wstring& dbPath, const std::wstring& folder) {
+    std::optional<history_salvage_hold::Hold> held;
+    if (HasSetAsidesCutShort(dbPath)) held.emplace();
+    if (!OpenUpgradedHistoryDb(dbPath, folder)) return false;
+    FinishCutShortSalvages();
+    return true;
+}
 
 void OpenReadOnly(const std::wstring& dbPath, const std::wstring& folder, const HistoryFileVerdict& verdict) {
     {
@@ -97,10 +111,7 @@ void OpenCheckedHistory(const std::wstring& dbPath, const std::wstring& folder) 
                               false, true});
         return;
     }
-    if (OpenUpgradedHistoryDb(dbPath, folder)) {
-        FinishCutShortSalvages();
-        return;
-    }
+    if (OpenAndFinishCutShort(dbPath, folder)) return;
     // A folder of that name, no access, no space: tried again, told once.
     if (verdict.problem != HistoryFileProblem::NoLibrary) g_openPending = true;
     TellOpenFailed(dbPath, verdict, g_openPending);
@@ -152,9 +163,8 @@ bool RetryPendingHistoryOpen() {
         OpenReadOnly(dbPath, folder, verdict);
         return IsHistoryDbOpen();
     }
-    if (OpenUpgradedHistoryDb(dbPath, folder)) {
+    if (OpenAndFinishCutShort(dbPath, folder)) {
         PluginTraceW(L"History database \"%ls\" opened once it was free", dbPath.c_str());
-        FinishCutShortSalvages();
         // The mirror could not copy meanwhile (or the file is new): at once.
         history_refill_signal::Raise();
         return true;

@@ -179,6 +179,7 @@ bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder)
     return OpenUpgraded(path, folder, Splash::Shown);
 }
 
-bool OpenFreshHistoryDb(const std::wstring& path, const std::wstring& folder) {
-    return OpenUpgraded(path, folder, Splash::Hidden);
+void MakeFreshHistorySchema(const std::wstring& folder) {
+    Upgrade(folder, Splash::Hidden);
+    MakeMessageIndexes(folder, Splash::Hidden);
 }

@@ -29,7 +29,8 @@ bool HistorySchemaMade();
 // and makes its indexes as above; true when it is open.
 bool OpenUpgradedHistoryDb(const std::wstring& path, const std::wstring& folder);
 
-// As OpenUpgradedHistoryDb, with no splash picture: for a history made anew
-// in place of a damaged one, where the schema is a few statements on an
-// empty file and the thread is often a window's, which must keep answering.
-bool OpenFreshHistoryDb(const std::wstring& path, const std::wstring& folder);
+// Upgrades the store's open history and makes its indexes as above, with no
+// splash picture: for a history made anew in place of a damaged one, where
+// the schema is a few statements on an empty file and the thread is often a
+// window's, which must keep answering.
+void MakeFreshHistorySchema(const std::wstring& folder);

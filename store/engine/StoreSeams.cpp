@@ -1,5 +1,7 @@
 #include "StoreSeams.h"
 
+#include <windows.h>
+
 #include <mutex>
 
 namespace seams {
@@ -13,6 +15,8 @@ SinkWaitObserver g_sinkWaitObserver;
 SalvageObserver g_salvageObserver;
 SalvageTableObserver g_salvageTableObserver;
 SalvageStopObserver g_salvageStopObserver;
+SetAsideStepObserver g_setAsideStepObserver;
+TickClock g_tickClock;
 
 // Observers are called on a copy taken under the lock, with the lock left,
 // so an observer may replace observers or run statements itself.
@@ -78,5 +82,18 @@ void ObserveSalvageStopAsked() {
 }
 
 void SetSalvageStopAskedObserver(SalvageStopObserver observer) { Replace(g_salvageStopObserver, std::move(observer)); }
+
+void ObserveSetAsideStep(SetAsideStep step) {
+    if (SetAsideStepObserver observer = CopyOf(g_setAsideStepObserver)) observer(step);
+}
+
+void SetSetAsideStepObserver(SetAsideStepObserver observer) { Replace(g_setAsideStepObserver, std::move(observer)); }
+
+std::uint64_t TickCount() {
+    if (TickClock clock = CopyOf(g_tickClock)) return clock();
+    return GetTickCount64();
+}
+
+void SetTickClock(TickClock clock) { Replace(g_tickClock, std::move(clock)); }
 
 }  // namespace seams

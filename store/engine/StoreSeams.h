@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -64,5 +65,24 @@ void SetSalvageTableCopyObserver(SalvageTableObserver observer);
 using SalvageStopObserver = std::function<void()>;
 void ObserveSalvageStopAsked();
 void SetSalvageStopAskedObserver(SalvageStopObserver observer);
+
+// The steps of a set-aside of a damaged history (HistorySetAside.h), told
+// on its thread as each is done: where tests end the process.
+enum class SetAsideStep {
+    Recorded,     // the kept file's name written down beside the history
+    Moved,        // the damaged file (and its companions) moved to that name
+    FreshOpened,  // a fresh history file opened in its place, still empty
+    FreshMade,    // ... and its tables made
+    Noted,        // ... and the take-over noted in it (its commit done)
+};
+using SetAsideStepObserver = std::function<void(SetAsideStep step)>;
+void ObserveSetAsideStep(SetAsideStep step);
+void SetSetAsideStepObserver(SetAsideStepObserver observer);
+
+// Milliseconds on a clock that never goes back (GetTickCount64), or the
+// installed one: for waits that a clock set back must not lengthen.
+using TickClock = std::function<std::uint64_t()>;
+std::uint64_t TickCount();
+void SetTickClock(TickClock clock);
 
 }  // namespace seams

@@ -10,11 +10,13 @@
 // the kept file held by another program) would then have the whole
 // recovery of the kept file redone each time. After each failure of a kept
 // file's take-over the next try waits longer, from kFirstDelay doubling up
-// to kLongestDelay, by the store's clock (seams::CurrentUnixTime).
+// to kLongestDelay (in milliseconds), on a clock that does not go back
+// (seams::TickCount): a time of day set back would hold the mirror that much
+// longer.
 class TakeUpSchedule {
 public:
-    static constexpr std::int64_t kFirstDelay = 60;
-    static constexpr std::int64_t kLongestDelay = 20 * 60;
+    static constexpr std::uint64_t kFirstDelay = 60 * 1000;
+    static constexpr std::uint64_t kLongestDelay = 20 * 60 * 1000;
 
     // Whether a take-over of `kept` may be tried now.
     bool Due(const std::wstring& kept) const;
@@ -26,7 +28,8 @@ public:
 private:
     struct Failures {
         int count = 0;
-        std::int64_t notBefore = 0;
+        std::uint64_t failedAt = 0;
+        std::uint64_t delay = 0;
     };
     mutable std::mutex m_lock;
     std::map<std::wstring, Failures> m_failed;

@@ -249,9 +249,13 @@ protected:
             SetEvent(m_toldEvent.Get());
         });
         m_watch = std::make_unique<HistoryDamageWatch>();
+        // The take-over's retry delay runs on the store's clock that does
+        // not go back: here it follows the time of day the test moves.
+        seams::SetTickClock([this] { return static_cast<std::uint64_t>(m_now.load()) * 1000; });
     }
     void TearDown() override {
         m_watch.reset();
+        seams::SetTickClock({});
         WaitForSalvageThreads();
         UnLoadNardwell();
         SetHistoryNoticeSink({});
@@ -293,7 +297,8 @@ protected:
         return false;
     }
 
-    std::int64_t m_now = MirrorWorld::kNow;
+    // Read by the watch's thread too.
+    std::atomic<std::int64_t> m_now{MirrorWorld::kNow};
     std::mutex m_toldLock;
     std::vector<std::wstring> m_told;
     UniqueHandle m_toldEvent{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
