@@ -2,21 +2,9 @@
 
 #include <windows.h>
 
+#include "FindHandle.h"
+
 namespace {
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
-    ~FindHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 std::wstring AccountName(std::wstring folderName) {
     if (!folderName.empty() && folderName.back() == L'#') folderName.back() = L'.';
@@ -30,7 +18,7 @@ void ScanForAccounts(const std::wstring& folderName, const std::wstring& parentP
     const std::wstring path = parentPath + L"\\" + folderName;
     WIN32_FIND_DATAW entry;
     FindHandle search(FindFirstFileW((path + L"\\*").c_str(), &entry));
-    if (search.Get() == INVALID_HANDLE_VALUE) return;
+    if (!search.Valid()) return;
     do {
         const std::wstring name = entry.cFileName;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {

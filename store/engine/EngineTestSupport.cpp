@@ -6,11 +6,24 @@
 #include <stdexcept>
 
 #include "HistoryConnection.h"
+#include "HistoryDb.h"
 #include "Nardwell.h"
 #include "StoreSeams.h"
 #include "Trace.h"
 
 namespace enginetest {
+
+void CreateThreeMessageHistory(const std::wstring& path) {
+    testsupport::CreateHistoryDb(path, 18);
+    testsupport::ExecuteHistorySql(
+        path,
+        L"insert into Users (skype_id, displayname, name, isauthorized) values (11, 'Ann', 'ann', 1);"
+        L"insert into Conversations (skype_id, identity, displayname, type, date) values (21, 'ann', 'Ann', 1, 0);" +
+            testsupport::WrittenMessagesSql(L"(1, 'a', 21, 11, 1600000001, null), (2, 'b', 21, 11, 1600000002, null), "
+                                            L"(3, 'c', 21, 11, 1600000003, null)") +
+            L"with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) insert into Bookmarks "
+            L"(message_id, body) select 100000 + i, 'a bookmark of a message no longer in the history' from n;");
+}
 
 std::wstring BinFolder() { return std::wstring(KELVARIN_BIN_DIR) + L"\\"; }
 

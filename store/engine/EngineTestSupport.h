@@ -19,6 +19,11 @@ std::wstring BinFolder();
 // The test programs' folder, which holds incomplete_sqlite3.dll.
 std::wstring TestBinFolder();
 
+// Writes a history of three messages (rows 1 to 3, ids 1 to 3) of Ann's
+// conversation at `path`. Bookmarks of older messages fill the end of the
+// file, so its first half holds every table's first page.
+void CreateThreeMessageHistory(const std::wstring& path);
+
 // Opens the history store on `path` with the deliverable sqlite3.dll and
 // closes it again at the end of the scope.
 class OpenStore {

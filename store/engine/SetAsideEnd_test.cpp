@@ -58,17 +58,7 @@ class SetAsideEndTest : public testing::TestWithParam<EndCase> {
 protected:
     void SetUp() override {
         CheckSqliteLibrary(enginetest::BinFolder());
-        testsupport::CreateHistoryDb(Database(), 18);
-        testsupport::ExecuteHistorySql(
-            Database(),
-            L"insert into Users (skype_id, displayname, name, isauthorized) values (11, 'Ann', 'ann', 1);"
-            L"insert into Conversations (skype_id, identity, displayname, type, date) values (21, 'ann', 'Ann', 1, "
-            L"0);" +
-                testsupport::WrittenMessagesSql(L"(1, 'a', 21, 11, 1600000001, null), (2, 'b', 21, 11, 1600000002, "
-                                                L"null), (3, 'c', 21, 11, 1600000003, null)") +
-                L"with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) insert into "
-                L"Bookmarks (message_id, body) select 100000 + i, 'a bookmark of a message no longer in the history' "
-                L"from n;");
+        enginetest::CreateThreeMessageHistory(Database());
         testsupport::DamageHistoryDb(Database(), testsupport::HistoryDamage::Truncated);
         m_damaged = testsupport::ReadFileBytes(Database());
         SetDbPath(Database());

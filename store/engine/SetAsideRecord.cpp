@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "FindHandle.h"
 #include "Trace.h"
 #include "UniqueHandle.h"
 
@@ -15,21 +16,6 @@ constexpr size_t kSuffixLength = sizeof(kSuffix) / sizeof(kSuffix[0]) - 1;
 constexpr char kText[] =
     "Kelvarin keeps a damaged history under the name before \"-takeover\" and takes over what can be read in it. "
     "This file goes once it has.\r\n";
-
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : m_handle(handle) {}
-    ~FindHandle() {
-        if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
-    }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    bool Valid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 }  // namespace
 
