@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CDBCache2.h"
+#include "CopyFaults.h"
 #include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "DebugTrace.h"
@@ -18,7 +19,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
-#include "NewMessagesLookSeam.h"
+#include "MessengerReadSignal.h"
 #include "OnScopeExit.h"
 #include "SalvageGuards.h"
 #include "Seams.h"
@@ -49,7 +50,8 @@ std::optional<std::int64_t> QueryNumber(DbConnection& connection, const std::str
 // comes back as QueryNumber's would (a NULL as 0); none when the query
 // failed.
 std::vector<std::optional<std::int64_t>> QueryMaxima(
-    DbConnection& connection, std::initializer_list<std::pair<const char*, const char*>> tablesAndColumns) {
+    DbConnection& connection, std::initializer_list<std::pair<const char*, const char*>> tablesAndColumns,
+    std::optional<copy_faults::Read> fault = std::nullopt) {
     std::string sql = "select ";
     for (const auto& [table, column] : tablesAndColumns) {
         if (sql.size() > 7) sql += ", ";
@@ -63,6 +65,7 @@ std::vector<std::optional<std::int64_t>> QueryMaxima(
         return 0;
     };
     std::vector<std::optional<std::int64_t>> maxima(tablesAndColumns.size());
+    if (fault) sql = copy_faults::Statement(*fault, std::move(sql));
     if (connection.Execute(sql, collect, &row) == SQLITE_OK && row.size() == maxima.size())
         std::copy(row.begin(), row.end(), maxima.begin());
     return maxima;
@@ -243,10 +246,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // found below before a single write.
     DbConnection history(m_historyPath);
     bool heldBySalvage = false;
+    // What the copy stands on could not be read (the history's facts, or
+    // main.db's messages): nothing was copied, and the copy is due again.
+    bool unread = false;
     // Set however the copy ends: a later synchronisation is due when it is.
     const OnScopeExit noteBusy([&] {
         m_historyWantsAnotherTry =
-            heldBySalvage || history.GaveUpOnBusy() || history.WriteFailureSeen().has_value();
+            heldBySalvage || unread || history.GaveUpOnBusy() || history.WriteFailureSeen().has_value();
     });
     if (FAILED(history.Connect(DbConnection::kOpenReadWrite))) return false;
     // A salvage holds the history: rows of a damaged file are being taken
@@ -307,24 +313,44 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     });
     facts.refill = refill;
     const auto historyMaxima = QueryMaxima(
-        history, {{"Users", "skype_id"}, {"Conversations", "skype_id"}, {"Messages", "skype_id"}, {"Messages", "id"}});
+        history, {{"Users", "skype_id"}, {"Conversations", "skype_id"}, {"Messages", "skype_id"}, {"Messages", "id"}},
+        copy_faults::Read::HistoryMaxima);
     facts.usersMax = historyMaxima[0];
     facts.historyConversationsMax = historyMaxima[1];
     facts.historyMessageIdMax = historyMaxima[2];
     facts.historyMessageRowMax = historyMaxima[3];
     std::vector<std::string> excluded;
-    history.Execute("select name from UsersAllowHistory where is_allowed = 0;", ListCollector, &excluded);
-    facts.historyNewestSecond = QueryNumber(
-        history, "select max(skype_timestamp) from [main].[Messages] where skype_timestamp <= " + SqlNumber(now));
+    const bool exclusionsRead =
+        history.Execute(copy_faults::Statement(copy_faults::Read::Exclusions,
+                                               "select name from UsersAllowHistory where is_allowed = 0;"),
+                        ListCollector, &excluded) == SQLITE_OK;
+    facts.historyNewestSecond =
+        QueryNumber(history, copy_faults::Statement(copy_faults::Read::HistoryNewestSecond,
+                                                    "select max(skype_timestamp) from [main].[Messages] where "
+                                                    "skype_timestamp <= " + SqlNumber(now)));
     if (history.DamageSeen()) {
         GiveUpOnDamagedHistory(history);
         return false;
     }
+    // Without the exclusions the copy would record conversations the user
+    // turned off; without the highest ids it would pass over messages
+    // delivered late, for good (the next copy's bound is above them).
+    if (!exclusionsRead || !facts.historyNewestSecond ||
+        std::any_of(historyMaxima.begin(), historyMaxima.end(), [](const auto& value) { return !value; })) {
+        DebugTrace("The history's exclusions or highest ids could not be read: nothing is copied now\n");
+        unread = true;
+        return false;
+    }
 
     if (FAILED(mainConnection.Connect(DbConnection::kOpenReadOnly))) return false;
-    const auto newest =
-        ReadNewestKey(mainConnection, facts.historyNewestSecond.value_or(0), LatestSoundSecond(now));
+    const auto newest = ReadNewestKey(mainConnection, *facts.historyNewestSecond, LatestSoundSecond(now));
     if (!newest) {
+        // A busy main.db is tried again by the cache (its connection tells);
+        // one that answers with anything else cannot be read.
+        if (!mainConnection.LastFailureWasBusy()) {
+            NoteUnread(messenger_read_signal::Part::Messages, mainDbPath);
+            unread = true;
+        }
         mainConnection.Close();
         return false;
     }
@@ -352,11 +378,13 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     facts.waitingMessageId = m_waitingMessageId;
     facts.firstCopy = !m_copiedOnce;
 
-    // A copy that stopped short, or one of whose statements failed, refills
-    // when it is tried again.
-    refilled = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded) && !history.GaveUpOnBusy() &&
+    // A copy that stopped short, or whose messages could not be read,
+    // refills when it is tried again; parts that only refresh facts do not
+    // hold it.
+    const CopyOutcome outcome = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
+    refilled = outcome.committed && outcome.messagesRead && !history.GaveUpOnBusy() &&
                !history.WriteFailureSeen() && !history.AttachFailureSeen();
-    if (refilled) m_copiedOnce = true;
+    if (refilled && outcome.everyStep) m_copiedOnce = true;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
@@ -374,63 +402,118 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         m_writeFailureTold = false;  // a later failure is news again
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
+    // Told once per part, and again only after a copy read it since.
+    for (const auto part : messenger_read_signal::kParts) {
+        if (outcome.unread[PartIndex(part)]) {
+            NoteUnread(part, mainDbPath);
+        } else if (outcome.read[PartIndex(part)]) {
+            m_unreadTold[PartIndex(part)] = false;
+        }
+    }
+    if (!outcome.messagesRead) {
+        unread = true;
+        return false;
+    }
     ReportNewMessages(history, facts);
     if (refill && refilled) AskToReadAgain();
     DebugTrace("End SINC for CDBTableMessage\n");
     return true;
 }
 
-bool CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
-                               const std::vector<std::string>& excluded) {
+CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history,
+                                                       const std::string& mainDbPath,
+                                                       const std::vector<std::string>& excluded) {
+    using messenger_read_signal::Part;
     // One transaction under one attachment of main.db: under Wine each
     // attachment costs about as much as a small copy, and each statement
     // outside a transaction takes and drops the files' locks and writes its
-    // own journal. A statement that fails rolls the whole copy back (a busy
-    // one has it run again from the start), so nothing is written twice,
-    // and a conversation the user clears meanwhile is cleared before the
-    // copy or after it. The statements that find nothing to do cost a few
-    // index reads.
-    std::string script = "begin; " + history_sql::AuthorisationRefresh();
-    if (plan.phoneContactNames) script += " " + history_sql::PhoneContactNames();
-    if (plan.contacts) script += " " + history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest);
-    if (plan.missingContacts) script += " " + history_sql::MissingContacts();
+    // own journal. The messages go in one step with their authors and their
+    // conversations' rows and members; each statement that only refreshes
+    // facts is a step of its own, which a part of main.db it cannot read
+    // (a damaged page) undoes alone, so it holds back no message. Any other
+    // failure rolls the whole copy back (a busy one has it run again from
+    // the start), so nothing is written twice, and a conversation the user
+    // clears meanwhile is cleared before the copy or after it. The
+    // statements that find nothing to do cost a few index reads.
+    std::vector<DbConnection::Step> steps;
+    std::vector<Part> parts;
+    const auto add = [&](Part part, std::string statements, std::string* rows = nullptr) {
+        steps.push_back({std::move(statements), rows ? ScalarCollector : nullptr, rows});
+        parts.push_back(part);
+    };
+    add(Part::Contacts, history_sql::AuthorisationRefresh());
+    if (plan.phoneContactNames) add(Part::Contacts, history_sql::PhoneContactNames());
+    if (plan.contacts) add(Part::Contacts, history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
+    if (plan.missingContacts) add(Part::Contacts, history_sql::MissingContacts());
+    std::string waiting;
     if (plan.messages) {
-        script += " " + history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
-        if (plan.conversationsOfMessagesAbove)
-            script += " " + history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
+        std::string messages =
+            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
+        if (plan.conversationsOfMessagesAbove) {
+            messages += " " + history_sql::AuthorsOfMessagesAbove(*plan.conversationsOfMessagesAbove) + " " +
+                        history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
+        }
         // Read in the copy's transaction, so from main.db as the copy read
         // it: a message written since has an id above every copied one.
         if (plan.waitingFromSecond) {
-            script += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
-                                                                     plan.messages->aboveId, *plan.waitingFromSecond);
+            messages += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
+                                                                       plan.messages->aboveId,
+                                                                       *plan.waitingFromSecond);
         }
+        add(Part::Messages, copy_faults::Statement(copy_faults::Read::CopiedMessages, std::move(messages)), &waiting);
     }
-    if (plan.conversations)
-        script += " " + history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest);
-    if (plan.participants)
-        script += " " + history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest);
-    if (plan.missingConversations) script += " " + history_sql::MissingConversations();
-    script += " commit;";
+    if (plan.conversations) {
+        add(Part::Conversations,
+            history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
+    }
+    if (plan.participants) {
+        add(Part::Members,
+            copy_faults::Statement(copy_faults::Read::NewParticipants,
+                                   history_sql::NewParticipants(plan.participants->lowest,
+                                                                plan.participants->highest)));
+    }
+    if (plan.missingConversations) add(Part::Conversations, history_sql::MissingConversations());
 
-    std::string waiting;
-    if (history.ExecuteAttached(mainDbPath, history_sql::kMainDbAlias, script, ScalarCollector, &waiting) !=
-        SQLITE_OK)
-        return false;
-    if (plan.messages && plan.waitingFromSecond) {
+    CopyOutcome outcome;
+    std::vector<int> codes;
+    if (history.ExecuteAttachedSteps(mainDbPath, history_sql::kMainDbAlias, steps, codes) != SQLITE_OK)
+        return outcome;
+    outcome.committed = true;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        auto& seen = codes[i] == SQLITE_OK ? outcome.read : outcome.unread;
+        seen[PartIndex(parts[i])] = true;
+    }
+    // A part read by one step and not by another is not mended.
+    for (std::size_t i = 0; i < outcome.read.size(); ++i) outcome.read[i] = outcome.read[i] && !outcome.unread[i];
+    outcome.everyStep = std::none_of(outcome.unread.begin(), outcome.unread.end(), [](bool unread) { return unread; });
+    outcome.messagesRead = !outcome.unread[PartIndex(Part::Messages)];
+    // The messages' part read: main.db's messages can be read again, also
+    // when this copy had none to bring.
+    outcome.read[PartIndex(Part::Messages)] = outcome.messagesRead;
+    if (plan.messages && plan.waitingFromSecond && outcome.messagesRead) {
         // NULL reads as 0: messenger ids are positive.
         m_waitingMessageId.reset();
         if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
     }
-    if (plan.participants) m_participantsCopied = plan.participants->highest;
-    return true;
+    if (plan.participants && !outcome.unread[PartIndex(Part::Members)]) m_participantsCopied = plan.participants->highest;
+    return outcome;
+}
+
+void CDBTableMessage::NoteUnread(messenger_read_signal::Part part, const std::string& mainDbPath) {
+    DebugTrace("%s of main.db %s cannot be read\n",
+               EncodeUtf8(messenger_read_signal::WhatText(part)).c_str(), mainDbPath.c_str());
+    // Told only once heard: a plug-in not listening yet hears the next one.
+    bool& told = m_unreadTold[PartIndex(part)];
+    if (!told) told = messenger_read_signal::Raise(part);
 }
 
 void CDBTableMessage::ReportNewMessages(DbConnection& history, const SyncFacts& facts) {
     const long previousId = m_lastCopiedId;
     // One statement: under another program's lock each one may wait.
     DbRows rows;
-    if (!new_messages_look::Fails() &&
-        history.Execute("select max(skype_id), " + LateMessagesColumn(facts, previousId) + " from [main].[Messages]",
+    if (history.Execute(copy_faults::Statement(copy_faults::Read::NewMessagesLook,
+                                               "select max(skype_id), " + LateMessagesColumn(facts, previousId) +
+                                                   " from [main].[Messages]"),
                         RowsCollector, &rows) == SQLITE_OK &&
         !rows.empty() && rows.front().size() == 2)
         m_lastCopiedId = static_cast<long>(LeadingInteger(rows.front()[0]));

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include "CDBTable.h"
 #include "FileIdentity.h"
 #include "HistoryDamageSignal.h"
+#include "MessengerReadSignal.h"
 #include "SyncPlan.h"
 
 class ISpecificEvent;
@@ -34,7 +36,12 @@ public:
     // tells it again until someone in the process heard it); and when the
     // history cannot be written (no space, read-only, no journal, a disk
     // error): the plug-in is told why, once until a copy goes through again,
-    // and told when one does.
+    // and told when one does; when the history's exclusions or highest ids
+    // cannot be read; and when main.db's messages cannot be read. A part of
+    // main.db that the copy cannot read (messenger_read_signal: the
+    // messages, or the contacts, conversations or members whose facts it
+    // refreshes) is told once, until a copy reads it again; the messages
+    // it can read are copied all the same.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.
@@ -48,8 +55,9 @@ public:
     // when it is tried again.
     void RequestRefill() override { m_refill = true; }
     // Whether the last copy stopped short because the history database
-    // stayed busy past the bound or could not be written (main.db's
-    // connection tells for itself).
+    // stayed busy past the bound or could not be written, or because the
+    // history's facts or main.db's messages could not be read (a busy
+    // main.db's connection tells for itself).
     bool WantsAnotherTry() const override { return m_historyWantsAnotherTry.load(); }
 
     // The account object; not owned.
@@ -72,9 +80,23 @@ private:
     // main.db cannot be read.
     std::optional<std::int64_t> ReadNewestKey(DbConnection& mainConnection, std::int64_t historyNewestSecond,
                                               std::int64_t latestSecond);
-    // Runs the plan's statements; false when one of them failed.
-    bool CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
-                  const std::vector<std::string>& excluded);
+    // What a copy's transaction came to, by the parts of main.db its steps
+    // read (messenger_read_signal::Part, indexed by PartIndex).
+    struct CopyOutcome {
+        bool committed = false;     // the transaction went through, perhaps without some steps
+        bool messagesRead = false;  // ... with its messages' step (or none was planned)
+        bool everyStep = false;     // ... with every step
+        std::array<bool, messenger_read_signal::kParts.size()> read{};    // every step of the part went
+        std::array<bool, messenger_read_signal::kParts.size()> unread{};  // a step of the part could not read it
+    };
+    static std::size_t PartIndex(messenger_read_signal::Part part) { return static_cast<std::size_t>(part); }
+    // Runs the plan's statements in one transaction: a step that only
+    // refreshes facts and cannot read main.db is left out alone.
+    CopyOutcome CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
+                         const std::vector<std::string>& excluded);
+    // A part of main.db could not be read: the plug-in hears it, unless it
+    // heard it since a copy last read that part.
+    void NoteUnread(messenger_read_signal::Part part, const std::string& mainDbPath);
     // Raises the new-message event for every message this copy brought,
     // each id once: ranges of ids above the highest one named before and of
     // rows copied after higher ids.
@@ -102,6 +124,8 @@ private:
     std::atomic<bool> m_refill{false};
     std::atomic<bool> m_historyWantsAnotherTry{false};
     bool m_writeFailureTold = false;
+    // Per messenger_read_signal::Part: the plug-in heard that it cannot be read.
+    std::array<bool, messenger_read_signal::kParts.size()> m_unreadTold{};
     std::string m_keyColumn;
     long m_lastCopiedId = -1;
     // The lowest main.db message id the last copy left for want of its

@@ -110,6 +110,27 @@ public:
     int ExecuteAttached(const std::string& otherPath, const std::string& alias, const std::string& statement,
                         sqlite3_callback callback = nullptr, void* data = nullptr);
 
+    // One part of ExecuteAttachedSteps's transaction: statements with an
+    // optional row callback (as Execute's).
+    struct Step {
+        std::string statements;
+        sqlite3_callback callback = nullptr;
+        void* data = nullptr;
+    };
+
+    // Runs the steps in order in one transaction, with the file at otherPath
+    // attached as `alias` once for them all (as ExecuteAttached). A step that
+    // fails only for want of reading (neither busy, nor unable to write, nor
+    // refused by a constraint, nor finding this connection's own file
+    // damaged) is left out: the transaction is undone and run again at once
+    // without it, the other file attached afresh. Any other failure undoes
+    // every step, as a failed attempt of ExecuteAttached does, and a busy
+    // database is tried again whole. Returns SQLite's code of the last
+    // attempt; stepCodes gets each step's code (SQLITE_OK where it went
+    // through, the failure of a step left out).
+    int ExecuteAttachedSteps(const std::string& otherPath, const std::string& alias, const std::vector<Step>& steps,
+                             std::vector<int>& stepCodes);
+
     // Runs one statement with its parameters bound in order (?1, ?2, ...)
     // and, when rows is given, collects its rows as texts. A busy or locked
     // database is tried again; other errors end at once. Returns SQLite's code (SQLITE_OK when every row was read).
@@ -121,6 +142,14 @@ private:
     // through.
     int ExecuteScript(const std::string& attach, const std::string& statement, sqlite3_callback callback, void* data,
                       const std::string& cleanup);
+    // One attempt of ExecuteAttachedSteps's transaction, the other file
+    // attached, without the steps that failed alone before (their code in
+    // stepCodes). A step that fails alone now ends it too: it gets its code
+    // and failedAlone is set.
+    int RunSteps(const std::vector<Step>& steps, std::vector<int>& stepCodes, bool& failedAlone);
+    // Whether a step's failure leaves the other steps of its transaction
+    // sound: see ExecuteAttachedSteps.
+    bool FailsAlone(int code, int extendedCode);
     void TakeError(char*& message);
     void RunCleanup(const std::string& cleanup);
     // Notes a statement's result: whether it failed busy, whether it found

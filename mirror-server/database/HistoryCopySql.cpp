@@ -184,6 +184,13 @@ std::string ConversationsOfMessagesAbove(std::int64_t messageRowId) {
                         "part.[convo_id])");
 }
 
+std::string AuthorsOfMessagesAbove(std::int64_t messageRowId) {
+    // The new rows by their row ids; main.db's contact rows only of authors
+    // the history lacks, so a damaged page of others' rows is not read.
+    return ContactsWhere("cont.[id] in (select m.sender_id from Messages m where m.id > " + SqlNumber(messageRowId) +
+                         " and not exists (select 1 from Users known where known.[skype_id] = m.sender_id))");
+}
+
 std::string NewParticipants(std::int64_t lowest, std::int64_t highest) {
     return MembersWhere("part.[id] > " + SqlNumber(lowest) + " and part.[id] <= " + SqlNumber(highest) +
                         " and exists (select 1 from Conversations histConv where histConv.[skype_id] = "

@@ -70,6 +70,12 @@ std::string MissingConversations();
 // (they are marked deleted) stays out.
 std::string ConversationsOfMessagesAbove(std::int64_t messageRowId);
 
+// Before ConversationsOfMessagesAbove, the contacts of the authors of the
+// history messages whose row id is above messageRowId that the history
+// lacks: the copy's messages come with their authors also when the new
+// contacts' range could not be read.
+std::string AuthorsOfMessagesAbove(std::int64_t messageRowId);
+
 // The members of main.db's participant rows with lowest < id <= highest
 // whose conversation the history holds; those present are kept.
 std::string NewParticipants(std::int64_t lowest, std::int64_t highest);

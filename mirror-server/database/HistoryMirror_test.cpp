@@ -1,14 +1,8 @@
-#include "CDBTableMessage.h"
-
-#include <gtest/gtest.h>
-
-#include <cwctype>
-#include <functional>
-#include <memory>
-
 #include "AccountCache.h"
 #include "BusyPauses.h"
 #include "CDBCache2.h"
+#include "CDBTableMessage.h"
+#include "CopyFaults.h"
 #include "DamagedHistoryMark.h"
 #include "DbConnection.h"
 #include "FailingWrites.h"
@@ -18,7 +12,6 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
-#include "NewMessagesLookSeam.h"
 #include "RecordedPauses.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
@@ -280,8 +273,10 @@ TEST(HistoryMirror, Scenarios) {
                  [](Mirror& run) { run.world.HistorySql(L"insert into Users (skype_id, name) values ('2 or 1=1', 'odd')"); }})},
          {true}, {11, 12}, {},
          [](Mirror& run) {
+             // Contacts above the (numeric) highest user id, then bob, the
+             // author of a copied message, whom the history lacked.
              EXPECT_EQ(History(run, L"select group_concat(skype_id, ' ') from (select skype_id from Users order by rowid)"),
-                       L"2 or 1=1 3 4");
+                       L"2 or 1=1 3 4 2");
          }},
         {"Path without a trailing backslash joins the file name to it",
          WithSetting(MirrorWorld::DbSetting::FolderWithoutBackslash), {ThreeMessages}, {true}, {11, 12}, {}},
@@ -327,7 +322,7 @@ TEST(HistoryMirror, Scenarios) {
               EXPECT_EQ(History(run, L"select count(*) from Messages where skype_id = 13"), L"0");
               run.historyLock.reset();
           }},
-         {true, true, true}, {11, 12, 13}, {{12, 13}}},
+         {true, false, true}, {11, 12, 13}, {{12, 13}}},
         {"a busy main.db ends the step and keeps the key", kMs,
          {ThreeMessages,
           [](Mirror& run) {
@@ -402,8 +397,10 @@ TEST(HistoryMirror, Scenarios) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations where skype_id = 2"), L"1");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers where convo_id = 2"), L"4");
          }},
-        // The whole copy is one transaction: the second copy is the first to
-        // bring messages into the empty history, and tells them.
+        // The messages go in with their conversations' rows and members or
+        // not at all: the first copy did nothing and says so, the second is
+        // the first to bring messages into the empty history (and so tells
+        // none).
         {"conversations, members and messages are copied together or not at all", kMs,
          {Steps({ThreeMessages,
                  [](Mirror& run) {
@@ -416,7 +413,7 @@ TEST(HistoryMirror, Scenarios) {
                         L"0:0:0");
               run.world.HistorySql(L"drop trigger refuse_members");
           }},
-         {true, true}, {11, 12}, {{0, 12}},
+         {false, true}, {11, 12}, {},
          [](Mirror& run) {
              EXPECT_EQ(History(run, L"select count(*) from Conversations"), L"2");
              EXPECT_EQ(History(run, L"select count(*) from ConversationsToUsers"), L"6");
@@ -617,7 +614,7 @@ TEST(HistoryMirror, AMessageCopiedAfterHigherIdsIsAnnouncedOnce) {
         // The plug-in takes the message with the next event (by its row id).
         {"the look at what the copy brought failing once: the late message is never named", kMs,
          {ThreeMessages, Steps({AddDave, toDave(13, T + 60), toBob(14, T + 120)}),
-          Steps({rowComes, [](Mirror&) { new_messages_look::FailOnce(); }}), toBob(15, T + 180)},
+          Steps({rowComes, [](Mirror&) { copy_faults::FailOnce(copy_faults::Read::NewMessagesLook); }}), toBob(15, T + 180)},
          {true, true, true, true}, {11, 12, 13, 14, 15}, {{12, 14}, {14, 15}}},
     };
     for (const Scenario& scenario : scenarios) RunScenario(scenario);

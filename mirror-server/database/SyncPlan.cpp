@@ -62,10 +62,7 @@ SyncPlan PlanSynchronisation(const SyncFacts& facts) {
     if (plan.messages) {
         const std::int64_t newestSecond = facts.milliseconds ? facts.newestKey / 1000 : facts.newestKey;
         plan.waitingFromSecond = newestSecond - kConversationRowWaitSeconds;
-        // A history without conversations gets every one of main.db's, with
-        // its members, from the range of new conversations.
-        if (facts.historyConversationsMax.value_or(0) > 0)
-            plan.conversationsOfMessagesAbove = facts.historyMessageRowMax;
+        plan.conversationsOfMessagesAbove = facts.historyMessageRowMax;
     }
     plan.participants = NewIds(facts.participantsCopied, facts.participantsMax);
     plan.phoneContactNames = facts.firstCopy || facts.refill;

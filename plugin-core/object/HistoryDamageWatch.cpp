@@ -9,6 +9,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
 #include "HistoryWriteNotice.h"
+#include "MessengerReadNotice.h"
 #include "Nardwell.h"
 #include "SalvageGuards.h"
 #include "PumpingWait.h"
@@ -44,6 +45,8 @@ HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::f
       m_wake(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
     for (const auto failure : history_damage_signal::kWriteFailures)
         m_writeSignals.push_back(Heard(history_damage_signal::Open(failure), history_damage_signal::Name(failure)));
+    for (const auto part : messenger_read_signal::kParts)
+        m_unreadSignals.push_back(Heard(messenger_read_signal::Open(part), messenger_read_signal::Name(part)));
     if (m_stop && m_wake)
         m_thread.Reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ThreadMain, this, 0, nullptr)));
     if (!m_thread) PluginTraceW(L"The watch for a damaged history did not start: error %lu", GetLastError());
@@ -78,6 +81,10 @@ void HistoryDamageWatch::Run() {
     for (size_t i = 0; i < m_writeSignals.size(); ++i) {
         const auto failure = history_damage_signal::kWriteFailures[i];
         watch(m_writeSignals[i], [failure] { TellHistoryNotWritable(failure); });
+    }
+    for (size_t i = 0; i < m_unreadSignals.size(); ++i) {
+        const auto part = messenger_read_signal::kParts[i];
+        watch(m_unreadSignals[i], [part] { TellMessengerFileUnread(part); });
     }
     watch(m_writtenAgainSignal, [this] {
         if (m_writtenAgain) m_writtenAgain();

@@ -7,7 +7,9 @@
 // Looks after the store's file on a thread of its own: waits for the
 // server's word (history_damage_signal) that the history database is
 // damaged, then the store checks the file and sets it aside, or that it
-// cannot be written, then the user is told why, or that it has been written
+// cannot be written, then the user is told why, or that a part of the
+// messenger's main.db cannot be read (messenger_read_signal), then the user
+// is told which, or that it has been written
 // into again, or that a refill has run (history_refill_signal::
 // RaiseReadAgain), or that a salvage's guard holds it while that salvage
 // is not under way (salvage_guards::RaiseTakeUpAgain: the store takes it
@@ -44,6 +46,8 @@ private:
     // One per history_damage_signal::kWriteFailures, in that order (empty
     // where its event did not open: that word alone is missed).
     std::vector<UniqueHandle> m_writeSignals;
+    // One per messenger_read_signal::kParts, in that order, alike.
+    std::vector<UniqueHandle> m_unreadSignals;
     UniqueHandle m_stop;
     UniqueHandle m_wake;
     // Signalled when the thread ends, also when the process's end took it

@@ -96,6 +96,7 @@ void Quennel::SetPaths() {
         notices->Show(text, MB_OK);
     });
     SetDbPath(paths.dbPath);
+    SetMessengerDbPath(dbPath.Str());
     m_account->AddRef();  // LoadNardwell takes a reference over
     try {
         LoadNardwell(m_account.Get());

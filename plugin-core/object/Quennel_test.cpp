@@ -18,6 +18,7 @@
 #include "HistoryNotices.h"
 #include "HistoryRefillSignal.h"
 #include "IniFile.h"
+#include "MessengerReadSignal.h"
 #include "PoisonedFrees.h"
 #include "QueryRunner.h"
 #include "RecordedPauses.h"
@@ -310,6 +311,36 @@ TEST_F(QuennelTest, AHistoryTheMirrorCannotWriteIsToldWithTheFileAndTheReason) {
     }
     // The object is gone, so every telling has been queued; once the queue is
     // empty, a second box for any word would have been shown.
+    EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "a box stayed up";
+    EXPECT_EQ(boxes.Calls().size(), expected) << "one box per word";
+    CoUninitialize();
+}
+
+// The mirror's word that it cannot read a part of the messenger's main.db
+// reaches the user as a box naming the file and the part, saying whether new
+// messages are still copied; one box per word.
+TEST_F(QuennelTest, APartOfMainDbTheMirrorCannotReadIsToldWithTheFileAndThePart) {
+    testsupport::FakeMessageBoxes boxes;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    size_t expected = 0;
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        const std::wstring file = Account() + L"main.db";
+        for (const auto part : messenger_read_signal::kParts) {
+            const std::wstring what = messenger_read_signal::WhatText(part);
+            messenger_read_signal::Raise(part);
+            ++expected;
+            ASSERT_TRUE(PumpUntil([&] { return boxes.Calls().size() >= expected; })) << "no box for " << what;
+            const auto box = boxes.Calls().back();
+            EXPECT_EQ(box.caption, L"Kelvarin");
+            EXPECT_NE(box.text.find(L"cannot read " + what + L" in the messenger's file " + file + L":"),
+                      std::wstring::npos)
+                << box.text;
+            const bool stillCopied = box.text.find(L"New messages are still copied") != std::wstring::npos;
+            EXPECT_EQ(stillCopied, part != messenger_read_signal::Part::Messages) << box.text;
+        }
+    }
     EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "a box stayed up";
     EXPECT_EQ(boxes.Calls().size(), expected) << "one box per word";
     CoUninitialize();

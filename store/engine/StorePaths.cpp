@@ -13,6 +13,7 @@ namespace {
 std::mutex g_lock;
 std::wstring g_dbPath;
 std::wstring g_sqliteFolder;
+std::wstring g_messengerDbPath;
 }  // namespace
 
 std::wstring GetDbPath() {
@@ -23,6 +24,16 @@ std::wstring GetDbPath() {
 void SetDbPath(const std::wstring& path) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_dbPath = path;
+}
+
+std::wstring GetMessengerDbPath() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_messengerDbPath;
+}
+
+void SetMessengerDbPath(const std::wstring& path) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_messengerDbPath = path;
 }
 
 std::wstring GetSqliteFolder() {

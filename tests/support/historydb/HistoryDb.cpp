@@ -379,14 +379,19 @@ void ScribbleMessagesCell(const std::wstring& path, long long rowid, CellDamage 
 }
 
 MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long rowid) {
-    const size_t root = MessagesRoot(path);
+    return ScribbleTableLeafHolding(path, L"Messages", rowid);
+}
+
+MessagesLeaf ScribbleTableLeafHolding(const std::wstring& path, const std::wstring& table, long long rowid) {
+    const std::wstring rootQuery = L"select rootpage from sqlite_master where type = 'table' and name = '" + table + L"'";
+    const size_t root = static_cast<size_t>(std::stoi(QueryHistoryValue(path, rootQuery)));
     const size_t pageSize = PageSize(path);
     std::string bytes = ReadBytes(path);
     const Pages page(bytes, pageSize);
     const size_t number = page.LeafHolding(root, rowid);
     const std::vector<unsigned char*> cells = Pages::Cells(page(number), 8);
     if (number == root || cells.empty())
-        throw std::runtime_error("history fixture: no leaf page of several holds the Messages row " +
+        throw std::runtime_error("history fixture: no leaf page of several holds the " + Narrow(table) + " row " +
                                  std::to_string(rowid));
     // A leaf's cells are in row id order.
     const auto rowidOf = [](const unsigned char* cell) {

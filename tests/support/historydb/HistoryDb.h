@@ -66,6 +66,9 @@ struct MessagesLeaf {
 // pages), leaving every other page whole: the rows of that leaf cannot be
 // read any more. Throws std::runtime_error when there is no such leaf.
 MessagesLeaf ScribbleMessagesLeafHolding(const std::wstring& path, long long rowid);
+// The same for the leaf page of the table `table` of any closed SQLite file
+// (a main.db too): returns the row ids it held.
+MessagesLeaf ScribbleTableLeafHolding(const std::wstring& path, const std::wstring& table, long long rowid);
 
 // What MisorderMessagesDivider changed: the divider key in front of a leaf
 // went from `key` to `raisedTo`, one above that leaf's own key (its
