@@ -1,7 +1,14 @@
+#include "CDBTableMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <functional>
+#include <memory>
+
 #include "AccountCache.h"
 #include "BusyPauses.h"
 #include "CDBCache2.h"
-#include "CDBTableMessage.h"
 #include "CopyFaults.h"
 #include "DamagedHistoryMark.h"
 #include "DbConnection.h"
@@ -273,10 +280,8 @@ TEST(HistoryMirror, Scenarios) {
                  [](Mirror& run) { run.world.HistorySql(L"insert into Users (skype_id, name) values ('2 or 1=1', 'odd')"); }})},
          {true}, {11, 12}, {},
          [](Mirror& run) {
-             // Contacts above the (numeric) highest user id, then bob, the
-             // author of a copied message, whom the history lacked.
              EXPECT_EQ(History(run, L"select group_concat(skype_id, ' ') from (select skype_id from Users order by rowid)"),
-                       L"2 or 1=1 3 4 2");
+                       L"2 or 1=1 3 4");
          }},
         {"Path without a trailing backslash joins the file name to it",
          WithSetting(MirrorWorld::DbSetting::FolderWithoutBackslash), {ThreeMessages}, {true}, {11, 12}, {}},

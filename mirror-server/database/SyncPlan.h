@@ -75,7 +75,8 @@ struct SyncPlan {
     // each lacks and the members the history lacks, and the authors' users
     // it lacks; written with the messages, so they are never left without
     // them when a statement that copies other conversations or contacts
-    // cannot read main.db.
+    // cannot read main.db. Not for a history without conversations, which
+    // gets them all from `conversations`.
     std::optional<std::int64_t> conversationsOfMessagesAbove;
     // Participant rows of main.db new since the last copy (members who
     // joined, or were written after their conversation's row).
