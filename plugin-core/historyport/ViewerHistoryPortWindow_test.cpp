@@ -406,6 +406,25 @@ struct AliceWindow {
     HANDLE thread = nullptr;
 };
 
+// The grid of Alice's list once the window shows her newest message; null,
+// with the reason added as a failure, when it does not.
+HWND ShownAliceGrid(const AliceWindow& window) {
+    if (!window.thread) {
+        ADD_FAILURE() << "the history window's thread did not start";
+        return nullptr;
+    }
+    const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
+    if (!grid) {
+        ADD_FAILURE() << "the history window did not answer";
+        return nullptr;
+    }
+    if (DrawnOnceShown(*grid, 1059).empty()) {
+        ADD_FAILURE() << "Alice's newest message was not shown";
+        return nullptr;
+    }
+    return *grid;
+}
+
 // Alice's visible messages from the grid's first row on, by (time, row id):
 // the loaded range the list must equal.
 std::vector<int> StoredFrom(statementstest::OpenedHistory& history, int firstShown) {
@@ -478,10 +497,8 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
         SCOPED_TRACE(c.name);
         history.Execute(L"delete from Messages where skype_id > 6000");
         AliceWindow window(Params());
-        ASSERT_NE(window.thread, nullptr);
-        const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
-        ASSERT_TRUE(grid) << "the history window did not answer";
-        ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
+        const HWND grid = ShownAliceGrid(window);
+        ASSERT_NE(grid, nullptr);
 
         if (c.oneCopy)
             for (const Delivery& messages : c.deliveries) StoreNewMessages(history, messages, alice);
@@ -491,7 +508,7 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
             if (!c.oneCopy) StoreNewMessages(history, messages, alice);
             ASSERT_EQ(window.Announce(messages.front().id - 1, messages.back().id), S_OK);
             if (c.oneCopy && delivery < c.deliveries.size()) continue;
-            ExpectAliceListHoldsTheStore(history, *grid);
+            ExpectAliceListHoldsTheStore(history, grid);
         }
     }
 }
@@ -540,17 +557,15 @@ TEST_F(ViewerHistoryPortWindowTest, AMessageWhoseEventWasLostComesWithTheNextEve
         SCOPED_TRACE(c.name);
         history.Execute(L"delete from Messages where skype_id > 6000");
         AliceWindow window(Params());
-        ASSERT_NE(window.thread, nullptr);
-        const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
-        ASSERT_TRUE(grid) << "the history window did not answer";
-        ASSERT_FALSE(DrawnOnceShown(*grid, 1059).empty()) << "Alice's newest message was not shown";
+        const HWND grid = ShownAliceGrid(window);
+        ASSERT_NE(grid, nullptr);
         std::size_t copy = 0;
         for (const Copy& step : c.copies) {
             SCOPED_TRACE("copy " + std::to_string(++copy));
             StoreNewMessages(history, step.messages, alice);
             if (!step.event) continue;
             ASSERT_EQ(window.Announce(step.event->first, step.event->second), S_OK);
-            ExpectAliceListHoldsTheStore(history, *grid);
+            ExpectAliceListHoldsTheStore(history, grid);
         }
     }
 }
