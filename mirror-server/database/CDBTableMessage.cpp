@@ -382,9 +382,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // refills when it is tried again; parts that only refresh facts do not
     // hold it.
     const CopyOutcome outcome = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
-    refilled = outcome.committed && outcome.messagesRead && !history.GaveUpOnBusy() &&
+    refilled = outcome.MessagesRead() && !history.GaveUpOnBusy() &&
                !history.WriteFailureSeen() && !history.AttachFailureSeen();
-    if (refilled && outcome.everyStep) m_copiedOnce = true;
+    if (refilled && outcome.EveryStep()) m_copiedOnce = true;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
     if (history.DamageSeen() && !HistoryPassesCheck(history)) {
@@ -410,7 +410,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
             m_unreadTold[PartIndex(part)] = false;
         }
     }
-    if (!outcome.messagesRead) {
+    if (!outcome.MessagesRead()) {
         unread = true;
         return false;
     }
@@ -485,12 +485,10 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, DbC
     }
     // A part read by one step and not by another is not mended.
     for (std::size_t i = 0; i < outcome.read.size(); ++i) outcome.read[i] = outcome.read[i] && !outcome.unread[i];
-    outcome.everyStep = std::none_of(outcome.unread.begin(), outcome.unread.end(), [](bool unread) { return unread; });
-    outcome.messagesRead = !outcome.unread[PartIndex(Part::Messages)];
     // The messages' part read: main.db's messages can be read again, also
     // when this copy had none to bring.
-    outcome.read[PartIndex(Part::Messages)] = outcome.messagesRead;
-    if (plan.messages && plan.waitingFromSecond && outcome.messagesRead) {
+    outcome.read[PartIndex(Part::Messages)] = outcome.MessagesRead();
+    if (plan.messages && plan.waitingFromSecond && outcome.MessagesRead()) {
         // NULL reads as 0: messenger ids are positive.
         m_waitingMessageId.reset();
         if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -83,11 +84,15 @@ private:
     // What a copy's transaction came to, by the parts of main.db its steps
     // read (messenger_read_signal::Part, indexed by PartIndex).
     struct CopyOutcome {
-        bool committed = false;     // the transaction went through, perhaps without some steps
-        bool messagesRead = false;  // ... with its messages' step (or none was planned)
-        bool everyStep = false;     // ... with every step
+        bool committed = false;  // the transaction went through, perhaps without some steps
         std::array<bool, messenger_read_signal::kParts.size()> read{};    // every step of the part went
         std::array<bool, messenger_read_signal::kParts.size()> unread{};  // a step of the part could not read it
+        // Committed with its messages' step (or none was planned).
+        bool MessagesRead() const { return committed && !unread[PartIndex(messenger_read_signal::Part::Messages)]; }
+        // Committed with every step.
+        bool EveryStep() const {
+            return committed && std::none_of(unread.begin(), unread.end(), [](bool each) { return each; });
+        }
     };
     static std::size_t PartIndex(messenger_read_signal::Part part) { return static_cast<std::size_t>(part); }
     // Runs the plan's statements in one transaction: a step that only

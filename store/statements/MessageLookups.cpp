@@ -83,13 +83,6 @@ void SelectMessageMemberNames(int messageId, TextList& out) {
              RowToTextList, &out);
 }
 
-void SelectConversationIdsByMessageRange(int first, int last, IdList& out) {
-    std::wostringstream query = MakeCLocaleStream();
-    query << L"select DISTINCT conv_id from Messages where skype_id >" << first << L" and skype_id <= " << last
-          << L" and isdeleted is null";
-    RunQuery(query.str(), RowToIdList, &out);
-}
-
 std::wstring SelectConversationDisplayNameByMessage(int messageId) {
     std::wstring name;
     RunQuery(WithId(L"select conv.displayname from Messages mess inner join Conversations conv on conv.skype_id = "

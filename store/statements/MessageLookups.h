@@ -35,9 +35,6 @@ std::optional<std::int64_t> SelectHighestMessageRowId();
 // Names of the members of the message's conversation.
 void SelectMessageMemberNames(int messageId, TextList& out);
 
-// Conversations of the messages first < skype_id <= last.
-void SelectConversationIdsByMessageRange(int first, int last, IdList& out);
-
 // "" when none.
 std::wstring SelectConversationDisplayNameByMessage(int messageId);
 std::wstring SelectConversationIdentityByMessage(int messageId);

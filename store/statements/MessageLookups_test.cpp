@@ -81,27 +81,6 @@ TEST_F(MessageLookupsTest, MemberNamesOfTheMessagesConversation) {
     EXPECT_TRUE(none.empty());
 }
 
-TEST_F(MessageLookupsTest, ConversationsOfAnIdRange) {
-    struct Case {
-        int first;
-        int last;
-        IdList expected;
-    };
-    const Case cases[] = {
-        {1058, 2002, {10, 11}},  // 1059, (1060 deleted), 2001, 2002
-        {1059, 1060, {}},        // only the deleted 1060
-        {4000, 4005, {}},        // deleted conversation
-        {3019, 5001, {12, 14}},  // the first is excluded, the last included
-        {2001, 2001, {}},
-    };
-    for (const Case& c : cases) {
-        IdList ids;
-        SelectConversationIdsByMessageRange(c.first, c.last, ids);
-        std::sort(ids.begin(), ids.end());
-        EXPECT_EQ(ids, c.expected) << c.first << ".." << c.last;
-    }
-}
-
 // What a new-message event reads: the visible messages stored above a row
 // id and the ones it names, and the highest row id, deleted rows included.
 TEST_F(MessageLookupsTest, NewMessageRowsAboveARowIdAndByTheirIds) {
