@@ -19,6 +19,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "MirrorWorld.h"
+#include "OneMessageMirror.h"
 #include "RecordedPauses.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
@@ -624,25 +625,6 @@ TEST(HistoryMirror, AMessageCopiedAfterHigherIdsIsAnnouncedOnce) {
     };
     for (const Scenario& scenario : scenarios) RunScenario(scenario);
 }
-
-namespace {
-
-// The standard rows and message 12, and a message table of its own that
-// copies from that main.db.
-struct OneMessageMirror {
-    testsupport::RecordedPauses pauses;
-    MirrorWorld world;
-    CDBTableMessage table;
-    DbConnection mainConnection{world.MainDbPathUtf8()};
-
-    OneMessageMirror() {
-        world.AddStandardRows();
-        world.AddMessage(12, T);
-    }
-    bool Sync() { return table.SincData(mainConnection); }
-};
-
-}  // namespace
 
 // After the database folder moved, the next synchronisation follows it once
 // told to read the settings again.

@@ -12,7 +12,7 @@
 #include "HistoryDb.h"
 #include "MessengerReadSignal.h"
 #include "MirrorWorld.h"
-#include "RecordedPauses.h"
+#include "OneMessageMirror.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
 
@@ -45,19 +45,10 @@ private:
 };
 
 // The account with message 12 and the mirror's message table.
-struct ReadFailureMirror {
-    testsupport::RecordedPauses pauses;
-    MirrorWorld world;
-    CDBTableMessage table;
+struct ReadFailureMirror : OneMessageMirror {
     FakeSpecificEvent events;
-    DbConnection mainConnection{world.MainDbPathUtf8()};
 
-    ReadFailureMirror() {
-        world.AddStandardRows();
-        world.AddMessage(12, T);
-        table.SetSpecificEvent(&events);
-    }
-    bool Sync() { return table.SincData(mainConnection); }
+    ReadFailureMirror() { table.SetSpecificEvent(&events); }
     // Lets go of main.db, so its bytes can be changed.
     void CloseMain() { world.Main().Close(); }
     void OpenMain() { world.Main() = testsupport::MainDb::Open(world.MainDbPath()); }

@@ -101,13 +101,7 @@ protected:
         }
         return nullptr;
     }
-    int Image(HTREEITEM item) const {
-        TVITEMW tv{};
-        tv.mask = TVIF_IMAGE;
-        tv.hItem = item;
-        TreeView_GetItem(Tree(), &tv);
-        return tv.iImage;
-    }
+    int Image(HTREEITEM item) const { return treetest::ItemImage(Tree(), item); }
     // Right-clicks the item and picks `command` (0: none) from the menu
     // shown; answers the "Allow history" item as the menu showed it.
     winui::testing::PopupMenuPicker::Item RightClick(HTREEITEM item, UINT command) {

@@ -86,6 +86,14 @@ UsersWorld::~UsersWorld() { seams::SetClock(nullptr); }
 
 bool UsersWorld::InBerlin() const { return statementstest::IsBerlinTimeZone(); }
 
+int ItemImage(HWND tree, HTREEITEM item) {
+    TVITEMW tv{};
+    tv.mask = TVIF_IMAGE;
+    tv.hItem = item;
+    TreeView_GetItem(tree, &tv);
+    return tv.iImage;
+}
+
 HTREEITEM FindPath(HWND tree, const std::vector<std::wstring>& path) {
     HTREEITEM item = nullptr;
     for (const std::wstring& text : path) {

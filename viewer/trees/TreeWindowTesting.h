@@ -86,5 +86,7 @@ HTREEITEM FindPath(HWND tree, const std::vector<std::wstring>& path);
 std::wstring DescribeTree(HWND tree);
 // The first child (or root) with exactly this text.
 HTREEITEM FindChild(HWND tree, HTREEITEM parent, const std::wstring& text);
+// The image the item shows (its index in the tree's image list).
+int ItemImage(HWND tree, HTREEITEM item);
 
 }  // namespace treetest

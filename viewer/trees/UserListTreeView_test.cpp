@@ -43,13 +43,7 @@ protected:
     }
     HWND Tree() const { return m_tree.Handle(); }
     HTREEITEM Find(const std::vector<std::wstring>& path) const { return treetest::FindPath(Tree(), path); }
-    int Image(HTREEITEM item) const {
-        TVITEMW tv{};
-        tv.mask = TVIF_IMAGE;
-        tv.hItem = item;
-        TreeView_GetItem(Tree(), &tv);
-        return tv.iImage;
-    }
+    int Image(HTREEITEM item) const { return treetest::ItemImage(Tree(), item); }
     // Every item of the tree has its data, and no data outlives its item.
     void ExpectItemMapMatchesTree() const {
         EXPECT_EQ(m_tree.ItemMapSize(), TreeView_GetCount(Tree()));
