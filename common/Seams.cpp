@@ -10,6 +10,7 @@ MessageBoxHandler g_messageBox;
 DebugOutputHandler g_debugOutput;
 ClockHandler g_clock;
 PauseHandler g_pause;
+TickClock g_tickClock;
 
 template <typename T>
 T Copy(const T& handler) {
@@ -45,6 +46,11 @@ void RetryPause(unsigned milliseconds) {
     Sleep(milliseconds);
 }
 
+std::uint64_t TickCount() {
+    if (auto clock = Copy(g_tickClock)) return clock();
+    return GetTickCount64();
+}
+
 void SetMessageBoxHandler(MessageBoxHandler handler) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_messageBox = std::move(handler);
@@ -63,6 +69,11 @@ void SetClock(ClockHandler clock) {
 void SetPauseHandler(PauseHandler handler) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_pause = std::move(handler);
+}
+
+void SetTickClock(TickClock clock) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_tickClock = std::move(clock);
 }
 
 }  // namespace seams

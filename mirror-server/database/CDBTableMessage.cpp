@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CDBCache2.h"
+#include "CopyFailureSignal.h"
 #include "CopyFaults.h"
 #include "DamagedHistoryMark.h"
 #include "DbConnection.h"
@@ -19,6 +20,7 @@
 #include "HistoryRefillSignal.h"
 #include "HistorySalvageHold.h"
 #include "ISpecificEvent.h"
+#include "LackingRows.h"
 #include "MessengerReadSignal.h"
 #include "OnScopeExit.h"
 #include "SalvageGuards.h"
@@ -219,7 +221,10 @@ bool CDBTableMessage::SincData(DbConnection& mainConnection) {
 }
 
 bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
-    if (m_forgetPath.exchange(false)) m_historyPath.clear();
+    if (m_forgetPath.exchange(false)) {
+        m_historyPath.clear();
+        m_lacking.reset();
+    }
     if (!m_historyPath.empty()) return true;
     const std::string path = HistoryDatabasePath(mainDbPath);
     if (path.empty()) {
@@ -235,6 +240,11 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
     m_historyWantsAnotherTry = false;
     if (!UseHistoryPath(mainDbPath)) return false;
+    // A copy that failed for a reason nothing explains waits its delay.
+    if (!m_copyAgain.Due()) {
+        m_historyWantsAnotherTry = true;
+        return false;
+    }
     if (IsKnownDamaged()) {
         // Told only once heard: a plug-in that was not listening (its store
         // closed for a sign-out, then opened on this file again) hears it now.
@@ -307,6 +317,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // Taken at the start, so a request made during this copy is served by the
     // next; put back however this copy ends unless it ran to its end.
     const bool refill = m_refill.exchange(false);
+    // A refill comes with another history file (a fresh one in place of a
+    // damaged file): what lacks in it is looked at anew.
+    if (refill) m_lacking.reset();
     bool refilled = false;
     const OnScopeExit keepRefill([&] {
         if (refill && !refilled) m_refill = true;
@@ -381,14 +394,19 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // A copy that stopped short, or whose messages could not be read,
     // refills when it is tried again; parts that only refresh facts do not
     // hold it.
-    const CopyOutcome outcome = CarryOut(PlanSynchronisation(facts), history, mainDbPath, excluded);
+    const CopyOutcome outcome = CarryOut(PlanSynchronisation(facts), facts, history, mainDbPath, excluded);
     refilled = outcome.MessagesRead() && !history.GaveUpOnBusy() &&
                !history.WriteFailureSeen() && !history.AttachFailureSeen();
     if (refilled && outcome.EveryStep()) m_copiedOnce = true;
     // The copy reads main.db through the same connection: only a history
     // that fails its own check counts as damaged.
-    if (history.DamageSeen() && !HistoryPassesCheck(history)) {
+    if (outcome.historyDamaged || (history.DamageSeen() && !HistoryPassesCheck(history))) {
         GiveUpOnDamagedHistory(history);
+        return false;
+    }
+    if (outcome.unexplained) {
+        NoteUnexplained(history.LastError());
+        unread = true;
         return false;
     }
     if (const auto failure = history.WriteFailureSeen()) {
@@ -398,8 +416,10 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // main.db went, or was held, between reading it and the copy: the
     // history is not at fault, and a change of main.db brings the next copy.
     if (history.AttachFailureSeen()) return false;
-    if (m_writeFailureTold) {
+    m_copyAgain.Reset();
+    if (m_writeFailureTold || m_copyFailureTold) {
         m_writeFailureTold = false;  // a later failure is news again
+        m_copyFailureTold = false;
         history_damage_signal::RaiseWrittenAgain();  // the box that told it closes
     }
     // Told once per part, and again only after a copy read it since.
@@ -420,81 +440,151 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     return true;
 }
 
-CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, DbConnection& history,
-                                                       const std::string& mainDbPath,
+bool CDBTableMessage::KnowLacking(DbConnection& history) {
+    if (m_lacking) return true;
+    const std::string senderIndex = history_sql::kSenderIndex;
+    const bool indexed = QueryNumber(history, "select count(*) from sqlite_master where type = 'index' and name = '" +
+                                                  senderIndex + "'")
+                             .value_or(0) > 0;
+    DbRows rows;
+    if (history.Execute(history_sql::AllLacking(indexed), RowsCollector, &rows) != SQLITE_OK) return false;
+    m_lacking = ReadLacking(rows);
+    return m_lacking.has_value();
+}
+
+CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, const SyncFacts& facts,
+                                                       DbConnection& history, const std::string& mainDbPath,
                                                        const std::vector<std::string>& excluded) {
     using messenger_read_signal::Part;
     // One transaction under one attachment of main.db: under Wine each
     // attachment costs about as much as a small copy, and each statement
     // outside a transaction takes and drops the files' locks and writes its
-    // own journal. The messages go in one step with their authors and their
-    // conversations' rows and members; each statement that only refreshes
-    // facts is a step of its own, which a part of main.db it cannot read
-    // (a damaged page) undoes alone, so it holds back no message. Any other
-    // failure rolls the whole copy back (a busy one has it run again from
-    // the start), so nothing is written twice, and a conversation the user
-    // clears meanwhile is cleared before the copy or after it. The
-    // statements that find nothing to do cost a few index reads.
-    std::vector<DbConnection::Step> steps;
-    std::vector<Part> parts;
-    const auto add = [&](Part part, std::string statements, std::string* rows = nullptr) {
-        steps.push_back({std::move(statements), rows ? ScalarCollector : nullptr, rows});
-        parts.push_back(part);
-    };
-    add(Part::Contacts, history_sql::AuthorisationRefresh());
-    if (plan.phoneContactNames) add(Part::Contacts, history_sql::PhoneContactNames());
-    if (plan.contacts) add(Part::Contacts, history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest));
-    if (plan.missingContacts) add(Part::Contacts, history_sql::MissingContacts());
-    std::string waiting;
-    if (plan.messages) {
-        std::string messages =
-            history_sql::NewMessages(m_keyColumn, plan.messages->since, plan.messages->aboveId, excluded);
-        if (plan.conversationsOfMessagesAbove) {
-            messages += " " + history_sql::AuthorsOfMessagesAbove(*plan.conversationsOfMessagesAbove) + " " +
-                        history_sql::ConversationsOfMessagesAbove(*plan.conversationsOfMessagesAbove);
-        }
-        // Read in the copy's transaction, so from main.db as the copy read
-        // it: a message written since has an id above every copied one.
-        if (plan.waitingFromSecond) {
-            messages += " " + history_sql::MessagesWithoutConversation(m_keyColumn, plan.messages->since,
-                                                                       plan.messages->aboveId,
-                                                                       *plan.waitingFromSecond);
-        }
-        add(Part::Messages, copy_faults::Statement(copy_faults::Read::CopiedMessages, std::move(messages)), &waiting);
-    }
-    if (plan.conversations) {
-        add(Part::Conversations,
-            history_sql::NewConversations(plan.conversations->lowest, plan.conversations->highest));
-    }
-    if (plan.participants) {
-        add(Part::Members,
-            copy_faults::Statement(copy_faults::Read::NewParticipants,
-                                   history_sql::NewParticipants(plan.participants->lowest,
-                                                                plan.participants->highest)));
-    }
-    if (plan.missingConversations) add(Part::Conversations, history_sql::MissingConversations());
-
+    // own journal. Each statement is a step of its own, which a part of
+    // main.db it cannot read (a damaged page) undoes alone, so it holds back
+    // no message: rows of main.db found unreadable are left out of every
+    // step from then on, and a step whose damage no row explains is left out
+    // for a while. Any other failure rolls the whole copy back (a busy one
+    // has it run again from the start), so nothing is written twice, and a
+    // conversation the user clears meanwhile is cleared before the copy or
+    // after it. The statements that find nothing to do cost a few index
+    // reads.
     CopyOutcome outcome;
+    if (!KnowLacking(history)) return outcome;
+    const UnreadableMainDb::Reread reread = m_unreadable.ReadAgainIfDue(mainDbPath);
+    const CopyExtras extras{*m_lacking, facts.historyConversationsMax.value_or(0) > 0, reread.contacts,
+                            reread.conversations};
+    const std::vector<CopyStep> skipped = m_unreadable.Skipped();
+    std::vector<std::string> texts;
+    std::vector<CopyStep> kinds;
+    std::vector<DbConnection::Step> steps;
+    std::string waiting;
+    DbRows lackingRows;
+    const auto make = [&] {
+        MakeCopySteps(plan, extras, m_keyColumn, facts.contactsMax.value_or(0), excluded, m_unreadable.Rows(),
+                      skipped, texts, kinds);
+        steps.clear();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            if (kinds[i] == CopyStep::Messages) {
+                steps.push_back({std::move(texts[i]), ScalarCollector, &waiting});
+            } else if (kinds[i] == CopyStep::StillLacking) {
+                steps.push_back({std::move(texts[i]), RowsCollector, &lackingRows});
+            } else {
+                steps.push_back({std::move(texts[i])});
+            }
+        }
+    };
+    make();
+    // Looked into with the attempt undone and main.db detached.
+    const auto explain = [&](std::size_t index, int) {
+        using Verdict = DbConnection::StepVerdict;
+        switch (m_unreadable.Explain(kinds[index], history, mainDbPath)) {
+            case UnreadableMainDb::Cause::MainDbRows:
+                make();  // the same steps, staying off the rows found
+                return Verdict::RunAgain;
+            case UnreadableMainDb::Cause::MainDb:
+                return Verdict::LeaveOut;
+            case UnreadableMainDb::Cause::History:
+                outcome.historyDamaged = true;
+                return Verdict::Stop;
+            case UnreadableMainDb::Cause::Unexplained:
+                outcome.unexplained = true;
+                return Verdict::Stop;
+        }
+        return Verdict::Stop;
+    };
     std::vector<int> codes;
-    if (history.ExecuteAttachedSteps(mainDbPath, history_sql::kMainDbAlias, steps, codes) != SQLITE_OK)
+    if (history.ExecuteAttachedSteps(mainDbPath, history_sql::kMainDbAlias, steps, codes, explain) != SQLITE_OK)
         return outcome;
     outcome.committed = true;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        auto& seen = codes[i] == SQLITE_OK ? outcome.read : outcome.unread;
-        seen[PartIndex(parts[i])] = true;
+    bool messagesPlanned = false;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        if (codes[i] == SQLITE_OK) {
+            m_unreadable.WentIn(kinds[i]);
+        } else {
+            m_unreadable.LeftOut(kinds[i]);
+        }
+        messagesPlanned = messagesPlanned || kinds[i] == CopyStep::Messages;
+        if (const auto part = StepRow(kinds[i]).part) outcome.read[PartIndex(*part)] = true;
     }
-    // A part read by one step and not by another is not mended.
-    for (std::size_t i = 0; i < outcome.read.size(); ++i) outcome.read[i] = outcome.read[i] && !outcome.unread[i];
+    for (const CopyStep step : skipped)
+        if (const auto part = StepRow(step).part) outcome.read[PartIndex(*part)] = true;
+    // A part is read again once no step of it is left out and none of its
+    // rows is known unreadable.
+    for (const Part part : messenger_read_signal::kParts) {
+        outcome.unread[PartIndex(part)] = m_unreadable.Unreadable(part);
+        outcome.read[PartIndex(part)] = outcome.read[PartIndex(part)] && !outcome.unread[PartIndex(part)];
+    }
     // The messages' part read: main.db's messages can be read again, also
     // when this copy had none to bring.
     outcome.read[PartIndex(Part::Messages)] = outcome.MessagesRead();
-    if (plan.messages && plan.waitingFromSecond && outcome.MessagesRead()) {
+    if (messagesPlanned && plan.waitingFromSecond && outcome.MessagesRead()) {
         // NULL reads as 0: messenger ids are positive.
         m_waitingMessageId.reset();
         if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
     }
-    if (plan.participants && !outcome.unread[PartIndex(Part::Members)]) m_participantsCopied = plan.participants->highest;
+    const auto wentIn = [&](CopyStep step) {
+        const auto at = std::find(kinds.begin(), kinds.end(), step);
+        return at != kinds.end() && codes[static_cast<std::size_t>(at - kinds.begin())] == SQLITE_OK;
+    };
+    if (plan.participants && wentIn(CopyStep::NewParticipants)) m_participantsCopied = plan.participants->highest;
+    NoteLacking(lackingRows, plan, kinds, codes, skipped);
     return outcome;
+}
+
+void CDBTableMessage::NoteLacking(const DbRows& rows, const SyncPlan& plan, const std::vector<CopyStep>& steps,
+                                  const std::vector<int>& codes, const std::vector<CopyStep>& skipped) {
+    const auto wentIn = [&](CopyStep step) {
+        const auto at = std::find(steps.begin(), steps.end(), step);
+        return at != steps.end() && codes[static_cast<std::size_t>(at - steps.begin())] == SQLITE_OK;
+    };
+    const history_sql::Lacking before = *m_lacking;
+    std::optional<history_sql::Lacking> after = wentIn(CopyStep::StillLacking) ? ReadLacking(rows) : std::nullopt;
+    if (!after) return;
+    // Fewer rows than the mark: another file (a fresh history) is there now,
+    // which is looked at whole by the next copy.
+    if (after->rowMark < before.rowMark) {
+        m_lacking.reset();
+        return;
+    }
+    // Members that did not come are asked for again until they do.
+    if (!wentIn(CopyStep::LackingMembers)) {
+        after->membersFromRow = std::min(before.membersFromRow.value_or(before.rowMark), before.rowMark);
+        after->membersOf = before.membersOf;
+        after->membersOf.insert(after->membersOf.end(), before.conversations.begin(), before.conversations.end());
+        after->membersIn = before.membersIn;
+    }
+    const bool membersSkipped =
+        std::find(skipped.begin(), skipped.end(), CopyStep::NewConversationMembers) != skipped.end();
+    if (plan.conversations && (membersSkipped || !wentIn(CopyStep::NewConversationMembers)))
+        after->membersIn.emplace_back(plan.conversations->lowest, plan.conversations->highest);
+    m_lacking = std::move(after);
+}
+
+void CDBTableMessage::NoteUnexplained(const std::string& error) {
+    DebugTrace("The copy failed and neither file's check finds damage: %s\n", error.c_str());
+    m_copyAgain.Failed();
+    // Told only once heard, until a copy goes through.
+    if (!m_copyFailureTold) m_copyFailureTold = copy_failure_signal::Raise(DecodeUtf8(error));
 }
 
 void CDBTableMessage::NoteUnread(messenger_read_signal::Part part, const std::string& mainDbPath) {
@@ -546,6 +636,7 @@ bool CDBTableMessage::IsKnownDamaged() {
 void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
     DebugTrace("The history database %s is damaged: nothing more is copied into it\n", m_historyPath.c_str());
     history.Close();  // the plug-in renames the file, which an open handle would stop
+    m_lacking.reset();
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
     m_damageTold = history_damage_signal::Raise();

@@ -8,10 +8,13 @@
 #include <string>
 
 #include "CDBTable.h"
+#include "CopySteps.h"
 #include "FileIdentity.h"
+#include "GrowingDelay.h"
 #include "HistoryDamageSignal.h"
 #include "MessengerReadSignal.h"
 #include "SyncPlan.h"
+#include "UnreadableMainDb.h"
 
 class ISpecificEvent;
 
@@ -71,6 +74,11 @@ public:
     // before the first.
     long LastCopiedId() const;
 
+    // A copy that failed for a reason neither file's check explains is tried
+    // again after this, then twice as long each time, up to the longest.
+    static constexpr std::uint64_t kCopyAgainFirstDelay = 10 * 1000;
+    static constexpr std::uint64_t kCopyAgainLongestDelay = 20 * 60 * 1000;
+
 private:
     // Reads what both databases hold, plans the copy (PlanSynchronisation),
     // then carries the plan out.
@@ -86,7 +94,9 @@ private:
     struct CopyOutcome {
         bool committed = false;  // the transaction went through, perhaps without some steps
         std::array<bool, messenger_read_signal::kParts.size()> read{};    // every step of the part went
-        std::array<bool, messenger_read_signal::kParts.size()> unread{};  // a step of the part could not read it
+        std::array<bool, messenger_read_signal::kParts.size()> unread{};  // the part could not be read
+        bool historyDamaged = false;  // a step met damage that the history's own check finds
+        bool unexplained = false;     // a step met damage that neither file's check finds
         // Committed with its messages' step (or none was planned).
         bool MessagesRead() const { return committed && !unread[PartIndex(messenger_read_signal::Part::Messages)]; }
         // Committed with every step.
@@ -95,10 +105,21 @@ private:
         }
     };
     static std::size_t PartIndex(messenger_read_signal::Part part) { return static_cast<std::size_t>(part); }
-    // Runs the plan's statements in one transaction: a step that only
-    // refreshes facts and cannot read main.db is left out alone.
-    CopyOutcome CarryOut(const SyncPlan& plan, DbConnection& history, const std::string& mainDbPath,
-                         const std::vector<std::string>& excluded);
+    // Runs the plan's statements in one transaction: a step that cannot
+    // read main.db is left out alone, or run again without the rows of
+    // main.db found unreadable.
+    CopyOutcome CarryOut(const SyncPlan& plan, const SyncFacts& facts, DbConnection& history,
+                         const std::string& mainDbPath, const std::vector<std::string>& excluded);
+    // What the mirror knows of the history's messages that lack their
+    // author's or conversation's row; read once per history file.
+    bool KnowLacking(DbConnection& history);
+    // After a committed copy: what it found still lacking, and the members
+    // still to come where their steps did not go in.
+    void NoteLacking(const DbRows& rows, const SyncPlan& plan, const std::vector<CopyStep>& steps,
+                     const std::vector<int>& codes, const std::vector<CopyStep>& skipped);
+    // A copy failed for a reason neither file's check explains: told once as
+    // what it is, and tried again after a growing delay.
+    void NoteUnexplained(const std::string& error);
     // A part of main.db could not be read: the plug-in hears it, unless it
     // heard it since a copy last read that part.
     void NoteUnread(messenger_read_signal::Part part, const std::string& mainDbPath);
@@ -141,5 +162,13 @@ private:
     bool m_copiedOnce = false;  // a copy ran all its statements
     ISpecificEvent* m_events = nullptr;
     std::optional<FileIdentity> m_damagedHistory;
+    // main.db's parts known unreadable, so no copy reads them again and again.
+    UnreadableMainDb m_unreadable;
+    // The history's messages lacking their author's or conversation's row;
+    // nothing until looked at in this history file.
+    std::optional<history_sql::Lacking> m_lacking;
+    // After a copy failure that neither file's check explains.
+    GrowingDelay m_copyAgain{kCopyAgainFirstDelay, kCopyAgainLongestDelay};
+    bool m_copyFailureTold = false;
     bool m_damageTold = false;  // someone heard that m_damagedHistory is damaged
 };

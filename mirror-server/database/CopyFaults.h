@@ -17,6 +17,9 @@ enum class Read {
 
 // The next run of `read` fails.
 void FailOnce(Read read);
+// Whether a failure of `read` was still due (the read did not run since);
+// it is not any more.
+bool TakeBack(Read read);
 // The statement to run for `read`: `sql` itself, or, when a failure is due,
 // a statement that fails (and the failure is used up).
 std::string Statement(Read read, std::string sql);

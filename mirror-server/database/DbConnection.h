@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -118,18 +119,29 @@ public:
         void* data = nullptr;
     };
 
+    // What becomes of a step that found a file damaged, decided once the
+    // attempt was undone and the other file detached, so no lock of the
+    // transaction is held while it is looked into.
+    enum class StepVerdict {
+        LeaveOut,  // the other file's damage: run again without the step
+        RunAgain,  // the steps were changed to stay off what cannot be read
+        Stop,      // this file's damage, or nothing explains it: give up
+    };
+    using StepFailureExplainer = std::function<StepVerdict(std::size_t step, int code)>;
+
     // Runs the steps in order in one transaction, with the file at otherPath
     // attached as `alias` once for them all (as ExecuteAttached). A step that
     // fails only for want of reading (neither busy, nor unable to write, nor
-    // refused by a constraint, nor finding this connection's own file
-    // damaged) is left out: the transaction is undone and run again at once
-    // without it, the other file attached afresh. Any other failure undoes
+    // refused by a constraint, nor finding a file damaged) is left out: the
+    // transaction is undone and run again at once without it, the other file
+    // attached afresh. A step that finds a file damaged is handed to
+    // `explain` (none: it fails the whole run). Any other failure undoes
     // every step, as a failed attempt of ExecuteAttached does, and a busy
     // database is tried again whole. Returns SQLite's code of the last
     // attempt; stepCodes gets each step's code (SQLITE_OK where it went
     // through, the failure of a step left out).
     int ExecuteAttachedSteps(const std::string& otherPath, const std::string& alias, const std::vector<Step>& steps,
-                             std::vector<int>& stepCodes);
+                             std::vector<int>& stepCodes, const StepFailureExplainer& explain = {});
 
     // Runs one statement with its parameters bound in order (?1, ?2, ...)
     // and, when rows is given, collects its rows as texts. A busy or locked
@@ -142,14 +154,14 @@ private:
     // through.
     int ExecuteScript(const std::string& attach, const std::string& statement, sqlite3_callback callback, void* data,
                       const std::string& cleanup);
+    // How one step of ExecuteAttachedSteps failed.
+    enum class StepFailure { None, Alone, Damage, Whole };
     // One attempt of ExecuteAttachedSteps's transaction, the other file
-    // attached, without the steps that failed alone before (their code in
-    // stepCodes). A step that fails alone now ends it too: it gets its code
-    // and failedAlone is set.
-    int RunSteps(const std::vector<Step>& steps, std::vector<int>& stepCodes, bool& failedAlone);
-    // Whether a step's failure leaves the other steps of its transaction
-    // sound: see ExecuteAttachedSteps.
-    bool FailsAlone(int code, int extendedCode);
+    // attached, without the steps that were left out before (their code in
+    // stepCodes). The first step that fails ends it: its index and how it
+    // failed come back.
+    int RunSteps(const std::vector<Step>& steps, std::vector<int>& stepCodes, std::size_t& failedStep,
+                 StepFailure& failure);
     void TakeError(char*& message);
     void RunCleanup(const std::string& cleanup);
     // Notes a statement's result: whether it failed busy, whether it found

@@ -14,7 +14,8 @@ int Exec(sqlite3* db, const std::string& sql, sqlite3_callback callback = nullpt
 }  // namespace
 
 int DbConnection::ExecuteAttachedSteps(const std::string& otherPath, const std::string& alias,
-                                       const std::vector<Step>& steps, std::vector<int>& stepCodes) {
+                                       const std::vector<Step>& steps, std::vector<int>& stepCodes,
+                                       const StepFailureExplainer& explain) {
     stepCodes.assign(steps.size(), SQLITE_OK);
     if (!m_db) {
         DebugTrace("\nExecute ERROR not connected.\n");
@@ -28,26 +29,37 @@ int DbConnection::ExecuteAttachedSteps(const std::string& otherPath, const std::
         char* message = nullptr;
         int result = Exec(m_db, attach, nullptr, nullptr, &message);
         const bool attached = result == SQLITE_OK;
-        bool failedAlone = false;
+        std::size_t failedStep = 0;
+        StepFailure failure = StepFailure::None;
         if (attached) {
-            result = RunSteps(steps, stepCodes, failedAlone);
+            result = RunSteps(steps, stepCodes, failedStep, failure);
         } else {
             // The other file's trouble: busy or not, never this file's.
             m_lastFailureBusy = IsBusyCode(result);
             TakeError(message);
         }
         // Attached afresh for the next attempt: once SQLite met a damaged
-        // page of the other file, it may fail every later read of it while
-        // the file stays attached.
+        // page of the other file, it fails every later write of the
+        // transaction.
         if (attached) RunCleanup(detach);
         if (result == SQLITE_OK) {
             m_lastError.clear();
             return result;
         }
         DebugTrace("Attempt %d: %s\n", attempt, m_lastError.c_str());
+        if (failure == StepFailure::Damage && explain) {
+            const std::string error = m_lastError;
+            const StepVerdict verdict = explain(failedStep, result);
+            m_lastError = error;
+            if (verdict == StepVerdict::RunAgain) continue;
+            if (verdict == StepVerdict::LeaveOut) failure = StepFailure::Alone;
+        }
         // Run again at once without the step that failed alone: each such
         // attempt leaves out one more, so they come to an end.
-        if (failedAlone) continue;
+        if (failure == StepFailure::Alone) {
+            stepCodes[failedStep] = result;
+            continue;
+        }
         if (!PauseBeforeRetry(IsBusyCode(result), pauses)) {
             m_attachFailureSeen = m_attachFailureSeen || !attached;
             return result;
@@ -55,19 +67,26 @@ int DbConnection::ExecuteAttachedSteps(const std::string& otherPath, const std::
     }
 }
 
-int DbConnection::RunSteps(const std::vector<Step>& steps, std::vector<int>& stepCodes, bool& failedAlone) {
+int DbConnection::RunSteps(const std::vector<Step>& steps, std::vector<int>& stepCodes, std::size_t& failedStep,
+                           StepFailure& failure) {
     char* message = nullptr;
     int result = Exec(m_db, "begin;", nullptr, nullptr, &message);
     NoteResult(result);
     for (std::size_t i = 0; result == SQLITE_OK && i < steps.size(); ++i) {
-        if (stepCodes[i] != SQLITE_OK) continue;  // it failed alone in an earlier attempt
+        if (stepCodes[i] != SQLITE_OK) continue;  // left out in an earlier attempt
         result = Exec(m_db, steps[i].statements, steps[i].callback, steps[i].data, &message);
         if (result == SQLITE_OK) continue;
         const int extended = sqlite3_extended_errcode(m_db);
-        NoteResult(result);
-        if (FailsAlone(result, extended)) {
-            stepCodes[i] = result;
-            failedAlone = true;
+        failedStep = i;
+        // Busy, not writable, or refused by the history's own rules: the
+        // history's trouble, not a part of the other file that cannot be
+        // read. Damage may be either file's: looked into outside the
+        // transaction. Any other failure is the other file's.
+        if (IsBusyCode(result) || WriteFailureOf(extended) || (result & 0xFF) == SQLITE_CONSTRAINT) {
+            failure = StepFailure::Whole;
+            NoteResult(result);
+        } else {
+            failure = IsDamagedFileCode(result) ? StepFailure::Damage : StepFailure::Alone;
         }
     }
     if (result == SQLITE_OK) {
@@ -81,16 +100,4 @@ int DbConnection::RunSteps(const std::vector<Step>& steps, std::vector<int>& ste
         if (!sqlite3_get_autocommit(m_db)) Exec(m_db, "rollback");
     }
     return result;
-}
-
-bool DbConnection::FailsAlone(int code, int extendedCode) {
-    // Busy, not writable, or refused by the history's own rules: the
-    // history's trouble, not a part of the other file that cannot be read.
-    if (IsBusyCode(code) || WriteFailureOf(extendedCode) || (code & 0xFF) == SQLITE_CONSTRAINT) return false;
-    if (!IsDamagedFileCode(code)) return true;
-    // The step read both files: only when this connection's own file passes
-    // its check was the damage the other file's.
-    std::string verdict;
-    Exec(m_db, "pragma main.quick_check", ScalarCollector, &verdict);
-    return verdict == "ok";
 }

@@ -281,8 +281,9 @@ TEST(HistoryMirror, Scenarios) {
                  [](Mirror& run) { run.world.HistorySql(L"insert into Users (skype_id, name) values ('2 or 1=1', 'odd')"); }})},
          {true}, {11, 12}, {},
          [](Mirror& run) {
+             // Bob's message brings his user by his id, which no text matched.
              EXPECT_EQ(History(run, L"select group_concat(skype_id, ' ') from (select skype_id from Users order by rowid)"),
-                       L"2 or 1=1 3 4");
+                       L"2 or 1=1 3 4 2");
          }},
         {"Path without a trailing backslash joins the file name to it",
          WithSetting(MirrorWorld::DbSetting::FolderWithoutBackslash), {ThreeMessages}, {true}, {11, 12}, {}},

@@ -13,8 +13,10 @@
 #include "MessengerReadSignal.h"
 #include "MirrorWorld.h"
 #include "OneMessageMirror.h"
+#include "SeamFakes.h"
 #include "TempDir.h"
 #include "UniqueHandle.h"
+#include "UnreadableMainDb.h"
 
 using Ids = std::vector<std::int64_t>;
 using Calls = std::vector<FakeSpecificEvent::Call>;
@@ -112,6 +114,7 @@ TEST(MirrorReadFailures, APartOfMainDbThatCannotBeReadIsToldOnceAndHoldsBackNoMe
     };
     for (const UnreadCase& c : cases) {
         SCOPED_TRACE(c.name);
+        testsupport::HandTicks ticks;
         const UnreadWords words;
         ReadFailureMirror run;
         c.before(run);
@@ -133,8 +136,13 @@ TEST(MirrorReadFailures, APartOfMainDbThatCannotBeReadIsToldOnceAndHoldsBackNoMe
         if (c.fault) copy_faults::FailOnce(*c.fault);  // the damage lasts
         EXPECT_EQ(run.Sync(), c.messagesCopied);
         EXPECT_EQ(words.Heard(), Parts{}) << "told twice";
+        // What is known unreadable is not read again by every copy.
+        if (c.fault) {
+            EXPECT_TRUE(copy_faults::TakeBack(*c.fault)) << "the step left out ran again at once";
+        }
 
         testsupport::WriteFileBytes(run.world.MainDbPath(), sound);
+        ticks.Advance(UnreadableMainDb::kFirstDelay);  // read again once its delay has passed
         EXPECT_TRUE(run.Sync());
         EXPECT_FALSE(run.table.WantsAnotherTry());
         EXPECT_EQ(words.Heard(), Parts{});

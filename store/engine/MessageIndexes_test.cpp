@@ -42,10 +42,12 @@ TEST(MessageIndexes, MadeOnEveryOpenWithoutChangingTheVersion) {
             EXPECT_EQ(IndexColumns(database, L"messages_conv_skype_id"), L"conv_id,skype_id") << c.what << open;
             EXPECT_EQ(IndexColumns(database, L"messages_conv_timestamp"), L"conv_id,skype_timestamp")
                 << c.what << open;
+            EXPECT_EQ(IndexColumns(database, L"messages_sender_id"), L"sender_id") << c.what << open;
             EXPECT_EQ(QueryHistoryValue(database, L"select max(dbversion) from info"), L"18") << c.what << open;
             EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from Messages"), L"2") << c.what << open;
-            EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name like 'messages_conv_%'"),
-                      L"2")
+            EXPECT_EQ(QueryHistoryValue(database, L"select count(*) from sqlite_master where name in ('messages_conv_skype_id', "
+                                                  L"'messages_conv_timestamp', 'messages_sender_id')"),
+                      L"3")
                 << c.what << open;
         }
         EXPECT_TRUE(boxes.Calls().empty()) << c.what;

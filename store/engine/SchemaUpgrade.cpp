@@ -142,19 +142,20 @@ void Upgrade(const std::wstring& folder, Splash splash) {
 }
 
 void MakeMessageIndexes(const std::wstring& folder, Splash splash) {
+    std::wstring names;
+    for (const wchar_t* name : MessageIndexNames) names += (names.empty() ? L"'" : L", '") + std::wstring(name) + L"'";
     int present = 0;
-    RunQuery(L"select count(*) from sqlite_master where type = 'index' and name in "
-             L"('messages_conv_skype_id', 'messages_conv_timestamp')",
-             RowToInt, &present);
+    RunQuery(L"select count(*) from sqlite_master where type = 'index' and name in (" + names + L")", RowToInt,
+             &present);
     auto create = [] {
-        // One commit for both: each commit waits for the disk, and a fresh
+        // One commit for all: each commit waits for the disk, and a fresh
         // history is made on the thread that met the damage.
         DbLock lock;
         UpgradeTransaction transaction;
         for (const wchar_t* statement : MessageIndexStatements) RunQuery(statement, nullptr, nullptr);
         transaction.Commit();
     };
-    // Both there (every open but the first): no write, no splash.
+    // All there (every open but the first): no write, no splash.
     if (present == static_cast<int>(MessageIndexStatements.size())) return;
     RunBehind(splash, folder, create);
 }

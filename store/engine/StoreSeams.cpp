@@ -16,7 +16,6 @@ SalvageObserver g_salvageObserver;
 SalvageTableObserver g_salvageTableObserver;
 SalvageStopObserver g_salvageStopObserver;
 SetAsideStepObserver g_setAsideStepObserver;
-TickClock g_tickClock;
 
 // Observers are called on a copy taken under the lock, with the lock left,
 // so an observer may replace observers or run statements itself.
@@ -89,11 +88,5 @@ void ObserveSetAsideStep(SetAsideStep step) {
 
 void SetSetAsideStepObserver(SetAsideStepObserver observer) { Replace(g_setAsideStepObserver, std::move(observer)); }
 
-std::uint64_t TickCount() {
-    if (TickClock clock = CopyOf(g_tickClock)) return clock();
-    return GetTickCount64();
-}
-
-void SetTickClock(TickClock clock) { Replace(g_tickClock, std::move(clock)); }
 
 }  // namespace seams

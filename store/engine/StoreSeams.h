@@ -79,10 +79,5 @@ using SetAsideStepObserver = std::function<void(SetAsideStep step)>;
 void ObserveSetAsideStep(SetAsideStep step);
 void SetSetAsideStepObserver(SetAsideStepObserver observer);
 
-// Milliseconds on a clock that never goes back (GetTickCount64), or the
-// installed one: for waits that a clock set back must not lengthen.
-using TickClock = std::function<std::uint64_t()>;
-std::uint64_t TickCount();
-void SetTickClock(TickClock clock);
 
 }  // namespace seams

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 
+#include "GrowingDelay.h"
+
 // When a take-over that failed (HistorySetAside.h) is tried again: the
 // mirror asks on each copy it is held from (every new message, at least
 // every 30 s), but a failure that lasts (a read-only folder, a full disk,
@@ -26,13 +28,8 @@ public:
     void Ended(const std::wstring& kept);
 
 private:
-    struct Failures {
-        int count = 0;
-        std::uint64_t failedAt = 0;
-        std::uint64_t delay = 0;
-    };
     mutable std::mutex m_lock;
-    std::map<std::wstring, Failures> m_failed;
+    std::map<std::wstring, GrowingDelay> m_failed;
 };
 
 // The store's one schedule.

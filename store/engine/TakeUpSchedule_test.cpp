@@ -6,28 +6,11 @@
 #include <string>
 
 #include "SeamFakes.h"
-#include "StoreSeams.h"
 
 namespace {
 
 constexpr std::uint64_t kSecond = 1000;
 const std::wstring kKept = L"C:\\history\\tovralin.damaged.db";
-
-// The store's clock that does not go back, moved by hand.
-class HandTicks {
-public:
-    HandTicks() {
-        seams::SetTickClock([this] { return m_now; });
-    }
-    ~HandTicks() { seams::SetTickClock({}); }
-    HandTicks(const HandTicks&) = delete;
-    HandTicks& operator=(const HandTicks&) = delete;
-    void Advance(std::uint64_t milliseconds) { m_now += milliseconds; }
-
-private:
-    // Far from zero, like a machine that has run for days.
-    std::uint64_t m_now = 5'000'000'000;
-};
 
 // Each failure waits twice as long as the one before, from a minute up to
 // twenty: due not a second before, and at once when the time has come.
@@ -38,7 +21,7 @@ TEST(TakeUpSchedule, WaitsTwiceAsLongAfterEachFailureUpToTheLongestDelay) {
     } cases[] = {{1, 60}, {2, 120}, {3, 240}, {4, 480}, {5, 960}, {6, 1200}, {7, 1200}, {40, 1200}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.failures) + " failures");
-        HandTicks ticks;
+        testsupport::HandTicks ticks;
         TakeUpSchedule schedule;
         EXPECT_TRUE(schedule.Due(kKept));
         for (int i = 0; i < c.failures; ++i) schedule.Failed(kKept);
@@ -71,7 +54,7 @@ TEST(TakeUpSchedule, FollowsNoChangeOfTheTimeOfDay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HandTicks ticks;
+        testsupport::HandTicks ticks;
         testsupport::FixedClock timeOfDay(1'700'000'000);
         TakeUpSchedule schedule;
         for (int i = 0; i < c.failures; ++i) schedule.Failed(kKept);

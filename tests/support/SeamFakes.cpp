@@ -54,4 +54,12 @@ void FixedClock::Set(std::int64_t unixTime) {
     m_state->now = unixTime;
 }
 
+HandTicks::HandTicks() {
+    seams::SetTickClock([now = m_now] { return now->load(); });
+}
+
+HandTicks::~HandTicks() { seams::SetTickClock({}); }
+
+void HandTicks::Advance(std::uint64_t milliseconds) { *m_now += milliseconds; }
+
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,20 @@ private:
         std::int64_t now;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+// The clock that does not go back (seams::TickCount), moved by hand.
+class HandTicks {
+public:
+    HandTicks();
+    ~HandTicks();
+    HandTicks(const HandTicks&) = delete;
+    HandTicks& operator=(const HandTicks&) = delete;
+    void Advance(std::uint64_t milliseconds);
+
+private:
+    // Far from zero, like a machine that has run for days.
+    std::shared_ptr<std::atomic<std::uint64_t>> m_now = std::make_shared<std::atomic<std::uint64_t>>(5'000'000'000);
 };
 
 }  // namespace testsupport

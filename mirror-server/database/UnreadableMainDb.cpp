@@ -1,0 +1,121 @@
+#include "UnreadableMainDb.h"
+
+#include <algorithm>
+
+#include "DebugTrace.h"
+#include "MainDbProbe.h"
+
+namespace {
+
+bool ReadById(MainTable table) { return table == MainTable::Contacts || table == MainTable::Conversations; }
+
+std::string Check(DbConnection& connection, const std::string& pragma) {
+    std::string verdict;
+    if (connection.Execute(pragma, ScalarCollector, &verdict) != SQLITE_OK) return {};
+    return verdict;
+}
+
+}  // namespace
+
+std::vector<CopyStep> UnreadableMainDb::Skipped() const {
+    std::vector<CopyStep> skipped;
+    for (const auto& [step, delay] : m_leftOut)
+        if (!delay.Due()) skipped.push_back(step);
+    return skipped;
+}
+
+UnreadableIds& UnreadableMainDb::RowsOf(MainTable table) {
+    return table == MainTable::Contacts ? m_rows.contacts : m_rows.conversations;
+}
+
+UnreadableMainDb::Reread UnreadableMainDb::ReadAgainIfDue(const std::string& mainDbPath) {
+    Reread reread;
+    if (m_rows.contacts.Empty() && m_rows.conversations.Empty()) return reread;
+    if (!m_rowsAgain.Due()) return reread;
+    DbConnection mainDb(mainDbPath);
+    if (FAILED(mainDb.Connect(DbConnection::kOpenReadOnly))) return reread;
+    bool allRead = true;
+    for (const MainTable table : {MainTable::Contacts, MainTable::Conversations}) {
+        UnreadableIds& known = RowsOf(table);
+        UnreadableIds still;
+        for (const UnreadableIds::Span& span : known.Spans()) {
+            const auto found = main_db_probe::FindUnreadableRows(mainDb, table, span.first - 1, span.last);
+            if (!found) return reread;  // busy: looked at again next time
+            // Read again between and around what stays unreadable.
+            std::int64_t from = span.first - 1;
+            for (const UnreadableIds::Span& left : *found) {
+                still.Add(left);
+                if (left.first - 1 > from)
+                    (table == MainTable::Contacts ? reread.contacts : reread.conversations).emplace_back(from, left.first - 1);
+                from = left.last;
+            }
+            if (span.last > from)
+                (table == MainTable::Contacts ? reread.contacts : reread.conversations).emplace_back(from, span.last);
+        }
+        allRead = allRead && still.Empty();
+        known = std::move(still);
+    }
+    if (allRead) {
+        m_rowsAgain.Reset();
+    } else {
+        m_rowsAgain.Failed();
+    }
+    return reread;
+}
+
+bool UnreadableMainDb::FindRows(MainTable table, DbConnection& mainDb) {
+    const auto highest = main_db_probe::HighestId(mainDb, table);
+    if (!highest) return false;
+    const auto found = main_db_probe::FindUnreadableRows(mainDb, table, 0, *highest);
+    if (!found) return false;
+    UnreadableIds& known = RowsOf(table);
+    const std::vector<UnreadableIds::Span> before = known.Spans();
+    for (const UnreadableIds::Span& span : *found) known.Add(span);
+    if (known.Spans() == before) return false;
+    DebugTrace("Rows of main.db's %s cannot be read: the copy stays off them\n", MainTableName(table));
+    // Read again from the first delay on.
+    m_rowsAgain.Reset();
+    m_rowsAgain.Failed();
+    return true;
+}
+
+UnreadableMainDb::Cause UnreadableMainDb::Explain(CopyStep step, DbConnection& history,
+                                                  const std::string& mainDbPath) {
+    // Once per cause: a step that failed so before fails so again.
+    if (const auto known = m_causes.find(step); known != m_causes.end()) return known->second;
+    const CopyStepRow& row = StepRow(step);
+    DbConnection mainDb(mainDbPath);
+    const bool mainOpen = SUCCEEDED(mainDb.Connect(DbConnection::kOpenReadOnly));
+    if (mainOpen) {
+        bool found = false;
+        for (const MainTable table : row.tables)
+            if (ReadById(table)) found = FindRows(table, mainDb) || found;
+        if (found) return Cause::MainDbRows;
+        const bool mainFails = std::any_of(row.tables.begin(), row.tables.end(), [&](MainTable table) {
+            return !main_db_probe::TablePasses(mainDb, table);
+        });
+        if (mainFails) return m_causes[step] = Cause::MainDb;
+    }
+    mainDb.Close();
+    // Only when main.db's own check finds nothing is the history looked at:
+    // the longer check, and it holds the history's readers' lock meanwhile.
+    if (Check(history, "pragma main.quick_check") != "ok") return m_causes[step] = Cause::History;
+    return m_causes[step] = Cause::Unexplained;
+}
+
+void UnreadableMainDb::LeftOut(CopyStep step) {
+    m_leftOut.try_emplace(step, kFirstDelay, kLongestDelay).first->second.Failed();
+}
+
+void UnreadableMainDb::WentIn(CopyStep step) {
+    m_leftOut.erase(step);
+    m_causes.erase(step);
+}
+
+bool UnreadableMainDb::Unreadable(messenger_read_signal::Part part) const {
+    using messenger_read_signal::Part;
+    if (part == Part::Contacts && !m_rows.contacts.Empty()) return true;
+    if (part == Part::Conversations && !m_rows.conversations.Empty()) return true;
+    return std::any_of(m_leftOut.begin(), m_leftOut.end(),
+                       [part](const auto& entry) { return StepRow(entry.first).part == part; });
+}
