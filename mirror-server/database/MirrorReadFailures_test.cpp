@@ -189,3 +189,146 @@ TEST(MirrorReadFailures, ACopyWhoseHistoryFactsCouldNotBeReadIsTriedAgain) {
         EXPECT_EQ(run.events.Calls(), (Calls{{12, 15}}));
     }
 }
+
+namespace {
+
+// Whom the rows below name: group conversations 10 to 409, each with the
+// owner and one added contact ("added<i>", contact <i>) as members, whose
+// participant rows are 100 + 2i and 101 + 2i; and 400 idle contacts (500
+// to 899) who neither write nor belong to any conversation. Each table
+// spans several pages.
+void ManyConversationsAndContacts(ReadFailureMirror& run) {
+    auto& main = run.world.Main();
+    main.Execute(
+        "with recursive n(i) as (select 100 union all select i + 1 from n where i < 899) "
+        "insert into Contacts (id, skypename, displayname, isauthorized) "
+        "select i, case when i < 500 then 'added' else 'idle' end || i, "
+        "case when i < 500 then 'Added ' else 'Idle ' end || i, 1 from n");
+    main.Execute(
+        "with recursive n(i) as (select 10 union all select i + 1 from n where i < 409) "
+        "insert into Conversations (id, identity, type, displayname) "
+        "select i, '#kv.owner/$added' || i || ';1234abcd', 2, 'Group ' || i || ' ' || hex(zeroblob(24)) from n");
+    main.Execute(
+        "with recursive n(i) as (select 10 union all select i + 1 from n where i < 409) "
+        "insert into Participants (id, convo_id, identity) "
+        "select 100 + 2 * i, i, 'kv.owner' from n union all select 101 + 2 * i, i, 'added' || i from n");
+}
+
+// A message as the messenger writes it: its author's display name too.
+void Write(ReadFailureMirror& run, std::int64_t id, std::int64_t timestamp, std::int64_t convoId,
+           const std::string& author, const std::string& shownAs) {
+    run.world.Main().AddMessage({.id = id, .convoId = convoId, .author = author, .fromDispname = shownAs,
+                                 .timestamp = timestamp, .bodyXml = std::string("hi")});
+}
+
+// Stored messages the history window shows: it joins each to its author's
+// user and its conversation's row, as its pages and lists do.
+Ids ShownIds(const ReadFailureMirror& run) {
+    Ids ids;
+    for (const auto& row : testsupport::QueryHistoryDb(
+             run.world.HistoryPath(),
+             L"select m.skype_id from Messages m inner join Users u on u.skype_id = m.sender_id inner join "
+             L"Conversations c on c.skype_id = m.conv_id where m.isdeleted is null order by m.skype_id"))
+        ids.push_back(std::stoll(row.at(0)));
+    return ids;
+}
+
+struct UnreadableRowsCase {
+    const char* name;
+    const wchar_t* table;
+    std::int64_t rowHeld;  // a row of the damaged leaf
+    Part told;
+    Ids waiting;  // messages not stored while the damage lasts
+};
+
+}  // namespace
+
+// One leaf page of main.db's contacts, members or conversations cannot be
+// read, met by a history's first copy or by a later one: every message
+// whose author and conversation can be told is stored and shown with them,
+// so are three written while the damage lasts, each in its conversation; a
+// message whose author's row is unreadable is shown under the name it was
+// written with; one whose conversation's row is unreadable waits for it (its
+// exclusion cannot be told). The part is told once; once main.db is sound
+// again, every message is there and shown.
+TEST(MirrorReadFailures, EveryStoredMessageIsShownWhateverPartOfMainDbCannotBeRead) {
+    const UnreadableRowsCase cases[] = {
+        {"contacts of people who never wrote", L"Contacts", 700, Part::Contacts, {}},
+        {"contacts of people who wrote", L"Contacts", 300, Part::Contacts, {}},
+        {"participant rows of a conversation with new messages", L"Participants", 401, Part::Members, {}},
+        {"conversations, one with messages", L"Conversations", 300, Part::Conversations, {24, 27}},
+    };
+    for (const UnreadableRowsCase& c : cases) {
+        for (const bool firstCopy : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (firstCopy ? ", met by the first copy" : ", met by a later copy"));
+            testsupport::HandTicks ticks;
+            const UnreadWords words;
+            ReadFailureMirror run;
+            ManyConversationsAndContacts(run);
+            if (!firstCopy) {
+                ASSERT_TRUE(run.Sync());
+            }
+            Write(run, 21, T - 50, 1, "bob", "Bob");
+            Write(run, 22, T - 40, 2, "carol", "Carol");
+            Write(run, 23, T - 30, 150, "added150", "Added 150");
+            Write(run, 24, T - 20, 300, "added300", "Added 300");
+            run.CloseMain();
+            std::string sound = testsupport::ReadFileBytes(run.world.MainDbPath());
+            const testsupport::MessagesLeaf leaf =
+                testsupport::ScribbleTableLeafHolding(run.world.MainDbPath(), c.table, c.rowHeld);
+            ASSERT_FALSE(std::wstring(c.table) == L"Contacts" && c.rowHeld > 500 && leaf.lowest < 500)
+                << "the damaged page holds a contact who writes";
+            // The messenger writes into the sound file; the same page stays
+            // damaged.
+            const auto writeWhileDamaged = [&](std::int64_t id, std::int64_t convoId, const char* author) {
+                testsupport::WriteFileBytes(run.world.MainDbPath(), sound);
+                run.OpenMain();
+                Write(run, id, T + id, convoId, author, author);
+                run.CloseMain();
+                sound = testsupport::ReadFileBytes(run.world.MainDbPath());
+                testsupport::ScribbleTableLeafHolding(run.world.MainDbPath(), c.table, c.rowHeld);
+            };
+
+            EXPECT_TRUE(run.Sync());
+            const auto stored = [&](Ids all) {
+                std::erase_if(all, [&](std::int64_t id) {
+                    return std::find(c.waiting.begin(), c.waiting.end(), id) != c.waiting.end();
+                });
+                return all;
+            };
+            EXPECT_EQ(run.world.HistoryMessageIds(), stored({12, 21, 22, 23, 24}));
+            EXPECT_EQ(ShownIds(run), run.world.HistoryMessageIds()) << "a stored message is not shown";
+            EXPECT_EQ(words.Heard(), Parts{c.told});
+
+            const std::tuple<std::int64_t, std::int64_t, const char*> later[] = {
+                {1, 25, "bob"}, {150, 26, "added150"}, {300, 27, "added300"}};
+            for (const auto& [convoId, id, author] : later) {
+                writeWhileDamaged(id, convoId, author);
+                EXPECT_TRUE(run.Sync());
+                EXPECT_EQ(ShownIds(run), run.world.HistoryMessageIds()) << "message " << id << " is not shown";
+            }
+            EXPECT_EQ(run.world.HistoryMessageIds(), stored({12, 21, 22, 23, 24, 25, 26, 27}));
+            EXPECT_EQ(words.Heard(), Parts{}) << "told twice";
+            if (std::wstring(c.table) == L"Contacts" && c.rowHeld == 300) {
+                EXPECT_EQ(run.world.HistoryValue(L"select name || ':' || displayname from Users where skype_id = 300"),
+                          L"added300:Added 300")
+                    << "the author whose row cannot be read is shown as the message names him";
+            }
+
+            testsupport::WriteFileBytes(run.world.MainDbPath(), sound);
+            ticks.Advance(UnreadableMainDb::kLongestDelay);
+            run.OpenMain();
+            Write(run, 28, T + 40, 2, "carol", "Carol");
+            run.CloseMain();
+            EXPECT_TRUE(run.Sync());
+            EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12, 21, 22, 23, 24, 25, 26, 27, 28}));
+            EXPECT_EQ(ShownIds(run), run.world.HistoryMessageIds());
+            EXPECT_EQ(words.Heard(), Parts{});
+            EXPECT_EQ(run.world.HistoryValue(L"select count(*) from Users where skype_id between 100 and 899"),
+                      L"800")
+                << "contacts whose rows can be read again are missing";
+            EXPECT_EQ(run.world.HistoryValue(L"select count(*) from ConversationsToUsers where convo_id = 150"), L"2")
+                << "members whose rows can be read again are missing";
+        }
+    }
+}
