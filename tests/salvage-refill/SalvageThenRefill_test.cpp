@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -27,10 +28,12 @@
 #include "PendingSalvage.h"
 #include "RecordedPauses.h"
 #include "SalvageThread.h"
+#include "SeamFakes.h"
 #include "SkypeInfo.h"
 #include "StorePaths.h"
 #include "StoreSeams.h"
 #include "UniqueHandle.h"
+#include "UnreadableMainDb.h"
 
 namespace {
 
@@ -189,6 +192,56 @@ TEST_F(SalvageThenRefill, MessagesOnlyTheDamagedFileHoldsComeBackUnderTheirConta
                             L"join Users u on u.skype_id = m.sender_id join Conversations c on c.skype_id = m.conv_id"),
                       L"1001:carol:" + std::wstring(kGroup) + L" 1002:carol:" + kGroup + L" 1003:carol:" + kGroup);
         }
+    }
+}
+
+// The same with one page of main.db's contacts unreadable: taken-over
+// messages whose author's row main.db can read are shown at once (the
+// page holds only people who never wrote), or, where the page holds their
+// author, once it can be read again; main.db no longer holds those
+// messages, so nothing else names him.
+TEST_F(SalvageThenRefill, TakenOverMessagesAreShownWhereverMainDbCanReadTheirAuthor) {
+    const struct {
+        const char* name;
+        std::int64_t rowHeld;  // a contact of the damaged leaf
+        bool shownAtOnce;
+    } pages[] = {{"a page of contacts who never wrote", 450, true}, {"the page of their author", 3, false}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.name);
+        testsupport::HandTicks ticks;
+        Start({});
+        if (HasFatalFailure()) return;
+        m_world->Main().Execute(
+            "with recursive n(i) as (select 100 union all select i + 1 from n where i < 499) "
+            "insert into Contacts (id, skypename, displayname, isauthorized) select i, 'idle' || i, 'Idle ' || i, 1 "
+            "from n");
+        m_world->Main().Close();
+        const std::string sound = testsupport::ReadFileBytes(m_world->MainDbPath());
+        const testsupport::MessagesLeaf leaf =
+            testsupport::ScribbleTableLeafHolding(m_world->MainDbPath(), L"Contacts", page.rowHeld);
+        ASSERT_EQ(leaf.lowest <= 3, !page.shownAtOnce) << "the page of idle contacts holds carol";
+        DamageAndSetAside(L"Users");
+        if (HasFatalFailure()) return;
+
+        const SalvageOutcome salvaged = Salvage(false);
+        ASSERT_TRUE(salvaged.ran);
+        EXPECT_EQ(Value(L"select count(*) from Messages where skype_id > 1000"), L"3");
+        EXPECT_TRUE(Refill());
+        const std::wstring shown =
+            L"select count(*) from Messages m join Users u on u.skype_id = m.sender_id join Conversations c on "
+            L"c.skype_id = m.conv_id where m.skype_id > 1000";
+        EXPECT_EQ(Value(shown), page.shownAtOnce ? L"3" : L"0");
+        const long long unreadable = std::min(leaf.highest, 499LL) - std::max(leaf.lowest, 100LL) + 1;
+        EXPECT_EQ(Value(L"select count(*) from Users where skype_id between 100 and 499"),
+                  std::to_wstring(400 - unreadable))
+            << "contacts main.db can read are missing";
+
+        testsupport::WriteFileBytes(m_world->MainDbPath(), sound);
+        ticks.Advance(UnreadableMainDb::kLongestDelay);
+        EXPECT_TRUE(Sync());
+        EXPECT_EQ(Value(shown), L"3");
+        EXPECT_EQ(Value(L"select group_concat(name) from Users where skype_id = 3"), L"carol");
+        EXPECT_EQ(Value(L"select count(*) from Users where skype_id between 100 and 499"), L"400");
     }
 }
 
