@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "CopyFailureNotice.h"
+#include "CopyFailureSignal.h"
 #include "HistoryDamageSignal.h"
 #include "HistoryRefillSignal.h"
 #include "HistorySetAside.h"
@@ -38,6 +40,7 @@ HistoryDamageWatch::HistoryDamageWatch(std::function<void()> storeOpened, std::f
       m_writtenAgain(std::move(writtenAgain)),
       m_readAgain(std::move(readAgain)),
       m_signal(Heard(history_damage_signal::Open(), history_damage_signal::Name())),
+      m_copyFailedSignal(Heard(copy_failure_signal::Open(), copy_failure_signal::Name())),
       m_writtenAgainSignal(Heard(history_damage_signal::OpenWrittenAgain(), history_damage_signal::WrittenAgainName())),
       m_readAgainSignal(Heard(history_refill_signal::OpenReadAgain(), history_refill_signal::ReadAgainName())),
       m_takeUpSignal(Heard(salvage_guards::OpenTakeUpAgain(), salvage_guards::TakeUpAgainName())),
@@ -86,6 +89,7 @@ void HistoryDamageWatch::Run() {
         const auto part = messenger_read_signal::kParts[i];
         watch(m_unreadSignals[i], [part] { TellMessengerFileUnread(part); });
     }
+    watch(m_copyFailedSignal, [] { TellCopyFailed(copy_failure_signal::LastReason()); });
     watch(m_writtenAgainSignal, [this] {
         if (m_writtenAgain) m_writtenAgain();
     });

@@ -9,20 +9,21 @@
 // damaged, then the store checks the file and sets it aside, or that it
 // cannot be written, then the user is told why, or that a part of the
 // messenger's main.db cannot be read (messenger_read_signal), then the user
-// is told which, or that it has been written
-// into again, or that a refill has run (history_refill_signal::
-// RaiseReadAgain), or that a salvage's guard holds it while that salvage
-// is not under way (salvage_guards::RaiseTakeUpAgain: the store takes it
-// up again); and while the store could
-// not open its file (in use by another program), tries again every two
-// seconds. Made before the mirror runs, so no word is lost. Its end waits
-// for a check under way, serving the thread's messages.
+// is told which, or that a copy failed though neither file was found
+// damaged (copy_failure_signal), then the user is told SQLite's reason, or
+// that it has been written into again, or that a refill has run
+// (history_refill_signal::RaiseReadAgain), or that a salvage's guard holds
+// it while that salvage is not under way (salvage_guards::RaiseTakeUpAgain:
+// the store takes it up again); and while the store could not open its file
+// (in use by another program), tries again every two seconds. Made before
+// the mirror runs, so no word is lost. Its end waits for a check under way,
+// serving the thread's messages.
 class HistoryDamageWatch {
 public:
     // storeOpened runs on the watch's thread once a retried open succeeded;
     // writtenAgain once the mirror's copy went through after it had told
-    // that the history cannot be written; readAgain once the mirror's refill
-    // has run.
+    // that the history cannot be written or that a copy failed; readAgain
+    // once the mirror's refill has run.
     explicit HistoryDamageWatch(std::function<void()> storeOpened = {}, std::function<void()> writtenAgain = {},
                                 std::function<void()> readAgain = {});
     ~HistoryDamageWatch();
@@ -40,6 +41,7 @@ private:
     std::function<void()> m_writtenAgain;
     std::function<void()> m_readAgain;
     UniqueHandle m_signal;
+    UniqueHandle m_copyFailedSignal;
     UniqueHandle m_writtenAgainSignal;
     UniqueHandle m_readAgainSignal;
     UniqueHandle m_takeUpSignal;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,7 @@
 #include "RecordedPauses.h"
 #include "RowCallbacks.h"
 #include "ComCheck.h"
+#include "CopyFailureSignal.h"
 #include "SeamFakes.h"
 #include "StorePaths.h"
 #include "StoreSeams.h"
@@ -346,9 +348,36 @@ TEST_F(QuennelTest, APartOfMainDbTheMirrorCannotReadIsToldWithTheFileAndThePart)
     CoUninitialize();
 }
 
+// The mirror's word that a copy into the history failed although neither
+// file was found damaged reaches the user as one box naming the history's
+// file and SQLite's reason; no box says that main.db cannot be read.
+TEST_F(QuennelTest, ACopyThatFailsThoughNoFileIsDamagedIsToldWithTheFileAndTheReason) {
+    testsupport::FakeMessageBoxes boxes;
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+        auto object = Make();
+        ASSERT_TRUE(object);
+        ASSERT_TRUE(copy_failure_signal::Raise(L"database disk image is malformed")) << "nobody hears the word";
+        ASSERT_TRUE(PumpUntil([&] { return !boxes.Calls().empty(); })) << "no box";
+    }
+    // The object is gone, so every telling has been queued; once the queue is
+    // empty, any other box would have been shown.
+    EXPECT_TRUE(PumpUntil([&] { return m_notices->Idle(); })) << "a box stayed up";
+    const auto shown = boxes.Calls();
+    ASSERT_EQ(shown.size(), 1u) << "one box for the word";
+    EXPECT_EQ(shown[0].caption, L"Kelvarin");
+    const std::wstring file = Settings() + L"tovralin.db";
+    EXPECT_NE(shown[0].text.find(L"Kelvarin cannot copy new messages into the history database " + file +
+                                 L": database disk image is malformed."),
+              std::wstring::npos)
+        << shown[0].text;
+    EXPECT_EQ(shown[0].text.find(L"cannot read "), std::wstring::npos) << shown[0].text;
+}
+
 // The mirror's copy goes through again after it told that the history
-// cannot be written: the box that said so closes by itself, each time.
-TEST_F(QuennelTest, TheBoxSayingTheHistoryCannotBeWrittenClosesOnceItIsWrittenAgain) {
+// cannot be written, or that a copy failed though no file was found damaged:
+// the box that said so closes by itself, each time.
+TEST_F(QuennelTest, TheBoxSayingNoCopyGoesThroughClosesOnceOneDoes) {
     // Shared with the boxes' thread, which may still be in a box when the test ends.
     struct Boxes {
         std::atomic<int> shown{0};
@@ -369,18 +398,31 @@ TEST_F(QuennelTest, TheBoxSayingTheHistoryCannotBeWrittenClosesOnceItIsWrittenAg
     {
         auto object = Make();
         ASSERT_TRUE(object);
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE(round);
-            history_damage_signal::Raise(history_damage_signal::WriteFailure::DiskFull);
-            EXPECT_TRUE(PumpUntil([&] { return boxes->shown == round; })) << "no box";
-            history_damage_signal::RaiseWrittenAgain();
-            EXPECT_TRUE(PumpUntil([&] { return boxes->closed == round && notices->Idle(); }))
-                << "the box stayed up after the history was written again";
+        struct Word {
+            const char* name;
+            std::function<bool()> raise;
+        };
+        const Word words[] = {
+            {"the history cannot be written",
+             [] { return history_damage_signal::Raise(history_damage_signal::WriteFailure::DiskFull); }},
+            {"a copy failed", [] { return copy_failure_signal::Raise(L"database disk image is malformed"); }},
+        };
+        int round = 0;
+        for (const Word& word : words) {
+            for (int again = 0; again < 2; ++again) {
+                SCOPED_TRACE(word.name);
+                ++round;
+                EXPECT_TRUE(word.raise()) << "nobody hears the word";
+                EXPECT_TRUE(PumpUntil([&] { return boxes->shown == round; })) << "no box";
+                history_damage_signal::RaiseWrittenAgain();
+                EXPECT_TRUE(PumpUntil([&] { return boxes->closed == round && notices->Idle(); }))
+                    << "the box stayed up after a copy went through";
+            }
         }
     }
     notices.reset();  // closes a box left up by a failure above
     seams::SetMessageBoxHandler(nullptr);
-    EXPECT_EQ(boxes->shown.load(), 2);
+    EXPECT_EQ(boxes->shown.load(), 4);
     CoUninitialize();
 }
 
