@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "CDBTableMessage.h"
+#include "CopyFailureSignal.h"
 #include "CopyFaults.h"
 #include "DbConnection.h"
 #include "FakeSpecificEvent.h"
+#include "HistoryDamageSignal.h"
 #include "HistoryDb.h"
 #include "MessengerReadSignal.h"
 #include "MirrorWorld.h"
@@ -331,4 +333,58 @@ TEST(MirrorReadFailures, EveryStoredMessageIsShownWhateverPartOfMainDbCannotBeRe
                 << "members whose rows can be read again are missing";
         }
     }
+}
+
+namespace {
+
+bool Raised(const UniqueHandle& event) { return WaitForSingleObject(event.Get(), 0) == WAIT_OBJECT_0; }
+
+// An index of the history whose entries hold the users' display names,
+// though the schema says they hold their authorisation: a change of a
+// user's authorisation finds the file malformed, yet neither file's quick
+// check finds anything.
+constexpr wchar_t kMismatchedIndex[] =
+    L"create index users_seen on Users (displayname); pragma writable_schema = on; "
+    L"update sqlite_master set sql = 'CREATE INDEX users_seen on Users (isauthorized)' where name = 'users_seen'; "
+    L"pragma writable_schema = off;";
+
+}  // namespace
+
+// A copy that fails for a reason neither file's check explains is told as
+// what it is, not as a part of main.db that cannot be read, and the history
+// is not set aside; it is tried again only once its delay has passed, each
+// failure doubling the delay, and a copy that goes through closes the box.
+TEST(MirrorReadFailures, ACopyFailureNeitherFileExplainsIsToldAsItIsAndTriedAgainLaterAndLater) {
+    testsupport::HandTicks ticks;
+    const UnreadWords words;
+    const UniqueHandle copyFailed = copy_failure_signal::Open();
+    const UniqueHandle damaged = history_damage_signal::Open();
+    const UniqueHandle writtenAgain = history_damage_signal::OpenWrittenAgain();
+    ReadFailureMirror run;
+    ASSERT_TRUE(run.Sync());
+    run.world.HistorySql(kMismatchedIndex);
+    run.world.Main().SetColumn("Contacts", 2, "isauthorized", std::int64_t{0});
+    run.world.AddMessage(13, T + 1);
+
+    EXPECT_FALSE(run.Sync());
+    EXPECT_TRUE(run.table.WantsAnotherTry());
+    EXPECT_TRUE(Raised(copyFailed)) << "the failure is not told";
+    EXPECT_EQ(copy_failure_signal::LastReason(), L"database disk image is malformed");
+    EXPECT_EQ(words.Heard(), Parts{}) << "told as a part of main.db that cannot be read";
+    EXPECT_FALSE(Raised(damaged)) << "the history was given up as damaged";
+
+    ticks.Advance(CDBTableMessage::kCopyAgainFirstDelay);
+    EXPECT_FALSE(run.Sync()) << "the failure went away by itself";
+    EXPECT_FALSE(Raised(copyFailed)) << "told twice";
+
+    // Mended: the copy still waits out its doubled delay.
+    run.world.HistorySql(L"drop index users_seen");
+    ticks.Advance(CDBTableMessage::kCopyAgainFirstDelay);
+    EXPECT_FALSE(run.Sync());
+    EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12})) << "tried again before its delay had passed";
+    ticks.Advance(CDBTableMessage::kCopyAgainFirstDelay);
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12, 13}));
+    EXPECT_TRUE(Raised(writtenAgain)) << "the box that told the failure stays";
+    EXPECT_EQ(run.world.HistoryValue(L"select isauthorized from Users where skype_id = 2"), L"0");
 }

@@ -62,13 +62,6 @@ SyncPlan PlanSynchronisation(const SyncFacts& facts) {
     if (plan.messages) {
         const std::int64_t newestSecond = facts.milliseconds ? facts.newestKey / 1000 : facts.newestKey;
         plan.waitingFromSecond = newestSecond - kConversationRowWaitSeconds;
-        // A history without conversations gets every one of main.db's, with
-        // its members, from the range of new conversations: a step of its
-        // own, which each later copy runs again until it goes in (its range
-        // starts at the history's highest conversation id), so the first
-        // copy does not match its messages' members one by one as well.
-        if (facts.historyConversationsMax.value_or(0) > 0)
-            plan.conversationsOfMessagesAbove = facts.historyMessageRowMax;
     }
     plan.participants = NewIds(facts.participantsCopied, facts.participantsMax);
     plan.phoneContactNames = facts.firstCopy || facts.refill;

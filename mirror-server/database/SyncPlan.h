@@ -70,14 +70,6 @@ struct SyncPlan {
     // without its conversation row is looked for, to be copied by a later
     // copy once the row is there.
     std::optional<std::int64_t> waitingFromSecond;
-    // After the messages, for the conversations of the history messages
-    // whose row id is above this one (those this copy brought): the row
-    // each lacks and the members the history lacks, and the authors' users
-    // it lacks; written with the messages, so they are never left without
-    // them when a statement that copies other conversations or contacts
-    // cannot read main.db. Not for a history without conversations, which
-    // gets them all from `conversations`.
-    std::optional<std::int64_t> conversationsOfMessagesAbove;
     // Participant rows of main.db new since the last copy (members who
     // joined, or were written after their conversation's row).
     std::optional<IdRange> participants;
