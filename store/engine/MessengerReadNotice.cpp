@@ -13,9 +13,11 @@ void TellMessengerFileUnread(messenger_read_signal::Part part) {
                                  L": a part of the file may be damaged.\n\n";
     if (part == messenger_read_signal::Part::Messages) {
         TellUserAboutHistory({opening + L"No new messages are copied into the history until they can be read: "
-                                        L"Kelvarin keeps trying, and copies them by itself as soon as it can."});
+                                        L"Kelvarin keeps trying, less and less often, and copies them by itself as "
+                                        L"soon as it can."});
     } else {
-        TellUserAboutHistory({opening + L"New messages are still copied into the history; only " + what +
-                              L" stay as they were last read until the file can be read again."});
+        TellUserAboutHistory({opening + L"New messages are still copied into the history, with every one of " +
+                              what + L" that can be read; the rest stay as they were last read until the file can "
+                                     L"be read again."});
     }
 }
