@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -13,8 +14,11 @@
 #include "CDBTableMessage.h"
 #include "DbConnection.h"
 #include "HistoryCopySql.h"
+#include "HistoryDb.h"
 #include "MainDb.h"
+#include "MessengerReadSignal.h"
 #include "SyncPlan.h"
+#include "UniqueHandle.h"
 #include "Utf8SqlText.h"
 #include "Utf8Text.h"
 
@@ -82,11 +86,12 @@ void MirrorEverything(const bench::AccountFolder& account) {
 // synchronisation is an ordinary one, not a first copy).
 struct MirroredAccount {
     MirroredAccount(const bench::Context& context, long long historyMessages, const std::wstring& name)
-        : account(context.CacheDir() + L"\\" + name), mainDb(Mirrored(context, historyMessages, account)),
-          mainConnection(mainDb) {
+        : historyMessages(historyMessages), account(context.CacheDir() + L"\\" + name),
+          mainDb(Mirrored(context, historyMessages, account)), mainConnection(mainDb) {
         if (!table.SincData(mainConnection)) throw std::runtime_error("the mirror could not synchronise");
     }
 
+    const long long historyMessages;
     bench::AccountFolder account;
     const std::string mainDb;
     CDBTableMessage table;
@@ -104,31 +109,89 @@ private:
     }
 };
 
-double SyncOneNewMessage(const bench::Context& context, long long historyMessages, int repeats) {
-    MirroredAccount mirrored(context, historyMessages, L"mirror-sync");
-    const bench::AccountFolder& account = mirrored.account;
-    CDBTableMessage& table = mirrored.table;
-    DbConnection& mainConnection = mirrored.mainConnection;
+// Who writes the new messages, and where: the newest contact with an
+// account name, in the newest conversation. Read once, before main.db gets
+// contacts who write nothing or a page that cannot be read.
+struct NewMessageAuthor {
+    explicit NewMessageAuthor(const bench::AccountFolder& account) {
+        Db reader(account.mainDb, SQLITE_OPEN_READONLY);
+        skypename = reader.Text("select skypename from Contacts where skypename is not null order by id desc");
+        convoId = reader.Number("select id from Conversations order by id desc");
+    }
+    std::string skypename;
+    long long convoId = 0;
+};
 
+// The median time the mirror takes to copy one new message, written into
+// main.db before each synchronisation; checks that each one was copied.
+double TimeNewMessageCopies(MirroredAccount& mirrored, const NewMessageAuthor& author, int repeats) {
+    const bench::AccountFolder& account = mirrored.account;
     testsupport::MainDb writer = testsupport::MainDb::Open(account.mainDb);
     Db reader(account.mainDb, SQLITE_OPEN_READONLY);
-    const std::string author = reader.Text("select skypename from Contacts where skypename is not null order by id desc");
-    const long long convoId = reader.Number("select id from Conversations order by id desc");
     long long nextId = reader.Number("select max(id) from Messages") + 1;
     long long timestamp = std::max(reader.Number("select max(timestamp) from Messages"), 1500000000LL) + 60;
 
     Db history(account.history, SQLITE_OPEN_READONLY);
     const long long before = history.Number("select count(*) from Messages");
     const double ms = bench::MedianMs(
-        repeats, [&] { table.SincData(mainConnection); },
+        repeats, [&] { mirrored.table.SincData(mirrored.mainConnection); },
         [&] {
-            writer.AddMessage({.id = nextId++, .convoId = convoId, .author = author, .timestamp = timestamp,
-                               .bodyXml = std::string("one more")});
+            writer.AddMessage({.id = nextId++, .convoId = author.convoId, .author = author.skypename,
+                               .timestamp = timestamp, .bodyXml = std::string("one more")});
             timestamp += 60;
         });
     if (history.Number("select count(*) from Messages") != before + repeats)
         throw std::runtime_error("a synchronisation did not copy its message");
     return ms;
+}
+
+// Contacts added after main.db's own, none of whom writes a message.
+constexpr long long kIdleContacts = 400;
+
+// One new message on the same history, once main.db holds contacts who write
+// nothing and then once one page of its Contacts table, holding only such
+// contacts, cannot be read. The first copy that meets the damage (and tells
+// it) is not timed. Prints both medians and their ratio.
+void SyncWithUnreadableContacts(MirroredAccount& mirrored, const NewMessageAuthor& author, int soundRepeats,
+                                int unreadableRepeats) {
+    const bench::AccountFolder& account = mirrored.account;
+    const long long firstIdle = Db(account.mainDb, SQLITE_OPEN_READONLY).Number("select max(id) from Contacts") + 1;
+    const long long lastIdle = firstIdle + kIdleContacts - 1;
+    {
+        testsupport::MainDb writer = testsupport::MainDb::Open(account.mainDb);
+        testsupport::MainDb::Transaction added(writer);
+        for (long long id = firstIdle; id <= lastIdle; ++id) {
+            writer.AddContact({.id = id, .skypename = "idle." + std::to_string(id),
+                               .displayname = "Idle contact " + std::to_string(id)});
+        }
+        added.Commit();
+    }
+    // The mirror copies them, so the history is the same in both cases.
+    if (!mirrored.table.SincData(mirrored.mainConnection))
+        throw std::runtime_error("the mirror could not copy the added contacts");
+    if (Db(account.history, SQLITE_OPEN_READONLY)
+            .Number("select count(*) from Users where skype_id between " + SqlNumber(firstIdle) + " and " +
+                    SqlNumber(lastIdle)) != kIdleContacts)
+        throw std::runtime_error("the mirror did not copy the added contacts");
+    const double sound = TimeNewMessageCopies(mirrored, author, soundRepeats);
+
+    // The mirror opens main.db only while it synchronises, and the writer
+    // above is closed: the file's bytes can be changed under it here.
+    const testsupport::MessagesLeaf damaged =
+        testsupport::ScribbleTableLeafHolding(account.mainDb, L"Contacts", (firstIdle + lastIdle) / 2);
+    if (damaged.lowest < firstIdle || damaged.highest > lastIdle)
+        throw std::runtime_error("the damaged page of Contacts holds more than the added contacts");
+    // Kept open as the plug-in keeps it: the mirror tells the damage once.
+    const UniqueHandle contactsUnread = messenger_read_signal::Open(messenger_read_signal::Part::Contacts);
+    TimeNewMessageCopies(mirrored, author, 1);  // the first copy that meets it, untimed
+    if (WaitForSingleObject(contactsUnread.Get(), 0) != WAIT_OBJECT_0)
+        throw std::runtime_error("the first copy after the damage did not tell that contacts cannot be read");
+    const double unreadable = TimeNewMessageCopies(mirrored, author, unreadableRepeats);
+
+    const std::string name = "sync_1_new_message_history_" + std::to_string(mirrored.historyMessages);
+    bench::PrintValue(name + "_sound_main_db", sound, "ms");
+    bench::PrintValue(name + "_unreadable_contacts", unreadable, "ms");
+    bench::PrintValue("new_message_unreadable_contacts_ratio", sound > 0 ? unreadable / sound : 0.0, "x");
 }
 
 // A refill of a fully mirrored history that lost, from the middle of its
@@ -231,15 +294,26 @@ int wmain(int argc, wchar_t** argv) {
         bench::Context context = bench::Context::FromArgs(argc, argv);
         const int repeats = context.Repeats(5);
         const long long sizes[] = {0, context.Number(L"--medium", 100000), context.Number(L"--large", 1000000)};
+        // Each copy with a page of contacts that cannot be read takes seconds
+        // on the large history; 0 leaves the case out.
+        const int unreadableRepeats = static_cast<int>(std::min(context.Number(L"--unreadable-repeat", 3), 1000LL));
         double smallest = 0;
         double largest = 0;
+        // The last history's account, kept for the case with unreadable contacts.
+        std::optional<MirroredAccount> mirrored;
+        std::optional<NewMessageAuthor> author;
         for (long long size : sizes) {
-            const double ms = SyncOneNewMessage(context, size, repeats);
+            mirrored.reset();  // every size's account has the same folder
+            mirrored.emplace(context, size, L"mirror-sync");
+            author.emplace(mirrored->account);
+            const double ms = TimeNewMessageCopies(*mirrored, *author, repeats);
             bench::PrintValue("sync_1_new_message_history_" + std::to_string(size), ms, "ms");
             if (size == sizes[0]) smallest = ms;
             largest = ms;
         }
         bench::PrintRatio("sync_1_new_message_largest_vs_smallest_history", largest, smallest);
+        if (unreadableRepeats > 0) SyncWithUnreadableContacts(*mirrored, *author, repeats, unreadableRepeats);
+        mirrored.reset();
         FirstCopy(context, sizes[2], std::min(repeats, 3));
         RefillAfterLostRows(context, sizes[1], repeats);
         return 0;
