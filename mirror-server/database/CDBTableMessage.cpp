@@ -106,6 +106,12 @@ SalvageGuardCheck CheckSalvageGuards(DbConnection& history) {
     return pending > 0 ? SalvageGuardCheck::Held : SalvageGuardCheck::Free;
 }
 
+// Whether the step ran in the committed copy and went in.
+bool WentIn(CopyStep step, const std::vector<CopyStep>& steps, const std::vector<int>& codes) {
+    const auto at = std::find(steps.begin(), steps.end(), step);
+    return at != steps.end() && codes[static_cast<std::size_t>(at - steps.begin())] == SQLITE_OK;
+}
+
 bool IsMissingColumn(const std::string& error) { return error.rfind("no such column", 0) == 0; }
 
 // The newest key among main.db's messages of the seconds fromSecond to
@@ -409,6 +415,11 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
         unread = true;
         return false;
     }
+    // A file was busy while the failure was looked into: tried again soon.
+    if (outcome.undecided) {
+        unread = true;
+        return false;
+    }
     if (const auto failure = history.WriteFailureSeen()) {
         NoteWriteFailure(*failure);
         return false;
@@ -509,6 +520,9 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, con
             case UnreadableMainDb::Cause::Unexplained:
                 outcome.unexplained = true;
                 return Verdict::Stop;
+            case UnreadableMainDb::Cause::Undecided:
+                outcome.undecided = true;
+                return Verdict::Stop;
         }
         return Verdict::Stop;
     };
@@ -526,8 +540,6 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, con
         messagesPlanned = messagesPlanned || kinds[i] == CopyStep::Messages;
         if (const auto part = StepRow(kinds[i]).part) outcome.read[PartIndex(*part)] = true;
     }
-    for (const CopyStep step : skipped)
-        if (const auto part = StepRow(step).part) outcome.read[PartIndex(*part)] = true;
     // A part is read again once no step of it is left out and none of its
     // rows is known unreadable.
     for (const Part part : messenger_read_signal::kParts) {
@@ -542,21 +554,15 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, con
         m_waitingMessageId.reset();
         if (const std::int64_t id = LeadingInteger(waiting); id > 0) m_waitingMessageId = id;
     }
-    const auto wentIn = [&](CopyStep step) {
-        const auto at = std::find(kinds.begin(), kinds.end(), step);
-        return at != kinds.end() && codes[static_cast<std::size_t>(at - kinds.begin())] == SQLITE_OK;
-    };
-    if (plan.participants && wentIn(CopyStep::NewParticipants)) m_participantsCopied = plan.participants->highest;
+    if (plan.participants && WentIn(CopyStep::NewParticipants, kinds, codes))
+        m_participantsCopied = plan.participants->highest;
     NoteLacking(lackingRows, plan, kinds, codes, skipped);
     return outcome;
 }
 
 void CDBTableMessage::NoteLacking(const DbRows& rows, const SyncPlan& plan, const std::vector<CopyStep>& steps,
                                   const std::vector<int>& codes, const std::vector<CopyStep>& skipped) {
-    const auto wentIn = [&](CopyStep step) {
-        const auto at = std::find(steps.begin(), steps.end(), step);
-        return at != steps.end() && codes[static_cast<std::size_t>(at - steps.begin())] == SQLITE_OK;
-    };
+    const auto wentIn = [&](CopyStep step) { return WentIn(step, steps, codes); };
     const history_sql::Lacking before = *m_lacking;
     std::optional<history_sql::Lacking> after = wentIn(CopyStep::StillLacking) ? ReadLacking(rows) : std::nullopt;
     if (!after) return;

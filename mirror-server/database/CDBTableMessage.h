@@ -45,7 +45,10 @@ public:
     // main.db that the copy cannot read (messenger_read_signal: the
     // messages, or the contacts, conversations or members whose facts it
     // refreshes) is told once, until a copy reads it again; the messages
-    // it can read are copied all the same.
+    // it can read are copied all the same, and every stored message gets
+    // its author's and conversation's rows wherever main.db can read them.
+    // A copy that fails for a reason neither file's check explains is told
+    // once (copy_failure_signal) and tried again after a growing delay.
     bool SincData(DbConnection& mainConnection) override;
     // Looks each condition up in the cached rows; when one finds nothing,
     // synchronises once and looks again.
@@ -97,6 +100,7 @@ private:
         std::array<bool, messenger_read_signal::kParts.size()> unread{};  // the part could not be read
         bool historyDamaged = false;  // a step met damage that the history's own check finds
         bool unexplained = false;     // a step met damage that neither file's check finds
+        bool undecided = false;       // a step met damage that could not be looked into now
         // Committed with its messages' step (or none was planned).
         bool MessagesRead() const { return committed && !unread[PartIndex(messenger_read_signal::Part::Messages)]; }
         // Committed with every step.

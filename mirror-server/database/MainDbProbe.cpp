@@ -61,11 +61,13 @@ std::optional<std::int64_t> HighestId(DbConnection& mainDb, MainTable table) {
     return LeadingInteger(rows.front().front());
 }
 
-bool TablePasses(DbConnection& mainDb, MainTable table) {
+std::optional<bool> TablePasses(DbConnection& mainDb, MainTable table) {
     DbRows rows;
+    const int code = mainDb.Run("pragma quick_check(" + std::string(MainTableName(table)) + ")", {}, &rows);
     // A page SQLite cannot make sense of fails the check itself.
-    return mainDb.Run("pragma quick_check(" + std::string(MainTableName(table)) + ")", {}, &rows) == SQLITE_OK &&
-           rows.size() == 1 && !rows.front().empty() && rows.front().front() == "ok";
+    if (IsDamagedFileCode(code)) return false;
+    if (code != SQLITE_OK) return std::nullopt;
+    return rows.size() == 1 && !rows.front().empty() && rows.front().front() == "ok";
 }
 
 }  // namespace main_db_probe

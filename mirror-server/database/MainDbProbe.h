@@ -19,7 +19,8 @@ std::optional<std::vector<UnreadableIds::Span>> FindUnreadableRows(DbConnection&
                                                                     std::int64_t lowest, std::int64_t highest);
 // The table's highest id (0 when empty); nothing when it cannot be read.
 std::optional<std::int64_t> HighestId(DbConnection& mainDb, MainTable table);
-// Whether SQLite's quick check of the table and its indexes passes.
-bool TablePasses(DbConnection& mainDb, MainTable table);
+// Whether SQLite's quick check of the table and its indexes passes;
+// nothing when it could not be run (main.db busy).
+std::optional<bool> TablePasses(DbConnection& mainDb, MainTable table);
 
 }  // namespace main_db_probe

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "BusyPauses.h"
 #include "DebugTrace.h"
 #include "MainDbProbe.h"
 
 namespace {
 
 bool ReadById(MainTable table) { return table == MainTable::Contacts || table == MainTable::Conversations; }
-
-std::string Check(DbConnection& connection, const std::string& pragma) {
-    std::string verdict;
-    if (connection.Execute(pragma, ScalarCollector, &verdict) != SQLITE_OK) return {};
-    return verdict;
-}
 
 }  // namespace
 
@@ -63,20 +58,20 @@ UnreadableMainDb::Reread UnreadableMainDb::ReadAgainIfDue(const std::string& mai
     return reread;
 }
 
-bool UnreadableMainDb::FindRows(MainTable table, DbConnection& mainDb) {
+UnreadableMainDb::Found UnreadableMainDb::FindRows(MainTable table, DbConnection& mainDb) {
     const auto highest = main_db_probe::HighestId(mainDb, table);
-    if (!highest) return false;
+    if (!highest) return Found::Undecided;
     const auto found = main_db_probe::FindUnreadableRows(mainDb, table, 0, *highest);
-    if (!found) return false;
+    if (!found) return Found::Undecided;
     UnreadableIds& known = RowsOf(table);
     const std::vector<UnreadableIds::Span> before = known.Spans();
     for (const UnreadableIds::Span& span : *found) known.Add(span);
-    if (known.Spans() == before) return false;
+    if (known.Spans() == before) return Found::Nothing;
     DebugTrace("Rows of main.db's %s cannot be read: the copy stays off them\n", MainTableName(table));
     // Read again from the first delay on.
     m_rowsAgain.Reset();
     m_rowsAgain.Failed();
-    return true;
+    return Found::New;
 }
 
 UnreadableMainDb::Cause UnreadableMainDb::Explain(CopyStep step, DbConnection& history,
@@ -84,22 +79,29 @@ UnreadableMainDb::Cause UnreadableMainDb::Explain(CopyStep step, DbConnection& h
     // Once per cause: a step that failed so before fails so again.
     if (const auto known = m_causes.find(step); known != m_causes.end()) return known->second;
     const CopyStepRow& row = StepRow(step);
-    DbConnection mainDb(mainDbPath);
-    const bool mainOpen = SUCCEEDED(mainDb.Connect(DbConnection::kOpenReadOnly));
-    if (mainOpen) {
+    {
+        DbConnection mainDb(mainDbPath);
+        if (FAILED(mainDb.Connect(DbConnection::kOpenReadOnly))) return Cause::Undecided;
         bool found = false;
-        for (const MainTable table : row.tables)
-            if (ReadById(table)) found = FindRows(table, mainDb) || found;
+        for (const MainTable table : row.tables) {
+            if (!ReadById(table)) continue;
+            const Found rows = FindRows(table, mainDb);
+            if (rows == Found::Undecided) return Cause::Undecided;
+            found = found || rows == Found::New;
+        }
         if (found) return Cause::MainDbRows;
-        const bool mainFails = std::any_of(row.tables.begin(), row.tables.end(), [&](MainTable table) {
-            return !main_db_probe::TablePasses(mainDb, table);
-        });
-        if (mainFails) return m_causes[step] = Cause::MainDb;
+        for (const MainTable table : row.tables) {
+            const auto passes = main_db_probe::TablePasses(mainDb, table);
+            if (!passes) return Cause::Undecided;
+            if (!*passes) return m_causes[step] = Cause::MainDb;
+        }
     }
-    mainDb.Close();
     // Only when main.db's own check finds nothing is the history looked at:
     // the longer check, and it holds the history's readers' lock meanwhile.
-    if (Check(history, "pragma main.quick_check") != "ok") return m_causes[step] = Cause::History;
+    std::string verdict;
+    const int code = history.Execute("pragma main.quick_check", ScalarCollector, &verdict);
+    if (code != SQLITE_OK && !IsDamagedFileCode(code)) return Cause::Undecided;
+    if (verdict != "ok") return m_causes[step] = Cause::History;
     return m_causes[step] = Cause::Unexplained;
 }
 

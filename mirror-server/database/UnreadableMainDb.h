@@ -29,6 +29,7 @@ public:
         MainDb,        // main.db's tables fail their check: the step is left out
         History,       // the history fails its check
         Unexplained,   // both files pass their checks
+        Undecided,     // a file could not be looked at now (busy, gone): tried again later
     };
 
     const history_sql::Unreadable& Rows() const { return m_rows; }
@@ -57,7 +58,8 @@ public:
     bool Unreadable(messenger_read_signal::Part part) const;
 
 private:
-    bool FindRows(MainTable table, DbConnection& mainDb);
+    enum class Found { New, Nothing, Undecided };
+    Found FindRows(MainTable table, DbConnection& mainDb);
     UnreadableIds& RowsOf(MainTable table);
 
     history_sql::Unreadable m_rows;
