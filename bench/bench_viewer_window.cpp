@@ -292,7 +292,7 @@ void MeasureNewMessage(CHistoryWindow& window, Database& raw, int deliveries) {
     MessageGrid& grid = window.Grid();
     std::vector<double> times, reads;
     for (int i = 0; i < deliveries; ++i) {
-        const std::optional<std::int64_t> mark = SelectHighestMessageRowId();
+        const std::optional<std::int64_t> mark = SelectHistoryTop().highest;
         raw.Execute("insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type, "
                     "skype_time) select body, conv_id, sender_id, " +
                     std::to_string(first + i) +

@@ -1,12 +1,14 @@
 // The history window's port with the real window, on the populated history
 // (see PopulatedHistory.h): opened and closed through the port, its caches
-// stay for the next window.
+// stay for the next window; and the plug-in object with the real window
+// behind its port, as the plug-in runs them.
 #include <windows.h>
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -20,6 +22,9 @@
 #include "FakeMessenger.h"
 #include "GridReportTesting.h"
 #include "HistoryCache.h"
+#include "HistoryConnection.h"
+#include "HistoryDamageSignal.h"
+#include "HistoryDb.h"
 #include "HistoryWindow.h"
 #include "HistoryWindowTesting.h"
 #include "IniFile.h"
@@ -27,8 +32,13 @@
 #include "OptionsResources.h"
 #include "PopulatedHistory.h"
 #include "PumpingWait.h"
+#include "Quennel.h"
+#include "SeamFakes.h"
 #include "SettingsKeys.h"
+#include "StorePaths.h"
 #include "StoreTestSupport.h"
+#include "TempDir.h"
+#include "TestAppData.h"
 #include "ViewerHistoryPort.h"
 #include "ViewerServices.h"
 #include "ViewerWindowResources.h"
@@ -337,20 +347,21 @@ struct AliceTimes {
     std::int64_t oldest;
 };
 
-AliceTimes AliceTimesOf(statementstest::OpenedHistory& history) {
-    return {std::stoll(history.Value(
-                L"select max(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null")),
-            std::stoll(history.Value(
-                L"select min(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"))};
+AliceTimes AliceTimesOf(const std::wstring& history) {
+    return {std::stoll(testsupport::QueryHistoryValue(
+                history, L"select max(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null")),
+            std::stoll(testsupport::QueryHistoryValue(
+                history, L"select min(skype_timestamp) from Messages where conv_id = 10 and isdeleted is null"))};
 }
 
 // Stores the messages as one copy writes them: in the order given, whatever
 // their times.
-void StoreNewMessages(statementstest::OpenedHistory& history, const Delivery& messages, const AliceTimes& alice) {
+void StoreNewMessages(const std::wstring& history, const Delivery& messages, const AliceTimes& alice) {
     for (const NewMessage& m : messages) {
         const std::int64_t time = m.beforeOldest ? alice.oldest - m.offset : alice.newest + m.offset;
-        history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, "
-                        L"type, isdeleted) values ('new', " + std::to_wstring(m.conversation) + L", " +
+        testsupport::ExecuteHistorySql(
+            history, L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, "
+                     L"type, isdeleted) values ('new', " + std::to_wstring(m.conversation) + L", " +
                         (m.conversation == 10 ? L"2" : L"4") + L", " + std::to_wstring(m.id) + L", " +
                         std::to_wstring(time) + L", " +
                         std::to_wstring(time / statementstest::kDay * statementstest::kDay) + L", 61, " +
@@ -427,9 +438,10 @@ HWND ShownAliceGrid(const AliceWindow& window) {
 
 // Alice's visible messages from the grid's first row on, by (time, row id):
 // the loaded range the list must equal.
-std::vector<int> StoredFrom(statementstest::OpenedHistory& history, int firstShown) {
+std::vector<int> StoredFrom(const std::wstring& history, int firstShown) {
     std::vector<int> ids;
-    for (const auto& row : history.Rows(
+    for (const auto& row : testsupport::QueryHistoryDb(
+             history,
              L"select m.skype_id from Messages m, Messages f where f.skype_id = " + std::to_wstring(firstShown) +
              L" and m.conv_id = 10 and m.isdeleted is null and (m.skype_timestamp > f.skype_timestamp or "
              L"(m.skype_timestamp = f.skype_timestamp and m.id >= f.id)) order by m.skype_timestamp, m.id"))
@@ -446,7 +458,7 @@ std::vector<int> Tail(const std::vector<int>& ids) {
 // question): Alice's list holds every stored message from its first row on,
 // in the order of (time, id), and the view, at the list's end when the
 // window opened, shows the newest.
-void ExpectAliceListHoldsTheStore(statementstest::OpenedHistory& history, HWND grid) {
+void ExpectAliceListHoldsTheStore(const std::wstring& history, HWND grid) {
     ASSERT_TRUE(AskWindow<bool>([](CHistoryWindow&) { return true; })) << "the window did not answer";
     const auto report = grid_report::testing::AskGridReport(grid);
     ASSERT_TRUE(report);
@@ -492,7 +504,7 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
          {{{6001, 10, 2 * kHour}}, {{6002, 10, kHour}, {6003, 10, 3 * kHour}}}, true},
     };
     const ComScope comScope;
-    const AliceTimes alice = AliceTimesOf(history);
+    const AliceTimes alice = AliceTimesOf(history.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         history.Execute(L"delete from Messages where skype_id > 6000");
@@ -501,14 +513,14 @@ TEST_F(ViewerHistoryPortWindowTest, EveryDeliveredMessageTakesItsPlaceWhateverTh
         ASSERT_NE(grid, nullptr);
 
         if (c.oneCopy)
-            for (const Delivery& messages : c.deliveries) StoreNewMessages(history, messages, alice);
+            for (const Delivery& messages : c.deliveries) StoreNewMessages(history.Path(), messages, alice);
         std::size_t delivery = 0;
         for (const Delivery& messages : c.deliveries) {
             SCOPED_TRACE("delivery " + std::to_string(++delivery));
-            if (!c.oneCopy) StoreNewMessages(history, messages, alice);
+            if (!c.oneCopy) StoreNewMessages(history.Path(), messages, alice);
             ASSERT_EQ(window.Announce(messages.front().id - 1, messages.back().id), S_OK);
             if (c.oneCopy && delivery < c.deliveries.size()) continue;
-            ExpectAliceListHoldsTheStore(history, grid);
+            ExpectAliceListHoldsTheStore(history.Path(), grid);
         }
     }
 }
@@ -552,7 +564,7 @@ TEST_F(ViewerHistoryPortWindowTest, AMessageWhoseEventWasLostComesWithTheNextEve
           {{{6004, 10, 3 * kHour}}, std::pair{6003L, 6004L}}}},
     };
     const ComScope comScope;
-    const AliceTimes alice = AliceTimesOf(history);
+    const AliceTimes alice = AliceTimesOf(history.Path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         history.Execute(L"delete from Messages where skype_id > 6000");
@@ -562,10 +574,205 @@ TEST_F(ViewerHistoryPortWindowTest, AMessageWhoseEventWasLostComesWithTheNextEve
         std::size_t copy = 0;
         for (const Copy& step : c.copies) {
             SCOPED_TRACE("copy " + std::to_string(++copy));
-            StoreNewMessages(history, step.messages, alice);
+            StoreNewMessages(history.Path(), step.messages, alice);
             if (!step.event) continue;
             ASSERT_EQ(window.Announce(step.event->first, step.event->second), S_OK);
-            ExpectAliceListHoldsTheStore(history, grid);
+            ExpectAliceListHoldsTheStore(history.Path(), grid);
         }
+    }
+}
+
+namespace {
+
+// Serves this thread's messages until `done` (bounded: false after a minute).
+bool PumpUntil(const std::function<bool()>& done) {
+    const ULONGLONG end = GetTickCount64() + 60000;
+    while (!done()) {
+        if (GetTickCount64() > end) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// The plug-in object's port: the real one, counting the reloads of the
+// whole history asked for on the thread that made it (the plug-in's main
+// thread), and the readings of the conversations again asked for anywhere.
+class CountedReloads : public HistoryWindowPort {
+public:
+    explicit CountedReloads(HistoryWindowPort& port) : m_port(port) {}
+    HANDLE Start(const ShowHistoryParams& params) override { return m_port.Start(params); }
+    void Activate() override { m_port.Activate(); }
+    void SelectUsers(const std::vector<std::wstring>& users) override { m_port.SelectUsers(users); }
+    void AddConversations(const std::vector<int>& ids) override { m_port.AddConversations(ids); }
+    void AddMessages(const std::vector<MessageRecord>& records) override { m_port.AddMessages(records); }
+    void ReloadData(Reload what) override {
+        m_port.ReloadData(what);
+        if (what == Reload::Conversations) ++m_conversations;
+        // The users tree comes last of the three.
+        if (what == Reload::Users && GetCurrentThreadId() == m_thread) ++m_wholeHistory;
+    }
+    void RequestClose() override { m_port.RequestClose(); }
+    int WholeHistory() const { return m_wholeHistory; }
+    int Conversations() const { return m_conversations; }
+
+private:
+    HistoryWindowPort& m_port;
+    const DWORD m_thread = GetCurrentThreadId();
+    std::atomic<int> m_wholeHistory{0};
+    std::atomic<int> m_conversations{0};
+};
+
+// The plug-in object of the account "me", made on this thread, with the real
+// history window behind its port; its history and that of a second account
+// "other" (its main.db beside it) are the populated one. %APPDATA% is set
+// inside the process.
+struct PluginWithWindow {
+    PluginWithWindow() {
+        CreateDirectoryW(Other().c_str(), nullptr);
+        CreateDirectoryW((Other() + L"Kelvarin").c_str(), nullptr);
+        statementstest::CreatePopulatedHistory(HistoryOf(appData.Account()));
+        statementstest::CreatePopulatedHistory(HistoryOf(Other()));
+        QuennelEnvironment environment;
+        environment.port = &reloads;
+        environment.moduleFolder = std::wstring(KELVARIN_BIN_DIR) + L"\\";
+        environment.notices = notices;
+        object = Quennel::Create(account.Get(), environment);
+    }
+    ~PluginWithWindow() {
+        // Within a bound: the object's end waits for the window as long as it takes.
+        reloads.RequestClose();
+        EXPECT_TRUE(PumpUntil([] { return !TheHistoryWindow().IsOpen(); })) << "the history window did not close";
+    }
+    static std::wstring HistoryOf(const std::wstring& account) { return account + L"Kelvarin\\tovralin.db"; }
+    std::wstring Other() const { return dir.Path() + L"AppData\\Skype\\other\\"; }
+
+    // Opens the window on Alice's conversation: its grid once it shows her
+    // newest message in `history`; null, with the reason added as a failure,
+    // when it does not.
+    HWND OpenAlice(const std::wstring& history) {
+        object->OpenHistory({L"alice"});
+        return ShownAlice(history);
+    }
+    HWND ShownAlice(const std::wstring& history) {
+        const std::optional<HWND> grid = AskWindow<HWND>([](CHistoryWindow& window) { return window.Grid().Handle(); });
+        if (!grid) {
+            ADD_FAILURE() << "the history window did not answer";
+            return nullptr;
+        }
+        const int newest = std::stoi(testsupport::QueryHistoryValue(
+            history, L"select skype_id from Messages where conv_id = 10 and isdeleted is null "
+                     L"order by skype_timestamp desc, id desc limit 1"));
+        const std::vector<int> drawn = DrawnOnceShown(*grid, newest);
+        if (std::find(drawn.begin(), drawn.end(), newest) == drawn.end()) {
+            ADD_FAILURE() << "Alice's newest message " << newest << " was not shown";
+            return nullptr;
+        }
+        return *grid;
+    }
+    // The mirror's event for the messages first < id <= last, on a thread of
+    // the multithreaded apartment as the server's watcher raises it.
+    HRESULT Announce(long first, long last) {
+        return account->FireOnMtaThread(37, {winlib::Variant(first), winlib::Variant(last)});
+    }
+    HRESULT Attachment(long status) {
+        return account->FireOnMtaThread(4, {winlib::Variant(std::wstring(L"me")), winlib::Variant(status)});
+    }
+    bool Told(const std::wstring& words) const {
+        for (const auto& box : boxes.Calls())
+            if (box.text.find(words) != std::wstring::npos) return true;
+        return false;
+    }
+
+    testsupport::TempDir dir;
+    plugintest::TestAppData appData{dir.Path()};
+    testsupport::FakeMessageBoxes boxes;
+    fakemessenger::Ptr<plugintest::EventSourceSkype> account =
+        plugintest::MakeEventSourceSkype(L"me", appData.Account() + L"main.db");
+    ViewerHistoryPort port{account.Get(), TheHistoryWindow()};
+    CountedReloads reloads{port};
+    std::shared_ptr<NoticeBoxes> notices = std::make_shared<NoticeBoxes>();
+    std::unique_ptr<Quennel> object;  // goes first: it closes the window
+};
+
+std::int64_t HighestRowId(const std::wstring& history) {
+    return std::stoll(testsupport::QueryHistoryValue(history, L"select max(id) from Messages"));
+}
+
+}  // namespace
+
+// The store comes to read another history under the event sink: another
+// account's, signed in after the account went (the window, closed with it,
+// is opened again), or a fresh history in place of the damaged file, with
+// what could still be read in that taken over (the window stays open). Its
+// row ids lie below the highest one the events had handed the window from
+// the history before, and the next copy brings rows up to that and past it,
+// all named by its event: each reaches the window once, as the event's rows
+// (the window does not read the whole history again for them), so Alice's
+// list holds every stored message from its first row on, in order.
+TEST(PluginHistoryWindowTest, ACopyIntoAnotherHistoryReachesTheWindowWholeBelowTheOldMark) {
+    using statementstest::kHour;
+    enum class Change { AnotherAccount, FreshHistory };
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case cases[] = {
+        {"another account's history", Change::AnotherAccount},
+        {"a fresh history in place of the damaged one", Change::FreshHistory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PluginWithWindow plugin;
+        ASSERT_TRUE(plugin.object) << "the plug-in object was not made";
+        const std::wstring before = PluginWithWindow::HistoryOf(plugin.appData.Account());
+        HWND grid = plugin.OpenAlice(before);
+        ASSERT_NE(grid, nullptr);
+        // The events hand the window rows above the history's highest one.
+        StoreNewMessages(before, {{6001, 10, kHour}, {6002, 10, 2 * kHour}, {6003, 10, 3 * kHour}},
+                         AliceTimesOf(before));
+        ASSERT_EQ(plugin.Announce(6000, 6003), S_OK);
+        ExpectAliceListHoldsTheStore(before, grid);
+        const std::int64_t oldMark = HighestRowId(before);
+
+        std::wstring after = before;
+        const int reloads = plugin.reloads.WholeHistory();
+        if (c.change == Change::AnotherAccount) {
+            ASSERT_EQ(plugin.Attachment(3), S_OK);
+            ASSERT_TRUE(PumpUntil([] { return !IsHistoryDbOpen(); })) << "the store stayed open";
+            after = PluginWithWindow::HistoryOf(plugin.Other());
+            plugin.account->dbPath = plugin.Other() + L"main.db";
+            plugin.account->currentUser = fakemessenger::MakeUser(L"other", L"Other");
+            ASSERT_EQ(plugin.Attachment(4), S_OK);
+            ASSERT_TRUE(PumpUntil([&] { return plugin.reloads.WholeHistory() > reloads; }))
+                << "the sign-in was not handled";
+            ASSERT_EQ(GetDbPath(), after);
+            grid = plugin.OpenAlice(after);
+        } else {
+            // The page of the newest rows is lost; the mirror finds the damage.
+            const testsupport::MessagesLeaf lost = testsupport::ScribbleMessagesLeafHolding(before, oldMark);
+            SCOPED_TRACE("rows " + std::to_string(lost.lowest) + " to " + std::to_string(lost.highest) + " lost");
+            ASSERT_TRUE(history_damage_signal::Raise());
+            // The window reloads when the fresh history is made and when the
+            // take-over has gone in.
+            ASSERT_TRUE(PumpUntil([&] {
+                return plugin.Told(L"taken over into the new history") && plugin.reloads.WholeHistory() >= reloads + 2;
+            })) << "the damaged history was not set aside and taken over";
+            grid = plugin.ShownAlice(after);
+        }
+        ASSERT_NE(grid, nullptr);
+        const std::int64_t highest = HighestRowId(after);
+        ASSERT_LT(highest, oldMark) << "row ids of the history read now lie below those handed over before";
+
+        // One copy brings rows up to the old mark and one past it.
+        Delivery copy;
+        for (int i = 0; i <= oldMark - highest; ++i) copy.push_back({6004 + i, 10, (i + 1) * kHour});
+        StoreNewMessages(after, copy, AliceTimesOf(after));
+        const int readings = plugin.reloads.Conversations();
+        ASSERT_EQ(plugin.Announce(6003, copy.back().id), S_OK);
+        EXPECT_EQ(plugin.reloads.Conversations(), readings)
+            << "the window read the whole history again rather than take the copy's rows";
+        ExpectAliceListHoldsTheStore(after, grid);
     }
 }

@@ -98,7 +98,7 @@ void EventsGate::Leave() {
 }
 
 EventsHandler::EventsHandler(Setup setup)
-    : m_setup(std::move(setup)), m_newRows(SelectHighestMessageRowId()), m_opener(*m_setup.port) {
+    : m_setup(std::move(setup)), m_newRows(SelectHistoryTop()), m_opener(*m_setup.port) {
     KV_TRACE_POINT("EventsHandler::EventsHandler");
     m_sink = winlib::MakeObject<EventsSink>();
     if (!m_sink || !m_setup.account) return;
@@ -208,13 +208,13 @@ void EventsHandler::NewMessages(long firstId, long lastId) {
     KV_TRACE_POINT("EventsHandler::NewMessages");
     // The named messages and every row stored since the last one taken: a
     // message whose event was lost comes now, in its place.
-    const std::optional<std::int64_t> above = m_newRows.Above();
+    const NewRowsMark::Asked asked = m_newRows.Above();
     NewMessageRows found;
-    if (!SelectNewMessageRows(above, static_cast<int>(firstId), static_cast<int>(lastId), NewRowsMark::kMostRows + 1,
-                              found))
+    if (!SelectNewMessageRows(asked.above, static_cast<int>(firstId), static_cast<int>(lastId),
+                              NewRowsMark::kMostRows + 1, found))
         return;  // the mark stays: the next event takes them
     if (found.records.empty()) return;
-    NewRowsMark::Taken taken = m_newRows.Take(std::move(found.records), found.highest, above);
+    NewRowsMark::Taken taken = m_newRows.Take(std::move(found), asked);
     if (taken.readAgain) {
         PluginTrace("NewMessages: the window reads the history again");
         ReloadConversations();
@@ -244,6 +244,18 @@ void EventsHandler::GroupCreated(IDispatch*, BSTR) {
 void EventsHandler::GroupUsersChanged(IDispatch*, BSTR) {
     KV_TRACE_POINT("EventsHandler::GroupUsersChanged");
     ReloadConversations();
+}
+
+void EventsHandler::ReadHistoryAfresh() {
+    KV_TRACE_POINT("EventsHandler::ReadHistoryAfresh");
+    // Before the window is asked to read: its reading then holds every row
+    // up to the mark, also those copied since the store's change.
+    m_newRows.TakeAfresh(SelectHistoryTop());
+    Port().ReloadData(HistoryWindowPort::Reload::Names);
+    Port().ReloadData(HistoryWindowPort::Reload::Conversations);
+    // The users tree was built from the file the store read before (or from
+    // none): it is built again from the one it reads now.
+    Port().ReloadData(HistoryWindowPort::Reload::Users);
 }
 
 void EventsHandler::ReloadConversations() {

@@ -81,6 +81,12 @@ public:
 
     void OpenHistory(const std::vector<std::wstring>& users);
     void CloseHistoryWindow();
+    // The store reads another file now, or its own again (another account,
+    // a fresh history in place of a damaged one, a file opened once it was
+    // free, a refill): the new-message mark is taken from it, then the
+    // window shows its names, conversations and users tree afresh. Called
+    // once the store's change is done, on the plug-in's main thread.
+    void ReadHistoryAfresh();
     HistoryWindowPort& Port() { return *m_setup.port; }
 
     // Handlers of _ISkypeEvents; object arguments of the wrong kind are ignored.

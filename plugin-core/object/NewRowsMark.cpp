@@ -2,28 +2,60 @@
 
 #include <algorithm>
 
-NewRowsMark::NewRowsMark(std::optional<std::int64_t> highest) : m_mark(highest), m_floor(highest) {}
+NewRowsMark::NewRowsMark(const HistoryTop& top) : m_open(top.open), m_mark(top.highest), m_floor(top.highest) {}
 
-std::optional<std::int64_t> NewRowsMark::Above() const {
+void NewRowsMark::TakeAfresh(const HistoryTop& top) {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_mark;
+    // An event found a later file meanwhile and had the window read that one.
+    if (top.open < m_open) return;
+    if (top.open > m_open) {
+        m_open = top.open;
+        m_mark = m_floor = top.highest;
+        return;
+    }
+    // The same file read again (a refill went in): the rows the events took
+    // above the mark stay taken, and the window's reading holds the rest.
+    if (!top.highest) return;
+    if (!m_mark) m_floor = top.highest;
+    m_mark = std::max(m_mark.value_or(*top.highest), *top.highest);
 }
 
-NewRowsMark::Taken NewRowsMark::Take(MessagePage rows, std::int64_t highest, std::optional<std::int64_t> askedAbove) {
-    Taken taken;
+NewRowsMark::Asked NewRowsMark::Above() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (askedAbove && highest < *askedAbove) {
-        // Row ids started again: another history file (a damaged one's
-        // rows taken over into a fresh file). Nothing tells which of its
-        // rows the window has, so it reads them all.
+    return {m_open, m_mark};
+}
+
+NewRowsMark::Taken NewRowsMark::Take(NewMessageRows found, const Asked& asked) {
+    Taken taken;
+    MessagePage& rows = found.records;
+    const std::int64_t highest = found.highest;
+    std::lock_guard<std::mutex> guard(m_lock);
+    // Rows of a file the store has left since: the window reads the one
+    // after from its own mark on.
+    if (found.open < m_open) return taken;
+    if (found.open > m_open) {
+        // Another file (or the same one opened again) of which no mark was
+        // taken: nothing tells which of its rows the window has, so it reads
+        // them all, after this statement.
+        m_open = found.open;
         m_mark = m_floor = highest;
         taken.readAgain = true;
         return taken;
     }
-    if (rows.size() > static_cast<std::size_t>(kMostRows)) {
-        // A first copy or a refill: cheaper read as a whole than placed one
-        // by one. The reading comes after this statement, so it holds every
-        // row up to `highest`.
+    const bool askedOfThisFile = asked.open == found.open;
+    if (askedOfThisFile && asked.above && highest < *asked.above) {
+        // Row ids started again within the file (its rows replaced): nothing
+        // tells which of them the window has.
+        m_mark = m_floor = highest;
+        taken.readAgain = true;
+        return taken;
+    }
+    if (!askedOfThisFile || rows.size() > static_cast<std::size_t>(kMostRows)) {
+        // Asked with the mark of the file read before, the statement says
+        // nothing of the rows above the mark taken since; and a first copy or
+        // a refill is cheaper read as a whole than placed one by one. The
+        // reading comes after this statement, so it holds every row up to
+        // `highest`.
         if (!m_mark) m_floor = highest;
         m_mark = std::max(m_mark.value_or(highest), highest);
         taken.readAgain = true;

@@ -138,12 +138,7 @@ void Quennel::WithdrawNotices(std::vector<std::wstring>& shown) {
 }
 
 void Quennel::ReloadHistoryWindow() {
-    if (!m_events) return;
-    m_events->Port().ReloadData(HistoryWindowPort::Reload::Names);
-    m_events->Port().ReloadData(HistoryWindowPort::Reload::Conversations);
-    // The users tree was built from the file the store read before (or from
-    // none): it is built again from the one it reads now.
-    m_events->Port().ReloadData(HistoryWindowPort::Reload::Users);
+    if (m_events) m_events->ReadHistoryAfresh();
 }
 
 void Quennel::OnDbLoaded(void* self, bool force) {

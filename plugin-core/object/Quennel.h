@@ -73,8 +73,10 @@ private:
     // into the history again): the boxes of these notices are closed.
     void WithdrawNotices(std::vector<std::wstring>& shown);
     // The store reads another file, or its file again (a fresh history, an
-    // open once the file was free, the account back): the window shows its
-    // names, conversations and users tree afresh (main thread).
+    // open once the file was free, the account back, a refill): the event
+    // sink takes its new-message mark from it and the window shows its
+    // names, conversations and users tree afresh (main thread, once the
+    // store's change is done).
     void ReloadHistoryWindow();
 
     winlib::ComPtr<ISkype> m_account;

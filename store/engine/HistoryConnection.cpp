@@ -96,3 +96,8 @@ bool IsHistoryDbOpen() {
     DbLock lock;
     return TheHistoryConnection().connection != nullptr;
 }
+
+std::uint64_t HistoryOpenNumber() {
+    DbLock lock;
+    return TheHistoryConnection().opens;
+}

@@ -43,3 +43,8 @@ int OpenHistoryDb(const std::wstring& path, const std::wstring& folder);
 void CloseHistoryDb();
 
 bool IsHistoryDbOpen();
+
+// Which open of the store the connection is, or was last (HistoryConnection::
+// opens; 0 before the first): another file, or the same one opened again,
+// has a higher number. Row ids and what was read of them hold within one.
+std::uint64_t HistoryOpenNumber();

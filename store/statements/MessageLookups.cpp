@@ -1,6 +1,7 @@
 #include "MessageLookups.h"
 
 #include "ColumnReaders.h"
+#include "HistoryConnection.h"
 #include "MessageRows.h"
 #include "QueryRunner.h"
 #include "SqlText.h"
@@ -23,6 +24,15 @@ int RowToNewMessageRow(void* context, sqlite3_stmt* statement) {
     auto& rows = *static_cast<NewMessageRows*>(context);
     RowToMessage(&rows.records, statement);
     rows.highest = ColumnInt64(statement, 9);
+    // The statement holds the connection's lock: the file it reads.
+    rows.open = HistoryOpenNumber();
+    return 0;
+}
+
+int RowToHistoryTop(void* context, sqlite3_stmt* statement) {
+    auto& top = *static_cast<HistoryTop*>(context);
+    top.highest = ColumnInt64(statement, 0);
+    top.open = HistoryOpenNumber();
     return 0;
 }
 
@@ -62,17 +72,11 @@ bool SelectNewMessageRows(const std::optional<std::int64_t>& aboveRowId, int fir
     return RunQueryReportingFailure(query.str(), RowToNewMessageRow, &out) == 0;
 }
 
-std::optional<std::int64_t> SelectHighestMessageRowId() {
-    std::optional<std::int64_t> highest;
-    RunQueryReportingFailure(
-        L"select max(id) from Messages",
-        [](void* context, sqlite3_stmt* statement) {
-            if (ColumnTextView(statement, 0))  // NULL: no message
-                *static_cast<std::optional<std::int64_t>*>(context) = ColumnInt64(statement, 0);
-            return 0;
-        },
-        &highest);
-    return highest;
+HistoryTop SelectHistoryTop() {
+    HistoryTop top;
+    top.open = HistoryOpenNumber();
+    RunQueryReportingFailure(L"select ifnull(max(id), 0) from Messages", RowToHistoryTop, &top);
+    return top;
 }
 
 void SelectMessageMemberNames(int messageId, TextList& out) {

@@ -20,17 +20,26 @@ bool SelectMessageById(int messageId, MessageRecord& out);
 // in rows above `aboveRowId` (Messages.id; none: no such rows) and those with
 // first < skype_id <= last, as SelectMessageById reads them, in no order and
 // at most `limit` of them. `highest` is the history's highest row id,
-// deleted rows included, as the same statement saw it (left alone when no
-// message came). False when the statement failed.
+// deleted rows included, and `open` the store's open (HistoryOpenNumber)
+// whose file the statement read, both as the same statement saw them (left
+// alone when no message came). False when the statement failed.
 struct NewMessageRows {
     MessagePage records;
     std::int64_t highest = 0;
+    std::uint64_t open = 0;
 };
 bool SelectNewMessageRows(const std::optional<std::int64_t>& aboveRowId, int first, int last, int limit,
                           NewMessageRows& out);
-// The history's highest row id; none when it holds no message or could not
-// be read.
-std::optional<std::int64_t> SelectHighestMessageRowId();
+
+// The history file the store reads now (its open, HistoryOpenNumber) and the
+// highest row id in it, deleted rows included: 0 when it holds no message,
+// none when it could not be read (then `open` is the number from before the
+// try, so a file opened meanwhile has a higher one).
+struct HistoryTop {
+    std::uint64_t open = 0;
+    std::optional<std::int64_t> highest;
+};
+HistoryTop SelectHistoryTop();
 
 // Names of the members of the message's conversation.
 void SelectMessageMemberNames(int messageId, TextList& out);

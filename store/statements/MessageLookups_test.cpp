@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "HistoryConnection.h"
 #include "PopulatedHistory.h"
 #include "StoreTestSupport.h"
 
@@ -85,7 +86,8 @@ TEST_F(MessageLookupsTest, MemberNamesOfTheMessagesConversation) {
 // id and the ones it names, and the highest row id, deleted rows included.
 TEST_F(MessageLookupsTest, NewMessageRowsAboveARowIdAndByTheirIds) {
     const std::int64_t top = std::stoll(m_history.Value(L"select max(id) from Messages"));
-    EXPECT_EQ(SelectHighestMessageRowId(), std::optional<std::int64_t>(top));
+    const HistoryTop read = SelectHistoryTop();
+    EXPECT_EQ(read.highest, std::optional<std::int64_t>(top));
     m_history.Execute(L"insert into Messages (body, conv_id, sender_id, skype_id, skype_timestamp, skype_date, type, "
                       L"isdeleted) values ('new', 10, 2, 7001, 1700000000, 1699920000, 61, null), "
                       L"('gone', 10, 2, 7002, 1700000000, 1699920000, 61, 1)");
@@ -105,6 +107,7 @@ TEST_F(MessageLookupsTest, NewMessageRowsAboveARowIdAndByTheirIds) {
         NewMessageRows rows;
         ASSERT_TRUE(SelectNewMessageRows(c.above, c.first, c.last, 10, rows));
         EXPECT_EQ(rows.highest, top + 2);
+        EXPECT_EQ(rows.open, read.open);
         std::vector<int> ids;
         for (const MessageRecord& record : rows.records) ids.push_back(record.messageId);
         std::sort(ids.begin(), ids.end());
@@ -119,6 +122,26 @@ TEST_F(MessageLookupsTest, NewMessageRowsAboveARowIdAndByTheirIds) {
     ASSERT_TRUE(SelectNewMessageRows(top, 7000, 7001, 10, one));
     ASSERT_EQ(one.records.size(), 1u);
     EXPECT_EQ(one.records.front(), byId) << "read as the single-message lookup reads it";
+}
+
+// The file the store reads, told apart from the one it read before, and
+// its highest row id: 0 in a history without messages, none while the store
+// is closed.
+TEST(HistoryTopTest, TheOpenAndTheHighestRowIdOfTheFileTheStoreReads) {
+    const HistoryTop populated = [] {
+        const OpenedHistory history;
+        const HistoryTop top = SelectHistoryTop();
+        EXPECT_EQ(top.highest, std::optional<std::int64_t>(std::stoll(history.Value(L"select max(id) from Messages"))));
+        EXPECT_EQ(top.open, HistoryOpenNumber());
+        return top;
+    }();
+    const HistoryTop closed = SelectHistoryTop();
+    EXPECT_EQ(closed.highest, std::nullopt);
+    EXPECT_EQ(closed.open, populated.open) << "no other file was opened";
+    const OpenedHistory empty(OpenedHistory::Content::SchemaOnly);
+    const HistoryTop other = SelectHistoryTop();
+    EXPECT_EQ(other.highest, std::optional<std::int64_t>(0));
+    EXPECT_GT(other.open, populated.open);
 }
 
 TEST_F(MessageLookupsTest, TimestampIncludesDeletedMessages) {
