@@ -388,3 +388,24 @@ TEST(MirrorReadFailures, ACopyFailureNeitherFileExplainsIsToldAsItIsAndTriedAgai
     EXPECT_TRUE(Raised(writtenAgain)) << "the box that told the failure stays";
     EXPECT_EQ(run.world.HistoryValue(L"select isauthorized from Users where skype_id = 2"), L"0");
 }
+
+// Messages an earlier copy stored without their authors' and conversations'
+// rows (as a build before this one left them when a part of main.db could
+// not be read) get them at the next start's first copy, without a refill.
+TEST(MirrorReadFailures, MessagesStoredWithoutTheirRowsGetThemAtTheNextStart) {
+    ReadFailureMirror run;
+    run.world.AddMessage(13, T - 10, std::string("to the group"), 2, "carol");
+    ASSERT_TRUE(run.Sync());
+    // Below the highest ids, which no range of new rows reaches again.
+    run.world.HistorySql(L"delete from Users where skype_id in (2, 3); delete from Conversations where skype_id = 1; "
+                         L"delete from ConversationsToUsers where convo_id = 1;");
+    ASSERT_EQ(ShownIds(run), Ids{});
+
+    CDBTableMessage nextStart;
+    EXPECT_TRUE(nextStart.SincData(run.mainConnection));
+    EXPECT_EQ(ShownIds(run), (Ids{12, 13}));
+    EXPECT_EQ(run.world.HistoryValue(L"select group_concat(user_id) from (select user_id from ConversationsToUsers "
+                                     L"where convo_id = 1 order by user_id)"),
+              L"1,2")
+        << "the dialog's members did not come with its row";
+}
