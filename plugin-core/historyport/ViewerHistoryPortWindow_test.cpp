@@ -39,6 +39,7 @@
 #include "StoreTestSupport.h"
 #include "TempDir.h"
 #include "TestAppData.h"
+#include "UiTesting.h"
 #include "ViewerHistoryPort.h"
 #include "ViewerServices.h"
 #include "ViewerWindowResources.h"
@@ -585,16 +586,7 @@ TEST_F(ViewerHistoryPortWindowTest, AMessageWhoseEventWasLostComesWithTheNextEve
 namespace {
 
 // Serves this thread's messages until `done` (bounded: false after a minute).
-bool PumpUntil(const std::function<bool()>& done) {
-    const ULONGLONG end = GetTickCount64() + 60000;
-    while (!done()) {
-        if (GetTickCount64() > end) return false;
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-}
+bool PumpUntil(const std::function<bool()>& done) { return winui::testing::PumpUntil(done, 60000); }
 
 // The plug-in object's port: the real one, counting the reloads of the
 // whole history asked for on the thread that made it (the plug-in's main
