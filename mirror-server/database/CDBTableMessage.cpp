@@ -229,7 +229,7 @@ bool CDBTableMessage::SincData(DbConnection& mainConnection) {
 bool CDBTableMessage::UseHistoryPath(const std::string& mainDbPath) {
     if (m_forgetPath.exchange(false)) {
         m_historyPath.clear();
-        m_lacking.reset();
+        ForgetHistory();
     }
     if (!m_historyPath.empty()) return true;
     const std::string path = HistoryDatabasePath(mainDbPath);
@@ -246,8 +246,9 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const std::string& mainDbPath = mainConnection.Path();
     m_historyWantsAnotherTry = false;
     if (!UseHistoryPath(mainDbPath)) return false;
-    // A copy that failed for a reason nothing explains waits its delay.
-    if (!m_copyAgain.Due()) {
+    // A copy that failed for a reason nothing explains waits its delay; a
+    // refill comes with another file, which that failure says nothing of.
+    if (!m_copyAgain.Due() && !m_refill.load()) {
         m_historyWantsAnotherTry = true;
         return false;
     }
@@ -325,7 +326,7 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     const bool refill = m_refill.exchange(false);
     // A refill comes with another history file (a fresh one in place of a
     // damaged file): what lacks in it is looked at anew.
-    if (refill) m_lacking.reset();
+    if (refill) ForgetHistory();
     bool refilled = false;
     const OnScopeExit keepRefill([&] {
         if (refill && !refilled) m_refill = true;
@@ -427,6 +428,12 @@ bool CDBTableMessage::CopyNewRows(DbConnection& mainConnection) {
     // main.db went, or was held, between reading it and the copy: the
     // history is not at fault, and a change of main.db brings the next copy.
     if (history.AttachFailureSeen()) return false;
+    // Nothing went in (given up on a busy history, or what lacks in it could
+    // not be read): no failure told before is over.
+    if (!outcome.committed) {
+        unread = true;
+        return false;
+    }
     m_copyAgain.Reset();
     if (m_writeFailureTold || m_copyFailureTold) {
         m_writeFailureTold = false;  // a later failure is news again
@@ -480,9 +487,14 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, con
     // after it. The statements that find nothing to do cost a few index
     // reads.
     CopyOutcome outcome;
-    if (!KnowLacking(history)) return outcome;
+    // Where the history could not be looked at whole, this copy still gives
+    // its own rows theirs; the look is tried again by the next copy.
+    const bool lackingKnown = KnowLacking(history);
+    history_sql::Lacking lacking;
+    lacking.rowMark = facts.historyMessageRowMax.value_or(0);
+    if (lackingKnown) lacking = *m_lacking;
     const UnreadableMainDb::Reread reread = m_unreadable.ReadAgainIfDue(mainDbPath);
-    const CopyExtras extras{*m_lacking, facts.historyConversationsMax.value_or(0) > 0, reread.contacts,
+    const CopyExtras extras{lacking, facts.historyConversationsMax.value_or(0) > 0, reread.contacts,
                             reread.conversations};
     const std::vector<CopyStep> skipped = m_unreadable.Skipped();
     std::vector<std::string> texts;
@@ -556,7 +568,7 @@ CDBTableMessage::CopyOutcome CDBTableMessage::CarryOut(const SyncPlan& plan, con
     }
     if (plan.participants && WentIn(CopyStep::NewParticipants, kinds, codes))
         m_participantsCopied = plan.participants->highest;
-    NoteLacking(lackingRows, plan, kinds, codes, skipped);
+    if (lackingKnown) NoteLacking(lackingRows, plan, kinds, codes, skipped);
     return outcome;
 }
 
@@ -569,7 +581,7 @@ void CDBTableMessage::NoteLacking(const DbRows& rows, const SyncPlan& plan, cons
     // Fewer rows than the mark: another file (a fresh history) is there now,
     // which is looked at whole by the next copy.
     if (after->rowMark < before.rowMark) {
-        m_lacking.reset();
+        ForgetHistory();
         return;
     }
     // Members that did not come are asked for again until they do.
@@ -577,6 +589,9 @@ void CDBTableMessage::NoteLacking(const DbRows& rows, const SyncPlan& plan, cons
         after->membersFromRow = std::min(before.membersFromRow.value_or(before.rowMark), before.rowMark);
         after->membersOf = before.membersOf;
         after->membersOf.insert(after->membersOf.end(), before.conversations.begin(), before.conversations.end());
+        // Each once: the same conversations may lack for many copies.
+        std::sort(after->membersOf.begin(), after->membersOf.end());
+        after->membersOf.erase(std::unique(after->membersOf.begin(), after->membersOf.end()), after->membersOf.end());
         after->membersIn = before.membersIn;
     }
     const bool membersSkipped =
@@ -584,6 +599,12 @@ void CDBTableMessage::NoteLacking(const DbRows& rows, const SyncPlan& plan, cons
     if (plan.conversations && (membersSkipped || !wentIn(CopyStep::NewConversationMembers)))
         after->membersIn.emplace_back(plan.conversations->lowest, plan.conversations->highest);
     m_lacking = std::move(after);
+}
+
+void CDBTableMessage::ForgetHistory() {
+    m_lacking.reset();
+    m_unreadable.ForgetHistoryCauses();
+    m_copyAgain.Reset();
 }
 
 void CDBTableMessage::NoteUnexplained(const std::string& error) {
@@ -642,7 +663,7 @@ bool CDBTableMessage::IsKnownDamaged() {
 void CDBTableMessage::GiveUpOnDamagedHistory(DbConnection& history) {
     DebugTrace("The history database %s is damaged: nothing more is copied into it\n", m_historyPath.c_str());
     history.Close();  // the plug-in renames the file, which an open handle would stop
-    m_lacking.reset();
+    ForgetHistory();
     FileIdentity identity;
     if (IdentifyFile(Utf8ToUtf16(m_historyPath), identity) == ERROR_SUCCESS) m_damagedHistory = identity;
     m_damageTold = history_damage_signal::Raise();

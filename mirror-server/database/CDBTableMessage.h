@@ -121,6 +121,10 @@ private:
     // still to come where their steps did not go in.
     void NoteLacking(const DbRows& rows, const SyncPlan& plan, const std::vector<CopyStep>& steps,
                      const std::vector<int>& codes, const std::vector<CopyStep>& skipped);
+    // Another history file is there (a moved folder, a fresh file): what was
+    // known of the one before (its lacking rows, the causes found in it, the
+    // delay after its failure) says nothing of it.
+    void ForgetHistory();
     // A copy failed for a reason neither file's check explains: told once as
     // what it is, and tried again after a growing delay.
     void NoteUnexplained(const std::string& error);

@@ -32,15 +32,20 @@ const CopyStepRow kSteps[] = {
 }  // namespace
 
 const CopyStepRow& StepRow(CopyStep step) {
-    return *std::find_if(std::begin(kSteps), std::end(kSteps), [step](const CopyStepRow& row) { return row.step == step; });
+    return *std::find_if(std::begin(kSteps), std::end(kSteps),
+                         [step](const CopyStepRow& row) { return row.step == step; });
 }
 
 const char* MainTableName(MainTable table) {
     switch (table) {
-        case MainTable::Contacts: return "Contacts";
-        case MainTable::Conversations: return "Conversations";
-        case MainTable::Participants: return "Participants";
-        case MainTable::Messages: return "Messages";
+        case MainTable::Contacts:
+            return "Contacts";
+        case MainTable::Conversations:
+            return "Conversations";
+        case MainTable::Participants:
+            return "Participants";
+        case MainTable::Messages:
+            return "Messages";
     }
     return "";
 }
@@ -61,9 +66,11 @@ void MakeCopySteps(const SyncPlan& plan, const CopyExtras& extras, const std::st
     add(CopyStep::Authorisation, [&] { return history_sql::AuthorisationRefresh(unreadable); });
     if (plan.phoneContactNames) add(CopyStep::PhoneNames, [&] { return history_sql::PhoneContactNames(unreadable); });
     if (plan.contacts) {
-        add(CopyStep::NewContacts, [&] { return history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest, unreadable); });
+        add(CopyStep::NewContacts,
+            [&] { return history_sql::NewContacts(plan.contacts->lowest, plan.contacts->highest, unreadable); });
     }
-    if (plan.missingContacts) add(CopyStep::MissingContacts, [&] { return history_sql::MissingContacts(contactsMax, unreadable); });
+    if (plan.missingContacts)
+        add(CopyStep::MissingContacts, [&] { return history_sql::MissingContacts(contactsMax, unreadable); });
     if (!extras.rereadContacts.empty()) {
         std::string text;
         for (const auto& [first, last] : extras.rereadContacts)
@@ -76,30 +83,37 @@ void MakeCopySteps(const SyncPlan& plan, const CopyExtras& extras, const std::st
         // Read in the copy's transaction, so from main.db as the copy read
         // it: a message written since has an id above every copied one.
         if (plan.waitingFromSecond) {
-            messages += " " + history_sql::MessagesWithoutConversation(keyColumn, plan.messages->since,
-                                                                       plan.messages->aboveId,
-                                                                       *plan.waitingFromSecond, unreadable);
+            messages +=
+                " " + history_sql::MessagesWithoutConversation(keyColumn, plan.messages->since, plan.messages->aboveId,
+                                                               *plan.waitingFromSecond, unreadable);
         }
-        add(CopyStep::Messages, [&] { return copy_faults::Statement(copy_faults::Read::CopiedMessages, std::move(messages)); });
+        add(CopyStep::Messages,
+            [&] { return copy_faults::Statement(copy_faults::Read::CopiedMessages, std::move(messages)); });
     }
     if (plan.conversations) {
-        add(CopyStep::NewConversationRows, [&] { return history_sql::NewConversationRows(plan.conversations->lowest, plan.conversations->highest, unreadable); });
-        add(CopyStep::NewConversationMembers, [&] { return history_sql::NewConversationMembers(plan.conversations->lowest, plan.conversations->highest, contactsMax,
-                                                unreadable); });
+        add(CopyStep::NewConversationRows, [&] {
+            return history_sql::NewConversationRows(plan.conversations->lowest, plan.conversations->highest,
+                                                    unreadable);
+        });
+        add(CopyStep::NewConversationMembers, [&] {
+            return history_sql::NewConversationMembers(plan.conversations->lowest, plan.conversations->highest,
+                                                       contactsMax, unreadable);
+        });
     }
     if (!extras.rereadConversations.empty()) {
         std::string text;
         for (const auto& [first, last] : extras.rereadConversations) {
             text += history_sql::NewConversationRows(first, last, unreadable) + " " +
-                    history_sql::ConversationMembersIn(first, last, unreadable) +
-                    " ";
+                    history_sql::ConversationMembersIn(first, last, unreadable) + " ";
         }
         add(CopyStep::RereadConversations, [&] { return text; });
     }
     if (plan.participants) {
-        add(CopyStep::NewParticipants, [&] { return copy_faults::Statement(copy_faults::Read::NewParticipants,
-                                   history_sql::NewParticipants(plan.participants->lowest,
-                                                                plan.participants->highest, unreadable)); });
+        add(CopyStep::NewParticipants, [&] {
+            return copy_faults::Statement(
+                copy_faults::Read::NewParticipants,
+                history_sql::NewParticipants(plan.participants->lowest, plan.participants->highest, unreadable));
+        });
     }
     if (plan.missingConversations) {
         // The members first: once the rows are in, nothing is lacking any more.
@@ -110,7 +124,8 @@ void MakeCopySteps(const SyncPlan& plan, const CopyExtras& extras, const std::st
     // the last copy (a take-over's too): every stored message gets its
     // author's and its conversation's rows wherever main.db can read them.
     add(CopyStep::LackingAuthors, [&] { return history_sql::LackingAuthors(extras.lacking, unreadable); });
-    add(CopyStep::LackingMembers, [&] { return history_sql::LackingMembers(extras.lacking, extras.alsoTouched, unreadable); });
+    add(CopyStep::LackingMembers,
+        [&] { return history_sql::LackingMembers(extras.lacking, extras.alsoTouched, unreadable); });
     add(CopyStep::LackingConversations, [&] { return history_sql::LackingConversations(extras.lacking, unreadable); });
     add(CopyStep::StillLacking, [&] { return history_sql::StillLacking(extras.lacking); });
 }

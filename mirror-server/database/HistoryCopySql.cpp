@@ -28,13 +28,25 @@ std::string ConversationsWhere(const std::string& condition) {
            "from skypeDb.[Conversations] conv where " + condition + ";";
 }
 
+// " and not <unreadable>" on an id that needs no row of the table, or
+// nothing.
+std::string AndReadable(const UnreadableIds& ids, const std::string& column) {
+    return ids.Empty() ? "" : " and not " + ids.Holds(column);
+}
+
+// The same as a first term: "not <unreadable> and ", or nothing. SQLite
+// tests a term with a subquery after the others, so this one comes first.
+std::string ReadableFirst(const UnreadableIds& ids, const std::string& column) {
+    return ids.Empty() ? "" : "not " + ids.Holds(column) + " and ";
+}
+
 // The members that are contacts of the conversations meeting `condition`
 // (on `part`). The contact is matched as kContactName, written so that
 // main.db's index of account names finds it: the coalesce itself would have
 // SQLite read every contact for each copy. Only a phone contact's own row
 // is read, and not where it cannot be.
 std::string MembersWhere(const std::string& condition, const Unreadable& unreadable) {
-    const std::string readable = unreadable.contacts.Empty() ? "" : "not " + unreadable.contacts.Holds("cont.[id]") + " and ";
+    const std::string readable = ReadableFirst(unreadable.contacts, "cont.[id]");
     return "insert or ignore into ConversationsToUsers (convo_id, user_id) select part.[convo_id] , cont.[id] from "
            "skypeDb.[Participants] part inner join skypeDb.Contacts cont on (cont.[skypename] = part.[identity] or "
            "(cont.[skypename] is null and " + readable + "cont.[pstnnumber] = part.[identity])) where " +
@@ -52,12 +64,6 @@ std::string AllMembersWhere(const std::string& condition, std::int64_t contactsM
                        "cont.[id] from skypeDb.Contacts cont cross join skypeDb.[Participants] part on "
                        "part.[identity] = ") +
            kContactName + " where " + readable + condition + ";";
-}
-
-// " and not <unreadable>" on an id that needs no row of the table, or
-// nothing.
-std::string AndReadable(const UnreadableIds& ids, const std::string& column) {
-    return ids.Empty() ? "" : " and not " + ids.Holds(column);
 }
 
 // The ids as a select of one column "id"; nothing for none.
@@ -102,8 +108,7 @@ std::string AuthorisationRefresh(const Unreadable& unreadable) {
     // SQLite tests a term with a subquery after the others.
     const std::string contactValue =
         "(select skypeDb.Contacts.isauthorized from skypeDb.Contacts where Users.skype_id = skypeDb.Contacts.id)";
-    const std::string readable =
-        unreadable.contacts.Empty() ? "" : "not " + unreadable.contacts.Holds("Users.skype_id") + " and ";
+    const std::string readable = ReadableFirst(unreadable.contacts, "Users.skype_id");
     return "update Users set isauthorized = " + contactValue + " where " + readable + "isauthorized is not " +
            contactValue + ";";
 }
@@ -332,8 +337,7 @@ std::string NewParticipants(std::int64_t lowest, std::int64_t highest, const Unr
 std::string PhoneContactNames(const Unreadable& unreadable) {
     const std::string phoneOnly = "from skypeDb.Contacts cont where cont.[id] = Users.[skype_id] and cont.[skypename] "
                                   "is null and cont.[pstnnumber] is not null";
-    const std::string readable =
-        unreadable.contacts.Empty() ? "" : "not " + unreadable.contacts.Holds("Users.[skype_id]") + " and ";
+    const std::string readable = ReadableFirst(unreadable.contacts, "Users.[skype_id]");
     return "update Users set name = (select cont.[pstnnumber] " + phoneOnly + ") where " + readable +
            "exists (select 1 " + phoneOnly + " and cont.[pstnnumber] is not Users.[name]);";
 }

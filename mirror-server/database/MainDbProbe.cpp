@@ -32,22 +32,23 @@ std::string ReadRows(MainTable table) {
 }  // namespace
 
 std::optional<std::vector<UnreadableIds::Span>> FindUnreadableRows(DbConnection& mainDb, MainTable table,
-                                                                    std::int64_t lowest, std::int64_t highest) {
+                                                                   std::int64_t lowest, std::int64_t highest) {
     const std::string rows = ReadRows(table);
     // One read transaction for every look: a look that meets a damaged page
     // fails alone, and under Wine each statement on its own takes and drops
     // the file's locks.
     mainDb.Execute("begin");
-    const auto found = FindUnreadableIds(lowest, highest, [&](std::int64_t from, std::int64_t to) -> std::optional<bool> {
-        // One id is sought alone, never read past.
-        const std::string sql = to - from == 1 ? rows + " where id = ?1" : rows + " where id > ?1 and id <= ?2";
-        const std::vector<SqlValue> values =
-            to - from == 1 ? std::vector<SqlValue>{to} : std::vector<SqlValue>{from, to};
-        const int code = mainDb.Run(sql, values);
-        if (code == SQLITE_OK) return true;
-        if (IsDamagedFileCode(code)) return false;
-        return std::nullopt;
-    });
+    const auto found =
+        FindUnreadableIds(lowest, highest, [&](std::int64_t from, std::int64_t to) -> std::optional<bool> {
+            // One id is sought alone, never read past.
+            const std::string sql = to - from == 1 ? rows + " where id = ?1" : rows + " where id > ?1 and id <= ?2";
+            const std::vector<SqlValue> values =
+                to - from == 1 ? std::vector<SqlValue>{to} : std::vector<SqlValue>{from, to};
+            const int code = mainDb.Run(sql, values);
+            if (code == SQLITE_OK) return true;
+            if (IsDamagedFileCode(code)) return false;
+            return std::nullopt;
+        });
     // The end of a read transaction that met damage reports it again.
     if (mainDb.Handle() && !sqlite3_get_autocommit(mainDb.Handle())) mainDb.Execute("rollback");
     return found;

@@ -383,6 +383,11 @@ TEST(MirrorReadFailures, ACopyFailureNeitherFileExplainsIsToldAsItIsAndTriedAgai
     EXPECT_FALSE(run.Sync());
     EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12})) << "tried again before its delay had passed";
     ticks.Advance(CDBTableMessage::kCopyAgainFirstDelay);
+    {
+        const testsupport::HistoryDbLock held(run.world.HistoryPath(), testsupport::HistoryDbLock::Kind::Reserved);
+        EXPECT_FALSE(run.Sync());
+    }
+    EXPECT_FALSE(Raised(writtenAgain)) << "a copy that wrote nothing closed the box";
     EXPECT_TRUE(run.Sync());
     EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12, 13}));
     EXPECT_TRUE(Raised(writtenAgain)) << "the box that told the failure stays";
@@ -408,4 +413,50 @@ TEST(MirrorReadFailures, MessagesStoredWithoutTheirRowsGetThemAtTheNextStart) {
                                      L"where convo_id = 1 order by user_id)"),
               L"1,2")
         << "the dialog's members did not come with its row";
+}
+
+// Contacts that can be read again are copied by the first copy that goes
+// through, also when the one that found them readable could not write (the
+// history held by another program).
+TEST(MirrorReadFailures, RowsReadableAgainComeThoughTheCopyThatFoundThemCouldNotWrite) {
+    testsupport::HandTicks ticks;
+    const UnreadWords words;
+    ReadFailureMirror run;
+    ManyConversationsAndContacts(run);
+    run.CloseMain();
+    const std::string sound = testsupport::ReadFileBytes(run.world.MainDbPath());
+    testsupport::ScribbleTableLeafHolding(run.world.MainDbPath(), L"Contacts", 700);
+    ASSERT_TRUE(run.Sync());
+    ASSERT_EQ(words.Heard(), Parts{Part::Contacts});
+    ASSERT_NE(run.world.HistoryValue(L"select count(*) from Users where skype_id between 500 and 899"), L"400");
+
+    testsupport::WriteFileBytes(run.world.MainDbPath(), sound);
+    ticks.Advance(UnreadableMainDb::kFirstDelay);
+    {
+        const testsupport::HistoryDbLock held(run.world.HistoryPath(), testsupport::HistoryDbLock::Kind::Reserved);
+        EXPECT_FALSE(run.Sync());
+        EXPECT_TRUE(run.table.WantsAnotherTry());
+    }
+    EXPECT_TRUE(run.Sync());
+    EXPECT_EQ(run.world.HistoryValue(L"select count(*) from Users where skype_id between 500 and 899"), L"400")
+        << "contacts found readable again by a copy that could not write are lost";
+}
+
+// The delay after a failure nothing explained belongs to the history file
+// it met: a refill, which comes with another file, is not held by it.
+TEST(MirrorReadFailures, ARefillIsNotHeldByTheDelayOfAFailureInTheFileBefore) {
+    testsupport::HandTicks ticks;
+    const UniqueHandle copyFailed = copy_failure_signal::Open();
+    ReadFailureMirror run;
+    ASSERT_TRUE(run.Sync());
+    run.world.HistorySql(kMismatchedIndex);
+    run.world.Main().SetColumn("Contacts", 2, "isauthorized", std::int64_t{0});
+    run.world.AddMessage(13, T + 1);
+    ASSERT_FALSE(run.Sync());
+    ASSERT_TRUE(Raised(copyFailed));
+
+    run.world.HistorySql(L"drop index users_seen");  // as a fresh file would be
+    run.table.RequestRefill();
+    EXPECT_TRUE(run.Sync()) << "the refill waited for the delay of the file before";
+    EXPECT_EQ(run.world.HistoryMessageIds(), (Ids{12, 13}));
 }

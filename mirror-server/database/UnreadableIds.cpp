@@ -34,11 +34,11 @@ std::string UnreadableIds::Holds(const std::string& column) const {
     return text + ")";
 }
 
-std::string UnreadableIds::ReadableRange(const std::string& column, std::int64_t lowest,
-                                         std::int64_t highest) const {
+std::string UnreadableIds::ReadableRange(const std::string& column, std::int64_t lowest, std::int64_t highest) const {
     const bool allBelow =
         std::all_of(m_spans.begin(), m_spans.end(), [lowest](const Span& span) { return span.last <= lowest; });
-    if (allBelow) return "(" + column + " > " + SqlNumber(lowest) + " and " + column + " <= " + SqlNumber(highest) + ")";
+    if (allBelow)
+        return "(" + column + " > " + SqlNumber(lowest) + " and " + column + " <= " + SqlNumber(highest) + ")";
     return column + " in (with recursive ids(i) as (select " + SqlNumber(lowest + 1) +
            " union all select i + 1 from ids where i < " + SqlNumber(highest) + ") select i from ids where not " +
            Holds("i") + ")";

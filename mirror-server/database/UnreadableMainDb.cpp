@@ -24,38 +24,42 @@ UnreadableIds& UnreadableMainDb::RowsOf(MainTable table) {
 }
 
 UnreadableMainDb::Reread UnreadableMainDb::ReadAgainIfDue(const std::string& mainDbPath) {
-    Reread reread;
-    if (m_rows.contacts.Empty() && m_rows.conversations.Empty()) return reread;
-    if (!m_rowsAgain.Due()) return reread;
+    if (m_rows.contacts.Empty() && m_rows.conversations.Empty()) return m_reread;
+    if (!m_rowsAgain.Due()) return m_reread;
     DbConnection mainDb(mainDbPath);
-    if (FAILED(mainDb.Connect(DbConnection::kOpenReadOnly))) return reread;
-    bool allRead = true;
+    if (FAILED(mainDb.Connect(DbConnection::kOpenReadOnly))) return m_reread;
+    Reread readable;
+    UnreadableIds stillContacts;
+    UnreadableIds stillConversations;
     for (const MainTable table : {MainTable::Contacts, MainTable::Conversations}) {
-        UnreadableIds& known = RowsOf(table);
-        UnreadableIds still;
-        for (const UnreadableIds::Span& span : known.Spans()) {
+        const bool contacts = table == MainTable::Contacts;
+        UnreadableIds& still = contacts ? stillContacts : stillConversations;
+        auto& ranges = contacts ? readable.contacts : readable.conversations;
+        for (const UnreadableIds::Span& span : RowsOf(table).Spans()) {
             const auto found = main_db_probe::FindUnreadableRows(mainDb, table, span.first - 1, span.last);
-            if (!found) return reread;  // busy: looked at again next time
+            if (!found) return m_reread;  // busy: nothing changes, looked at again next time
             // Read again between and around what stays unreadable.
             std::int64_t from = span.first - 1;
             for (const UnreadableIds::Span& left : *found) {
                 still.Add(left);
-                if (left.first - 1 > from)
-                    (table == MainTable::Contacts ? reread.contacts : reread.conversations).emplace_back(from, left.first - 1);
+                if (left.first - 1 > from) ranges.emplace_back(from, left.first - 1);
                 from = left.last;
             }
-            if (span.last > from)
-                (table == MainTable::Contacts ? reread.contacts : reread.conversations).emplace_back(from, span.last);
+            if (span.last > from) ranges.emplace_back(from, span.last);
         }
-        allRead = allRead && still.Empty();
-        known = std::move(still);
     }
-    if (allRead) {
+    m_rows.contacts = std::move(stillContacts);
+    m_rows.conversations = std::move(stillConversations);
+    // Kept until a copy has brought them: one that cannot write loses none.
+    m_reread.contacts.insert(m_reread.contacts.end(), readable.contacts.begin(), readable.contacts.end());
+    m_reread.conversations.insert(m_reread.conversations.end(), readable.conversations.begin(),
+                                  readable.conversations.end());
+    if (m_rows.contacts.Empty() && m_rows.conversations.Empty()) {
         m_rowsAgain.Reset();
     } else {
         m_rowsAgain.Failed();
     }
-    return reread;
+    return m_reread;
 }
 
 UnreadableMainDb::Found UnreadableMainDb::FindRows(MainTable table, DbConnection& mainDb) {
@@ -105,6 +109,12 @@ UnreadableMainDb::Cause UnreadableMainDb::Explain(CopyStep step, DbConnection& h
     return m_causes[step] = Cause::Unexplained;
 }
 
+void UnreadableMainDb::ForgetHistoryCauses() {
+    std::erase_if(m_causes, [](const auto& entry) {
+        return entry.second == Cause::History || entry.second == Cause::Unexplained;
+    });
+}
+
 void UnreadableMainDb::LeftOut(CopyStep step) {
     m_leftOut.try_emplace(step, kFirstDelay, kLongestDelay).first->second.Failed();
 }
@@ -112,6 +122,8 @@ void UnreadableMainDb::LeftOut(CopyStep step) {
 void UnreadableMainDb::WentIn(CopyStep step) {
     m_leftOut.erase(step);
     m_causes.erase(step);
+    if (step == CopyStep::RereadContacts) m_reread.contacts.clear();
+    if (step == CopyStep::RereadConversations) m_reread.conversations.clear();
 }
 
 bool UnreadableMainDb::Unreadable(messenger_read_signal::Part part) const {

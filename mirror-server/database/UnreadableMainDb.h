@@ -36,9 +36,10 @@ public:
     // The steps left out whose delay has not passed: not run now.
     std::vector<CopyStep> Skipped() const;
 
-    // Reads the unreadable rows again once their delay has passed; the spans
+    // Reads the unreadable rows again once their delay has passed. The spans
     // that can be read again come back as ranges first < id <= last, per
-    // table, to be copied now.
+    // table, to be copied, with those found before that no copy has brought
+    // yet (WentIn of the re-reading step).
     struct Reread {
         std::vector<std::pair<std::int64_t, std::int64_t>> contacts;
         std::vector<std::pair<std::int64_t, std::int64_t>> conversations;
@@ -49,6 +50,9 @@ public:
     // reads by id, then main.db's tables, then the history.
     Cause Explain(CopyStep step, DbConnection& history, const std::string& mainDbPath);
 
+    // Another history file is there: causes found in the one before are
+    // looked into again.
+    void ForgetHistoryCauses();
     // A step was left out (its part could not be read) or went in.
     void LeftOut(CopyStep step);
     void WentIn(CopyStep step);
@@ -64,6 +68,7 @@ private:
 
     history_sql::Unreadable m_rows;
     GrowingDelay m_rowsAgain{kFirstDelay, kLongestDelay};
+    Reread m_reread;  // readable again, not yet copied
     std::map<CopyStep, GrowingDelay> m_leftOut;
     // The cause found for a step's failure, until it goes in.
     std::map<CopyStep, Cause> m_causes;
